@@ -1,0 +1,41 @@
+# Helpers that every folder uses to declare its libraries, tests and fuzz targets.
+
+set(TAVREL_PRODUCT_WARNINGS -Wall -Wextra -Werror)
+
+# Product code is built with warnings as errors.
+function(tavrel_product_warnings target)
+    target_compile_options(${target} PRIVATE ${TAVREL_PRODUCT_WARNINGS})
+endfunction()
+
+# tavrel_add_gtest(NAME SOURCES src... LIBS lib...)
+# One GoogleTest executable, run by CTest as one test.
+function(tavrel_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# tavrel_add_fuzz(NAME SOURCES src... LIBS lib...)
+# NAME starts with fuzz_: scripts/fuzz.sh runs every such executable of the fuzz build.
+function(tavrel_add_fuzz name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt, so that a new test,
+# fuzz or benchmark folder joins the build without an edit here.
+function(tavrel_add_child_folders)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(list_file IN LISTS lists)
+        get_filename_component(folder ${list_file} DIRECTORY)
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()

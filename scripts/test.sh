@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the test configuration (ASan + UBSan) and runs every test,
+# then a short smoke run of every fuzz target.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
+(cd "$top/build-test" && ctest --output-on-failure -j "$(nproc)")
+"$top/scripts/fuzz.sh" smoke
