@@ -39,3 +39,18 @@ function(tavrel_add_child_folders)
         add_subdirectory(${folder})
     endforeach()
 endfunction()
+
+# tavrel_add_catalogue(TOOL PO_FILE)
+# Compiles a console tool's Russian message catalogue at build time into
+# locale/ru/LC_MESSAGES/TOOL.mo beside the tool's executable, where its catalogue lookup finds it.
+function(tavrel_add_catalogue tool po)
+    find_program(MSGFMT msgfmt REQUIRED)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/locale/ru/LC_MESSAGES)
+    set(mo ${dir}/${tool}.mo)
+    add_custom_command(OUTPUT ${mo}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${MSGFMT} --check -o ${mo} ${CMAKE_CURRENT_SOURCE_DIR}/${po}
+        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${po}
+        COMMENT "Compiling the ${tool} catalogue")
+    add_custom_target(${tool}_catalogue ALL DEPENDS ${mo})
+endfunction()
