@@ -24,11 +24,14 @@ GetFinalPathNameByHandleAFn final_path_function() {
     return function;
 }
 
-// "\\?\C:..." is a path on a local drive; "\\?\UNC\..." and volume GUID forms are not.
-bool is_extended_drive_path(const std::string& path) {
+} // namespace
+
+bool is_local_final_path(const std::string& path) {
     return path.size() >= 6 && path.compare(0, 4, "\\\\?\\") == 0 &&
            std::isalpha(static_cast<unsigned char>(path[4])) && path[5] == ':';
 }
+
+namespace {
 
 bool fail_resolution() {
     std::cerr << gettext("Error: can't resolve file path.") << std::endl;
@@ -51,7 +54,7 @@ bool get_final_path_name(const std::string& path, std::string& final_path) {
     if (length == 0 || length >= MAX_PATH)
         return false;
     const std::string answer(buffer, length);
-    if (!is_extended_drive_path(answer))
+    if (!is_local_final_path(answer))
         return false;
     final_path = answer.substr(4);
     return true;
