@@ -1,13 +1,13 @@
 #include "file_table.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "csv_quote.h"
 #include "le_stream.h"
 #include "list_error.h"
+#include "messages.h"
 
 #include <algorithm>
 #include <iomanip>
-#include <libintl.h>
 
 namespace {
 
@@ -40,11 +40,11 @@ void read_file_record(FileRecordSource source, FileRecord& record) {
     std::string name(length, '\0');
     source.in.read(name.data(), static_cast<std::streamsize>(name.size()));
     if (!source.in)
-        throw ListError(gettext("Error: unexpected end of database file."));
+        throw ListError(message("Error: unexpected end of database file."));
     if (name.empty())
         return;
     if (volume >= source.volumes.size())
-        throw ListError(gettext("Error: wrong index value of volume record."));
+        throw ListError(message("Error: wrong index value of volume record."));
     std::replace(name.begin(), name.end(), '/', '\\');
     record.name = std::move(name);
     record.volume = source.volumes[volume];
@@ -118,7 +118,7 @@ void FileTable::save(std::ostream& out) const {
 }
 
 void print_file_csv_header(std::ostream& out) {
-    out << gettext("FileNo;VolNo;Filename") << '\n';
+    out << message("FileNo;VolNo;Filename") << '\n';
 }
 
 void print_file_csv_row(as_csv_stream csv, const FileRecord& record) {
@@ -140,7 +140,7 @@ void print_file_text_border(std::ostream& out) {
 
 void print_file_text_header(std::ostream& out) {
     print_file_text_border(out);
-    out << gettext(
+    out << message(
                "| FileNo | VolNo |                            Filename                        |")
         << '\n';
     print_file_text_border(out);

@@ -1,15 +1,14 @@
 #include "list_location.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "path_resolution.h"
 #include "volume_file.h"
 #include "win_handle.h"
 
-#include <autosprintf.h>
-#include <libintl.h>
 #include <windows.h>
 #include <winioctl.h>
 
+#include "messages.h"
 #include "tavrel_ioctl.h"
 
 #include <algorithm>
@@ -63,19 +62,20 @@ void fill_request(integrity_control_request& request, ListSelector selector,
 std::string list_location_error_text(uint32_t last_error, bool storing) {
     switch (last_error) {
     case ERROR_WRONG_MODE:
-        return gettext("Error: wrong device mode.");
+        return message("Error: wrong device mode.");
     case ERROR_NOT_ADMIN:
-        return gettext("Error: operation not permitted (user is not administrator).");
+        return message("Error: operation not permitted (user is not administrator).");
     case ERROR_NOT_PERMITTED:
-        return storing ? gettext("Error: writing wasn't permitted.")
-                       : gettext("Error: reading wasn't permitted.");
+        return storing ? message("Error: writing wasn't permitted.")
+                       : message("Error: reading wasn't permitted.");
     case ERROR_NOT_OS_MODE:
-        return gettext("Error: device has not been switched to OS mode.");
+        return message("Error: device has not been switched to OS mode.");
     default:
-        return gnu::autosprintf(storing
-                                    ? gettext("Error: failed to write data to device (0x%08X).")
-                                    : gettext("Error: failed to read data from device (0x%08X)."),
-                                static_cast<unsigned>(last_error));
+        if (storing)
+            return message_format("Error: failed to write data to device (0x%08X).",
+                                  static_cast<unsigned>(last_error));
+        return message_format("Error: failed to read data from device (0x%08X).",
+                              static_cast<unsigned>(last_error));
     }
 }
 
@@ -85,9 +85,8 @@ bool device_set_list_location(ListSelector selector, const std::string& name) {
         return false;
     WinHandle device(open_control_device());
     if (!device.valid())
-        return fail(gnu::autosprintf(
-            gettext("Error: Tavrel's driver could not be opened, error code: %08X"),
-            static_cast<unsigned>(GetLastError())));
+        return fail(message_format("Error: Tavrel's driver could not be opened, error code: %08X",
+                                   static_cast<unsigned>(GetLastError())));
     if (!volume_file_path_fits(file))
         return false;
     integrity_control_request request;
@@ -102,9 +101,9 @@ bool device_set_list_location(ListSelector selector, const std::string& name) {
 bool device_get_list_location(ListSelector selector, std::string& local_path) {
     WinHandle device(open_control_device());
     if (!device.valid())
-        return fail(gnu::autosprintf(
-            gettext("Error: Tavrel's driver could not be opened, error code: 0x%08X."),
-            static_cast<unsigned>(GetLastError())));
+        return fail(
+            message_format("Error: Tavrel's driver could not be opened, error code: 0x%08X.",
+                           static_cast<unsigned>(GetLastError())));
     integrity_control_request request;
     std::memset(&request, 0, sizeof request);
     request.selector = selector;
@@ -120,7 +119,6 @@ bool device_get_list_location(ListSelector selector, std::string& local_path) {
         return true;
     std::string shown = path;
     cp866_to_ansi(shown, shown);
-    return fail(
-        gnu::autosprintf(gettext("Warning: volume data for file (0x%016llX, \"%s\") not found."),
-                         static_cast<unsigned long long>(serial), shown.c_str()));
+    return fail(message_format("Warning: volume data for file (0x%016llX, \"%s\") not found.",
+                               static_cast<unsigned long long>(serial), shown.c_str()));
 }

@@ -1,12 +1,11 @@
 #include "path_resolution.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
+#include "messages.h"
 #include "module_function.h"
 #include "volume_list.h"
 #include "win_handle.h"
 
-#include <autosprintf.h>
-#include <libintl.h>
 #include <windows.h>
 
 #include <cctype>
@@ -34,7 +33,7 @@ bool is_local_final_path(const std::string& path) {
 namespace {
 
 bool fail_resolution() {
-    std::cerr << gettext("Error: can't resolve file path.") << std::endl;
+    std::cerr << message("Error: can't resolve file path.") << std::endl;
     return false;
 }
 
@@ -62,8 +61,8 @@ bool get_final_path_name(const std::string& path, std::string& final_path) {
 
 bool resolve_file_path(const std::string& name, std::string& path) {
     if (name.empty()) {
-        std::cerr << gnu::autosprintf(gettext("Error: wrong file name specified (%s)."),
-                                      display_name(name).c_str())
+        std::cerr << message_format("Error: wrong file name specified (%s).",
+                                    display_name(name).c_str())
                   << std::endl;
         return false;
     }
@@ -77,14 +76,13 @@ bool resolve_file_path(const std::string& name, std::string& path) {
         return fail_resolution();
     const DWORD attributes = GetFileAttributesA(full_path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        std::cerr << gnu::autosprintf(gettext("Error: file %s not found."),
-                                      display_name(result).c_str())
+        std::cerr << message_format("Error: file %s not found.", display_name(result).c_str())
                   << std::endl;
         return false;
     }
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_OFFLINE)) {
-        std::cerr << gnu::autosprintf(gettext("Error: file %s has unsupported type."),
-                                      display_name(result).c_str())
+        std::cerr << message_format("Error: file %s has unsupported type.",
+                                    display_name(result).c_str())
                   << std::endl;
         return false;
     }

@@ -1,13 +1,12 @@
 #include "volume_file.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "fs_types.h"
+#include "messages.h"
 #include "path_resolution.h"
 #include "volume_list.h"
 
-#include <autosprintf.h>
 #include <iostream>
-#include <libintl.h>
 
 namespace {
 
@@ -25,21 +24,22 @@ bool locate_volume_file(const std::string& name, LocateFor purpose, VolumeFile& 
         return false;
     std::string root;
     if (!VolumeList::find_by_path(path, root))
-        return fail(gnu::autosprintf(
-            for_card ? gettext("Error: can't find supported volume for specified file name (%s)).")
-                     : gettext("Error: can't find supported volume for specified file name (%s)."),
-            display_name(name).c_str()));
+        return fail(
+            for_card
+                ? message_format(
+                      "Error: can't find supported volume for specified file name (%s)).",
+                      display_name(name).c_str())
+                : message_format("Error: can't find supported volume for specified file name (%s).",
+                                 display_name(name).c_str()));
     std::string below_root = path.substr(root.size());
     if (!ansi_to_cp866(below_root, below_root) || below_root.empty())
-        return fail(
-            gnu::autosprintf(gettext("Error: failed to convert filename (%s) charset to CP866."),
-                             for_card ? name.c_str() : display_name(name).c_str()));
+        return fail(message_format("Error: failed to convert filename (%s) charset to CP866.",
+                                   for_card ? name.c_str() : display_name(name).c_str()));
     if (!VolumeList::find_by_root(root, file.fs_type, file.fs_serial))
-        return fail(
-            gnu::autosprintf(gettext("Error: unsupported FS type for specified file name (%s)."),
-                             display_name(name).c_str()));
+        return fail(message_format("Error: unsupported FS type for specified file name (%s).",
+                                   display_name(name).c_str()));
     if (!fs_codepage_for_type(file.fs_type, file.fs_codepage))
-        return fail(gettext("Error: unsupported FS type."));
+        return fail(message("Error: unsupported FS type."));
     file.path = below_root;
     return true;
 }
@@ -47,6 +47,6 @@ bool locate_volume_file(const std::string& name, LocateFor purpose, VolumeFile& 
 bool volume_file_path_fits(const VolumeFile& file) {
     if (file.path.size() + 1 <= VOLUME_FILE_PATH_LIMIT)
         return true;
-    return fail(gnu::autosprintf(gettext("Error: too long absolute file path (limit = %d)."),
-                                 static_cast<int>(VOLUME_FILE_PATH_LIMIT)));
+    return fail(message_format("Error: too long absolute file path (limit = %d).",
+                               static_cast<int>(VOLUME_FILE_PATH_LIMIT)));
 }

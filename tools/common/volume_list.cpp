@@ -1,11 +1,10 @@
 #include "volume_list.h"
 
 #include "fs_types.h"
+#include "messages.h"
 #include "tool_exit_code.h"
 #include "win_handle.h"
 
-#include <autosprintf.h>
-#include <libintl.h>
 #include <windows.h>
 
 #include <cctype>
@@ -90,9 +89,8 @@ void VolumeList::enumerate() {
             continue;
         auto found = by_serial_.find(fs.fs_serial);
         if (found != by_serial_.end()) {
-            std::cerr << gnu::autosprintf(
-                             gettext("Error: volumes with duplicated SN detected (%s and %s)."),
-                             found->second.root.c_str(), root.c_str())
+            std::cerr << message_format("Error: volumes with duplicated SN detected (%s and %s).",
+                                        found->second.root.c_str(), root.c_str())
                       << std::endl;
             std::exit(TOOL_EXIT_DUPLICATED_SERIALS);
         }
@@ -136,9 +134,9 @@ std::string VolumeList::root_by_serial(uint8_t fs_type, uint64_t fs_serial) {
     if (found == by_serial_.end())
         return std::string();
     if (found->second.fs_type != fs_type) {
-        std::cerr << gnu::autosprintf(
-                         gettext("Warning: found FS with serial number (0x%016llX) doesn't match "
-                                 "filesystem type (%02X, 0x%02X)."),
+        std::cerr << message_format(
+                         "Warning: found FS with serial number (0x%016llX) doesn't match "
+                         "filesystem type (%02X, 0x%02X).",
                          static_cast<unsigned long long>(fs_serial), static_cast<unsigned>(fs_type),
                          static_cast<unsigned>(found->second.fs_type))
                   << std::endl;

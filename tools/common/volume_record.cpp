@@ -1,13 +1,13 @@
 #include "volume_record.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "csv_quote.h"
 #include "fs_types.h"
 #include "le_stream.h"
+#include "messages.h"
 #include "volume_list.h"
 
 #include <iomanip>
-#include <libintl.h>
 
 // Marks a text for the catalogue where the lookup happens later, or not at all.
 #define gettext_noop(text) text
@@ -25,8 +25,8 @@ constexpr const char* VOLUME_TEXT_CONTINUATION =
     "|     |         |             |                  | ";
 constexpr std::size_t DEVICE_COLUMN_WIDTH = 18;
 
-const char* header(const char* text, HeaderText kind) {
-    return kind == HeaderText::translated ? gettext(text) : text;
+std::string header(const char* text, HeaderText kind) {
+    return kind == HeaderText::translated ? message(text) : text;
 }
 
 } // namespace

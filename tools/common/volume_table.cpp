@@ -2,12 +2,11 @@
 
 #include "fs_types.h"
 #include "list_error.h"
-
-#include <libintl.h>
+#include "messages.h"
 
 VolumeRecord& VolumeTable::at(uint32_t number) const {
     if (number >= ordered_.size())
-        throw ListError(gettext("Error: wrong index value of volume record."));
+        throw ListError(message("Error: wrong index value of volume record."));
     return *ordered_[number];
 }
 
@@ -25,7 +24,7 @@ VolumeRecord& VolumeTable::add_or_find(uint8_t fs_type, uint8_t fs_codepage, uin
     if (found != records_.end())
         return *found->second;
     if (records_.size() >= VOLUME_TABLE_LIMIT)
-        throw ListError(gettext("Error: too many records in volumes table."));
+        throw ListError(message("Error: too many records in volumes table."));
     auto& record = records_[key];
     record = std::make_unique<VolumeRecord>(fs_type, fs_codepage, fs_serial);
     renumber();
@@ -35,7 +34,7 @@ VolumeRecord& VolumeTable::add_or_find(uint8_t fs_type, uint8_t fs_codepage, uin
 void VolumeTable::remove(const VolumeRecord& record) {
     auto found = records_.find(Key{record.fs_type, record.fs_serial});
     if (found == records_.end())
-        throw ListError(gettext("Error: trying to delete unknown volume record."));
+        throw ListError(message("Error: trying to delete unknown volume record."));
     if (found->second->file_count == 0)
         records_.erase(found);
     renumber();
@@ -63,11 +62,11 @@ void VolumeTable::read_block(std::istream& in, std::vector<VolumeRecord*>& as_re
         VolumeRecord record(FS_TYPE_NONE, 0, 0);
         read_volume_record(in, record);
         if (!in)
-            throw ListError(gettext("Error: unexpected end of database file."));
+            throw ListError(message("Error: unexpected end of database file."));
         if (record.fs_type == FS_TYPE_END_MARK)
             return;
         if (records_.size() >= VOLUME_TABLE_LIMIT)
-            throw ListError(gettext("Error: too many records in volumes table loading from file."));
+            throw ListError(message("Error: too many records in volumes table loading from file."));
         auto& slot = records_[Key{record.fs_type, record.fs_serial}];
         if (!slot)
             slot = std::make_unique<VolumeRecord>(record);

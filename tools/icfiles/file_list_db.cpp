@@ -1,16 +1,15 @@
 #include "file_list_db.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "host_path.h"
 #include "list_error.h"
 #include "list_file_writer.h"
+#include "messages.h"
 #include "volume_file.h"
 
-#include <autosprintf.h>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <libintl.h>
 #include <limits>
 
 namespace {
@@ -22,21 +21,17 @@ bool fail(const std::string& message) {
     return false;
 }
 
-std::string message_with_name(const char* format, const std::string& name) {
-    return gnu::autosprintf(format, display_name(name).c_str());
-}
-
 } // namespace
 
 bool FileListDb::load(const std::string& name) {
     std::ifstream in(host_path(name), std::ios::binary);
     if (!in)
-        return fail(message_with_name(gettext("Can't open %s to read database."), name));
+        return fail(message_format("Can't open %s to read database.", display_name(name).c_str()));
     char header[sizeof FILE_LIST_HEADER];
     if (!in.read(header, sizeof header))
-        return fail(message_with_name(gettext("Can't read header from file %s."), name));
+        return fail(message_format("Can't read header from file %s.", display_name(name).c_str()));
     if (std::memcmp(header, FILE_LIST_HEADER, sizeof header) != 0)
-        return fail(message_with_name(gettext("Wrong database header in %s."), name));
+        return fail(message_format("Wrong database header in %s.", display_name(name).c_str()));
     FileListDb loaded;
     try {
         loaded.read_tables(in);
@@ -56,14 +51,17 @@ bool FileListDb::save(const std::string& name) {
     sort_files();
     ListFileWriter file(name);
     if (!file.opened())
-        return fail(message_with_name(gettext("Error: Can't open %s to write database."), name));
+        return fail(
+            message_format("Error: Can't open %s to write database.", display_name(name).c_str()));
     std::ostream& out = file.stream();
     if (!out.write(FILE_LIST_HEADER, sizeof FILE_LIST_HEADER))
-        return fail(message_with_name(gettext("Error: Can't write header to file %s."), name));
+        return fail(
+            message_format("Error: Can't write header to file %s.", display_name(name).c_str()));
     volumes_.save(out);
     files_.save(out);
     if (!file.commit())
-        return fail(message_with_name(gettext("Error: Can't write database to file %s."), name));
+        return fail(
+            message_format("Error: Can't write database to file %s.", display_name(name).c_str()));
     return true;
 }
 
@@ -76,7 +74,7 @@ bool FileListDb::add_file(const std::string& name) {
     } catch (const ListError& error) {
         return fail(error.what());
     } catch (...) {
-        return fail(gettext("Internal error."));
+        return fail(message("Internal error."));
     }
     return true;
 }
@@ -86,8 +84,8 @@ bool FileListDb::remove_file(long long number) {
     if (number >= 0 && number <= std::numeric_limits<uint32_t>::max())
         volume = files_.remove(static_cast<uint32_t>(number));
     if (!volume)
-        return fail(gnu::autosprintf(
-            gettext("Error: file record with specified index (%lld) wasn't found."), number));
+        return fail(
+            message_format("Error: file record with specified index (%lld) wasn't found.", number));
     if (volume->file_count == 0) {
         try {
             volumes_.remove(*volume);
@@ -103,9 +101,9 @@ void FileListDb::sort_files() {
 }
 
 std::ostream& print_db_text(std::ostream& out, const FileListDb& db) {
-    out << gettext("                      Volume table                        ") << '\n';
+    out << message("                      Volume table                        ") << '\n';
     print_volume_table_text(out, db.volumes());
-    out << '\n' << gettext("                       File table                         ") << '\n';
+    out << '\n' << message("                       File table                         ") << '\n';
     print_file_table_text(out, db.files());
     return out;
 }

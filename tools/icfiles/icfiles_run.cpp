@@ -1,13 +1,12 @@
 #include "icfiles_run.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "list_location.h"
+#include "messages.h"
 #include "record_number.h"
 #include "tool_exit_code.h"
 #include "usage.h"
 
-#include <autosprintf.h>
-#include <libintl.h>
 #include <windows.h>
 
 #include <getopt.h>
@@ -84,8 +83,7 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
     case 'r': {
         const auto number = parse_option_record_number(argument);
         if (!number) {
-            std::cerr << gnu::autosprintf(gettext("Error: wrong argument specified to -%c option."),
-                                          'r')
+            std::cerr << message_format("Error: wrong argument specified to -%c option.", 'r')
                       << std::endl;
             return false;
         }
@@ -106,7 +104,7 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
     }
     case 's':
         if (device_set_list_location(LIST_SELECTOR_FILES, argument))
-            out << gettext("File location saved in device.") << std::endl;
+            out << message("File location saved in device.") << std::endl;
         else
             run.card_intact = false;
         return true;
@@ -125,7 +123,7 @@ bool run_command(IcfilesRun& run, const std::string& line, std::ostream& out) {
     const char command = line.empty() ? '\0' : line[0];
     std::string converted;
     if (!oem_to_ansi(converted, line)) {
-        reply(out, gettext("Failure: can't convert command charset to current locale."));
+        reply(out, message("Failure: can't convert command charset to current locale."));
         return true;
     }
     const std::string argument = converted.empty() ? std::string() : converted.substr(1);
@@ -134,14 +132,14 @@ bool run_command(IcfilesRun& run, const std::string& line, std::ostream& out) {
         const bool added = run.db.add_file(argument);
         note_change(run, added);
         reply(out,
-              added ? gettext("Success: record added.") : gettext("Failure: no record added."));
+              added ? message("Success: record added.") : message("Failure: no record added."));
         return true;
     }
     case '-': {
         const bool removed = run.db.remove_file(parse_command_record_number(argument));
         note_change(run, removed);
-        reply(out, removed ? gettext("Success: record removed.")
-                           : gettext("Failure: no record removed."));
+        reply(out, removed ? message("Success: record removed.")
+                           : message("Failure: no record removed."));
         return true;
     }
     case '?':
@@ -151,21 +149,20 @@ bool run_command(IcfilesRun& run, const std::string& line, std::ostream& out) {
         return true;
     case 'g': {
         std::string path;
-        reply(out, read_location(path)
-                       ? std::string(gnu::autosprintf(gettext("Success: %s"), path.c_str()))
-                       : gettext("Failure: can't get filename from device."));
+        reply(out, read_location(path) ? std::string(message_format("Success: %s", path.c_str()))
+                                       : message("Failure: can't get filename from device."));
         return true;
     }
     case 's':
         reply(out, device_set_list_location(LIST_SELECTOR_FILES, argument)
-                       ? gettext("Success: data saved in device.")
-                       : gettext("Failure: can't set filename in device."));
+                       ? message("Success: data saved in device.")
+                       : message("Failure: can't set filename in device."));
         return true;
     case 'q':
         return false;
     default:
-        reply(out, gnu::autosprintf(gettext("Error: unknown request '%c'."),
-                                    converted.empty() ? '\0' : converted[0]));
+        reply(out, message_format("Error: unknown request '%c'.",
+                                  converted.empty() ? '\0' : converted[0]));
         return true;
     }
 }

@@ -1,20 +1,21 @@
 // icfiles: builds and edits the file list under integrity control and stores its location in
 // the card.
-#include "code_pages.h"
 #include "icfiles_run.h"
+#include "message_catalogue.h"
+#include "messages.h"
+#include "privileges.h"
 #include "tool_exit_code.h"
 #include "usage.h"
 #include "wow64.h"
 
 #include <iostream>
-#include <libintl.h>
 
 int main(int argc, char** argv) {
     setup_message_catalogue("icfiles", argc > 0 ? argv[0] : "");
     disable_wow64_fs_redirection();
     enable_backup_restore_privileges();
     if (!is_user_admin()) {
-        std::cout << gettext(
+        std::cout << message(
                          "Error: you should have administrator's privileges to run this program.")
                   << std::endl;
         return TOOL_EXIT_NOT_ADMIN_OR_USAGE;

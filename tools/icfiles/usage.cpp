@@ -1,9 +1,8 @@
 #include "usage.h"
-
-#include <libintl.h>
+#include "messages.h"
 
 void print_usage(std::ostream& out) {
-    out << gettext("Usage: icfiles <options>\n"
+    out << message("Usage: icfiles <options>\n"
                    "Options:\n"
                    "  -i <filename> |    Specify source file name.\n"
                    "    --input <filename>   \n"

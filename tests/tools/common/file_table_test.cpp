@@ -18,16 +18,16 @@ protected:
         second = &volumes.add_or_find(3, 250, 2);
     }
 
-    static std::vector<std::pair<uint32_t, std::string>> numbered(const FileTable &table) {
+    static std::vector<std::pair<uint32_t, std::string>> numbered(const FileTable& table) {
         std::vector<std::pair<uint32_t, std::string>> result;
-        for (const FileRecord &record : table.records())
+        for (const FileRecord& record : table.records())
             result.emplace_back(record.number, record.name);
         return result;
     }
 
     VolumeTable volumes;
-    VolumeRecord *first = nullptr;  // volume number 0
-    VolumeRecord *second = nullptr; // volume number 1
+    VolumeRecord* first = nullptr;  // volume number 0
+    VolumeRecord* second = nullptr; // volume number 1
 };
 
 using Numbered = std::vector<std::pair<uint32_t, std::string>>;
@@ -87,9 +87,9 @@ TEST_F(FileTableTest, SaveWritesSlashesTheTagAndTheEndMark) {
 
 TEST_F(FileTableTest, LoadTiesFilesToVolumesByTheirPositionAsRead) {
     // The block as read held the volumes in the order: second, first, second again.
-    const std::vector<VolumeRecord *> as_read = {second, first, second};
-    std::istringstream in(file_bytes(2, "c/x", 0x12345678) + file_bytes(0, "a") + file_bytes(1, "b") +
-                          file_end_bytes());
+    const std::vector<VolumeRecord*> as_read = {second, first, second};
+    std::istringstream in(file_bytes(2, "c/x", 0x12345678) + file_bytes(0, "a") +
+                          file_bytes(1, "b") + file_end_bytes());
     FileTable table;
     table.load(in, as_read);
     ASSERT_EQ(table.records().size(), 3u);
@@ -107,14 +107,15 @@ TEST_F(FileTableTest, LoadRefusesAVolumeNumberTheListDoesNotHave) {
     try {
         table.load(in, {first, second});
         FAIL() << "a file was tied to no volume";
-    } catch (const ListError &error) {
+    } catch (const ListError& error) {
         EXPECT_STREQ(error.what(), "Error: wrong index value of volume record.");
     }
 }
 
 TEST_F(FileTableTest, LoadOfTruncatedRecordsFails) {
     const std::string whole = file_bytes(0, "abc") + file_end_bytes();
-    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{10}, std::size_t{13}}) {
+    for (std::size_t cut :
+         {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{10}, std::size_t{13}}) {
         std::istringstream in(whole.substr(0, cut));
         FileTable table;
         EXPECT_THROW(table.load(in, {first}), ListError) << cut;
@@ -123,7 +124,7 @@ TEST_F(FileTableTest, LoadOfTruncatedRecordsFails) {
 
 namespace {
 
-FileRecord record_named(VolumeRecord &volume, uint32_t number, const std::string &name) {
+FileRecord record_named(VolumeRecord& volume, uint32_t number, const std::string& name) {
     FileRecord record;
     record.volume = &volume;
     record.number = number;
@@ -131,7 +132,7 @@ FileRecord record_named(VolumeRecord &volume, uint32_t number, const std::string
     return record;
 }
 
-std::string text_row(const FileRecord &record) {
+std::string text_row(const FileRecord& record) {
     std::ostringstream out;
     print_file_text_row(as_text_stream{out}, record);
     return out.str();
@@ -143,9 +144,11 @@ TEST_F(FileTableTest, TextRowsCutTheNameInto58BytePieces) {
     const std::string name58(58, 'n');
     EXPECT_EQ(text_row(record_named(*second, 7, name58)), "|      7 |     1 | " + name58 + " |\n");
     const std::string name59 = name58 + "x";
-    EXPECT_EQ(text_row(record_named(*first, 12, name59)),
-              "|     12 |     0 | " + name58 + " |\n|        |       | x" + std::string(57, ' ') + " |\n");
-    EXPECT_EQ(text_row(record_named(*first, 0, "a")), "|      0 |     0 | a" + std::string(57, ' ') + " |\n");
+    EXPECT_EQ(text_row(record_named(*first, 12, name59)), "|     12 |     0 | " + name58 +
+                                                              " |\n|        |       | x" +
+                                                              std::string(57, ' ') + " |\n");
+    EXPECT_EQ(text_row(record_named(*first, 0, "a")),
+              "|      0 |     0 | a" + std::string(57, ' ') + " |\n");
 }
 
 TEST_F(FileTableTest, TextRowsConvertEachPieceToTheAnsiCodePage) {
@@ -171,7 +174,7 @@ TEST_F(FileTableTest, CsvRowsQuoteNamesThatNeedIt) {
         {"a,b", "3;1;\"a,b\""},
         {"say \"hi\"", "3;1;\"say \"\"hi\"\"\""},
     };
-    for (const auto &[name, line] : cases) {
+    for (const auto& [name, line] : cases) {
         std::ostringstream out;
         print_file_csv_row(as_csv_stream{out}, record_named(*second, 3, name));
         EXPECT_EQ(out.str(), line);
@@ -183,8 +186,11 @@ TEST_F(FileTableTest, TableTextHasHeaderRowsAndBorder) {
     table.add(*first, "a");
     std::ostringstream out;
     print_file_table_text(out, table);
-    const std::string border = "+--------+-------+------------------------------------------------------------+\n";
-    EXPECT_EQ(out.str(),
-              border + "| FileNo | VolNo |                            Filename                        |\n" +
-                  border + "|      0 |     0 | a" + std::string(57, ' ') + " |\n" + border);
+    const std::string border =
+        "+--------+-------+------------------------------------------------------------+\n";
+    EXPECT_EQ(
+        out.str(),
+        border +
+            "| FileNo | VolNo |                            Filename                        |\n" +
+            border + "|      0 |     0 | a" + std::string(57, ' ') + " |\n" + border);
 }

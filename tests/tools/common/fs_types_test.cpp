@@ -7,20 +7,22 @@
 #include <vector>
 
 TEST(FsTypes, NamesOfTypesAndCodePages) {
-    const std::vector<std::pair<int, const char *>> types = {
-        {0, "N/A"},    {1, "FAT16"}, {2, "FAT32"}, {3, "NTFS"}, {4, "EXT2"},
-        {5, "EXT3"},   {6, "EXT4"},  {7, "N/A"},   {250, "N/A"}};
-    for (const auto &[type, name] : types)
+    const std::vector<std::pair<int, const char*>> types = {
+        {0, "N/A"},  {1, "FAT16"}, {2, "FAT32"}, {3, "NTFS"}, {4, "EXT2"},
+        {5, "EXT3"}, {6, "EXT4"},  {7, "N/A"},   {250, "N/A"}};
+    for (const auto& [type, name] : types)
         EXPECT_STREQ(fs_type_name(static_cast<uint8_t>(type)), name) << type;
-    const std::vector<std::pair<int, const char *>> codepages = {
-        {0, "N/A"}, {1, "CP866"}, {2, "CP1251"}, {3, "KOI8-R"}, {4, "UTF8"}, {5, "N/A"}, {250, "N/A"}};
-    for (const auto &[codepage, name] : codepages)
+    const std::vector<std::pair<int, const char*>> codepages = {
+        {0, "N/A"},  {1, "CP866"}, {2, "CP1251"}, {3, "KOI8-R"},
+        {4, "UTF8"}, {5, "N/A"},   {250, "N/A"}};
+    for (const auto& [codepage, name] : codepages)
         EXPECT_STREQ(fs_codepage_name(static_cast<uint8_t>(codepage)), name) << codepage;
 }
 
 TEST(FsTypes, CodePageChosenFromType) {
-    const std::vector<std::pair<int, int>> accepted = {{1, 1}, {2, 1}, {3, 250}, {4, 4}, {5, 4}, {6, 4}};
-    for (const auto &[type, expected] : accepted) {
+    const std::vector<std::pair<int, int>> accepted = {{1, 1}, {2, 1}, {3, 250},
+                                                       {4, 4}, {5, 4}, {6, 4}};
+    for (const auto& [type, expected] : accepted) {
         uint8_t codepage = 0;
         ASSERT_TRUE(fs_codepage_for_type(static_cast<uint8_t>(type), codepage)) << type;
         EXPECT_EQ(codepage, expected) << type;
@@ -41,7 +43,7 @@ TEST(FsTypes, SerialTextShowsOnlyTheLowHalfForFat) {
 
 namespace {
 
-std::vector<unsigned char> sector_with(uint32_t offset, const char *text) {
+std::vector<unsigned char> sector_with(uint32_t offset, const char* text) {
     std::vector<unsigned char> sector(512, 0);
     std::memcpy(sector.data() + offset, text, std::strlen(text));
     for (unsigned i = 0; i < 8; ++i) {
@@ -57,7 +59,7 @@ std::vector<unsigned char> sector_with(uint32_t offset, const char *text) {
 TEST(FsSignature, BootSectorsTellTypeAndSerial) {
     struct Case {
         uint32_t offset;
-        const char *text;
+        const char* text;
         uint8_t type;
         uint64_t serial;
     };
@@ -69,7 +71,7 @@ TEST(FsSignature, BootSectorsTellTypeAndSerial) {
         {3, "ntfs", FS_TYPE_NONE, 0},
         {54, "FA", FS_TYPE_NONE, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const auto sector = sector_with(c.offset, c.text);
         const DetectedFs fs = match_fs_signature(sector.data(), sector.size());
         EXPECT_EQ(fs.fs_type, c.type) << c.text;

@@ -15,10 +15,14 @@ inline std::string volume_bytes(uint8_t type, uint8_t codepage, uint64_t serial)
     return le_bytes(type, 1) + le_bytes(codepage, 1) + le_bytes(serial, 8);
 }
 
-inline std::string volume_end_bytes() { return volume_bytes(250, 250, 0); }
+inline std::string volume_end_bytes() {
+    return volume_bytes(250, 250, 0);
+}
 
-inline std::string file_bytes(uint8_t volume, const std::string &name, uint32_t tag = 0xBAADF00D) {
+inline std::string file_bytes(uint8_t volume, const std::string& name, uint32_t tag = 0xBAADF00D) {
     return le_bytes(volume, 1) + le_bytes(name.size(), 2) + le_bytes(tag, 4) + name;
 }
 
-inline std::string file_end_bytes() { return file_bytes(0, ""); }
+inline std::string file_end_bytes() {
+    return file_bytes(0, "");
+}

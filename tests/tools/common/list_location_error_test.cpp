@@ -5,8 +5,8 @@
 TEST(ListLocationErrors, CardStatusesBecomeMessages) {
     struct Case {
         uint32_t error;
-        const char *storing;
-        const char *reading;
+        const char* storing;
+        const char* reading;
     };
     const std::vector<Case> cases = {
         {0xE0000001, "Error: wrong device mode.", "Error: wrong device mode."},
@@ -20,7 +20,7 @@ TEST(ListLocationErrors, CardStatusesBecomeMessages) {
         {0xC0000023, "Error: failed to write data to device (0xC0000023).",
          "Error: failed to read data from device (0xC0000023)."},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(list_location_error_text(c.error, true), c.storing);
         EXPECT_EQ(list_location_error_text(c.error, false), c.reading);
     }

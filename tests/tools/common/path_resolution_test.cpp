@@ -9,7 +9,7 @@ class PathResolutionTest : public ::testing::Test {
 protected:
     void SetUp() override { shared_test_pc(); }
 
-    static std::string resolve_error(const std::string &name) {
+    static std::string resolve_error(const std::string& name) {
         std::string path = "untouched";
         ::testing::internal::CaptureStderr();
         const bool resolved = resolve_file_path(name, path);
@@ -28,7 +28,7 @@ TEST_F(PathResolutionTest, ExistingFilesResolveToAbsolutePaths) {
         {"c:\\windows\\..\\Windows\\notepad.exe", "C:\\Windows\\notepad.exe"},
         {"C:/Windows/notepad.exe", "C:\\Windows\\notepad.exe"},
     };
-    for (const auto &[name, expected] : cases) {
+    for (const auto& [name, expected] : cases) {
         std::string path;
         EXPECT_TRUE(resolve_file_path(name, path)) << name;
         EXPECT_EQ(path, expected) << name;

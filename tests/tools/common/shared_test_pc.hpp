@@ -3,7 +3,7 @@
 
 #include "test_pc.hpp"
 
-inline const TestPc &shared_test_pc() {
+inline const TestPc& shared_test_pc() {
     static const TestPc pc;
     return pc;
 }

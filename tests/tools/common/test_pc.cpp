@@ -26,9 +26,11 @@ TestPc::~TestPc() {
     fs::remove_all(dir_, ignored);
 }
 
-uint64_t TestPc::serial(char drive) const { return machine().drive(drive)->serial; }
+uint64_t TestPc::serial(char drive) const {
+    return machine().drive(drive)->serial;
+}
 
-void TestPc::write_file(const std::string &windows_path, const std::string &content) const {
+void TestPc::write_file(const std::string& windows_path, const std::string& content) const {
     const fs::path path = host_path(windows_path);
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -37,7 +39,7 @@ void TestPc::write_file(const std::string &windows_path, const std::string &cont
         throw std::runtime_error("can't write " + path.string());
 }
 
-std::string TestPc::read_file(const std::string &windows_path) const {
+std::string TestPc::read_file(const std::string& windows_path) const {
     std::ifstream in(host_path(windows_path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -24,11 +24,15 @@ TEST_F(VolumeListTest, DetectsTheDrivesOfThePc) {
 
 TEST_F(VolumeListTest, PathsFindTheirVolume) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"C:\\Windows\\notepad.exe", "C:\\"}, {"c:\\dir", "C:\\"}, {"D:\\x", "D:\\"},
-        {"A:\\x", ""},                        {"B:\\x", ""},       {"Q:\\x", ""},
+        {"C:\\Windows\\notepad.exe", "C:\\"},
+        {"c:\\dir", "C:\\"},
+        {"D:\\x", "D:\\"},
+        {"A:\\x", ""},
+        {"B:\\x", ""},
+        {"Q:\\x", ""},
         {"\\\\server\\share\\x", ""},
     };
-    for (const auto &[path, expected] : cases) {
+    for (const auto& [path, expected] : cases) {
         std::string root = "stale";
         EXPECT_EQ(VolumeList::find_by_path(path, root), !expected.empty()) << path;
         EXPECT_EQ(root, expected) << path;
@@ -52,7 +56,8 @@ TEST_F(VolumeListTest, SerialsGiveRootsOnlyForTheirType) {
     EXPECT_EQ(VolumeList::root_by_serial(3, 42), "");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(VolumeList::root_by_serial(2, c), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Warning: found FS with serial number (0x3C5E1A2B7D9F0468) doesn't match filesystem type "
-              "(02, 0x03).\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "Warning: found FS with serial number (0x3C5E1A2B7D9F0468) doesn't match filesystem type "
+        "(02, 0x03).\n");
 }

@@ -12,13 +12,13 @@ protected:
     void SetUp() override { shared_test_pc(); }
 };
 
-std::string text_row(const VolumeRecord &record) {
+std::string text_row(const VolumeRecord& record) {
     std::ostringstream out;
     print_volume_text_row(as_text_stream{out}, record);
     return out.str();
 }
 
-std::string csv_row(const VolumeRecord &record) {
+std::string csv_row(const VolumeRecord& record) {
     std::ostringstream out;
     print_volume_csv_row(as_csv_stream{out}, record);
     return out.str();
@@ -48,7 +48,8 @@ TEST_F(VolumeReportTest, LongDeviceNamesContinueOnRowsOfTheirOwn) {
     VolumeRecord record(3, 250, 1);
     record.device_name = std::string(18, 'a') + std::string(18, 'b') + "cc";
     record.file_count = 5;
-    EXPECT_EQ(text_row(record), "|   0 |    NTFS |         N/A | 0000000000000001 | " + std::string(18, 'a') +
+    EXPECT_EQ(text_row(record), "|   0 |    NTFS |         N/A | 0000000000000001 | " +
+                                    std::string(18, 'a') +
                                     " |     5 |\n"
                                     "|     |         |             |                  | " +
                                     std::string(18, 'b') +
@@ -70,8 +71,11 @@ TEST_F(VolumeReportTest, TablesWithHeadersTranslatedOrAsTheyStand) {
     print_volume_table_text(text, table);
     const std::string border =
         "+-----+---------+-------------+------------------+--------------------+-------+\n";
-    EXPECT_EQ(text.str(),
-              border + "|  No | FS Type | FS Codepage | FS serial number |     Device Name    | Files |\n" +
-                  border +
-                  "|   0 |   FAT32 |       CP866 | 0000000062A41F3C | D:\\                |     2 |\n" + border);
+    EXPECT_EQ(
+        text.str(),
+        border +
+            "|  No | FS Type | FS Codepage | FS serial number |     Device Name    | Files |\n" +
+            border +
+            "|   0 |   FAT32 |       CP866 | 0000000062A41F3C | D:\\                |     2 |\n" +
+            border);
 }

@@ -13,9 +13,9 @@ class VolumeTableTest : public ::testing::Test {
 protected:
     void SetUp() override { shared_test_pc(); }
 
-    static std::vector<uint64_t> serials(const VolumeTable &table) {
+    static std::vector<uint64_t> serials(const VolumeTable& table) {
         std::vector<uint64_t> result;
-        for (const VolumeRecord *record : table.records())
+        for (const VolumeRecord* record : table.records())
             result.push_back(record->fs_serial);
         return result;
     }
@@ -25,9 +25,9 @@ protected:
 
 TEST_F(VolumeTableTest, OrderedByTypeThenUnsignedSerial) {
     VolumeTable table;
-    VolumeRecord &high = table.add_or_find(3, 250, 0x8000000000000005ull);
-    VolumeRecord &fat = table.add_or_find(2, 1, 4660);
-    VolumeRecord &low = table.add_or_find(3, 250, 5);
+    VolumeRecord& high = table.add_or_find(3, 250, 0x8000000000000005ull);
+    VolumeRecord& fat = table.add_or_find(2, 1, 4660);
+    VolumeRecord& low = table.add_or_find(3, 250, 5);
     EXPECT_EQ(fat.number, 0u);
     EXPECT_EQ(low.number, 1u);
     EXPECT_EQ(high.number, 2u);
@@ -36,8 +36,8 @@ TEST_F(VolumeTableTest, OrderedByTypeThenUnsignedSerial) {
 
 TEST_F(VolumeTableTest, ExistingVolumeIsFoundWithItsOwnCodePage) {
     VolumeTable table;
-    VolumeRecord &first = table.add_or_find(3, 250, 7);
-    VolumeRecord &again = table.add_or_find(3, 1, 7);
+    VolumeRecord& first = table.add_or_find(3, 250, 7);
+    VolumeRecord& again = table.add_or_find(3, 1, 7);
     EXPECT_EQ(&first, &again);
     EXPECT_EQ(again.fs_codepage, 250);
     EXPECT_EQ(table.size(), 1u);
@@ -54,7 +54,7 @@ TEST_F(VolumeTableTest, HoldsAtMost255Volumes) {
         {
             try {
                 table.add_or_find(3, 250, 1000);
-            } catch (const ListError &error) {
+            } catch (const ListError& error) {
                 EXPECT_STREQ(error.what(), "Error: too many records in volumes table.");
                 throw;
             }
@@ -71,7 +71,7 @@ TEST_F(VolumeTableTest, NumberOutsideTheTableIsRefused) {
 
 TEST_F(VolumeTableTest, RemoveDeletesOnlyAnUnusedVolumeAndRenumbers) {
     VolumeTable table;
-    VolumeRecord &first = table.add_or_find(2, 1, 1);
+    VolumeRecord& first = table.add_or_find(2, 1, 1);
     table.add_or_find(3, 250, 2);
     first.file_count = 1;
     table.remove(first);
@@ -86,8 +86,8 @@ TEST_F(VolumeTableTest, RemoveDeletesOnlyAnUnusedVolumeAndRenumbers) {
 }
 
 TEST_F(VolumeTableTest, LoadKeepsThePositionsOfAnUnsortedBlockWithARepeatedVolume) {
-    std::istringstream in(volume_bytes(3, 250, 9) + volume_bytes(2, 1, 4) + volume_bytes(3, 250, 9) +
-                          volume_end_bytes() + "rest");
+    std::istringstream in(volume_bytes(3, 250, 9) + volume_bytes(2, 1, 4) +
+                          volume_bytes(3, 250, 9) + volume_end_bytes() + "rest");
     VolumeTable table;
     const auto as_read = table.load(in);
     EXPECT_EQ(serials(table), (std::vector<uint64_t>{4, 9}));
@@ -113,14 +113,14 @@ TEST_F(VolumeTableTest, LoadTakes255VolumesAndRefusesA256th) {
     try {
         refused.load(over);
         FAIL() << "a 256th volume was taken";
-    } catch (const ListError &error) {
+    } catch (const ListError& error) {
         EXPECT_STREQ(error.what(), "Error: too many records in volumes table loading from file.");
     }
 }
 
 TEST_F(VolumeTableTest, LoadOfATruncatedBlockFails) {
-    for (const std::string &bytes :
-         {std::string(), volume_bytes(3, 250, 1), volume_bytes(3, 250, 1) + std::string(4, '\xFA')}) {
+    for (const std::string& bytes : {std::string(), volume_bytes(3, 250, 1),
+                                     volume_bytes(3, 250, 1) + std::string(4, '\xFA')}) {
         std::istringstream in(bytes);
         VolumeTable table;
         EXPECT_THROW(table.load(in), ListError) << bytes.size();
@@ -133,8 +133,8 @@ TEST_F(VolumeTableTest, SaveWritesTableOrderAndTheEndMark) {
     table.add_or_find(1, 1, 0xA1B2C3D4ull);
     std::ostringstream out;
     table.save(out);
-    EXPECT_EQ(out.str(), volume_bytes(1, 1, 0xA1B2C3D4ull) + volume_bytes(3, 250, 0x0102030405060708ull) +
-                             volume_end_bytes());
+    EXPECT_EQ(out.str(), volume_bytes(1, 1, 0xA1B2C3D4ull) +
+                             volume_bytes(3, 250, 0x0102030405060708ull) + volume_end_bytes());
 }
 
 TEST_F(VolumeTableTest, DeviceNameIsTheMountedRootOrNA) {

@@ -13,7 +13,7 @@ bool resolve_file_path(const std::string& name, std::string& path);
 bool get_final_path_name(const std::string& path, std::string& final_path);
 
 // Whether a final path names a local drive ("\\?\C:..."), not a UNC or volume GUID form.
-bool is_local_final_path(const std::string &path);
+bool is_local_final_path(const std::string& path);
 
 // The mounted volume's root followed by the path below it; false when no mounted volume has
 // this serial with this type.
