@@ -46,11 +46,12 @@ namespace {
 std::vector<unsigned char> sector_with(uint32_t offset, const char* text) {
     std::vector<unsigned char> sector(512, 0);
     std::memcpy(sector.data() + offset, text, std::strlen(text));
-    for (unsigned i = 0; i < 8; ++i) {
+    for (unsigned i = 0; i < 4; ++i) {
         sector[39 + i] = static_cast<unsigned char>(0x10 + i);
         sector[67 + i] = static_cast<unsigned char>(0x20 + i);
-        sector[72 + i] = static_cast<unsigned char>(0x30 + i);
     }
+    for (unsigned i = 0; i < 8; ++i)
+        sector[72 + i] = static_cast<unsigned char>(0x30 + i);
     return sector;
 }
 

@@ -28,6 +28,7 @@ protected:
     }
 
     static std::string saved_bytes(FileListDb& db) {
+        pc().write_file("C:\\lists\\placeholder", "");
         static int count = 0;
         const std::string name = "C:\\lists\\saved" + std::to_string(++count) + ".fdb";
         EXPECT_TRUE(db.save(name));
@@ -125,8 +126,10 @@ TEST_F(FileListDbTest, RemovalKeepsNumbersUntilTheNextSort) {
     EXPECT_EQ(db.volumes().size(), 1u);
     EXPECT_EQ(db.volumes().at(0).device_name, "C:\\");
     EXPECT_EQ(csv(db).substr(csv(db).find("FileNo")),
-              "FileNo;VolNo;Filename\n0;0;Windows\\notepad.exe\n"
-              "1;0;Windows\\notepad.exe\n");
+              "FileNo;VolNo;Filename\n0;0;Windows\\notepad.exe\n2;0;Windows\\notepad.exe\n");
+    db.sort_files();
+    EXPECT_EQ(csv(db).substr(csv(db).find("FileNo")),
+              "FileNo;VolNo;Filename\n0;0;Windows\\notepad.exe\n1;0;Windows\\notepad.exe\n");
     FileListDb other;
     ASSERT_TRUE(other.add_file("C:\\Windows\\notepad.exe"));
     ASSERT_TRUE(other.add_file("C:\\Windows\\notepad.exe"));
@@ -185,13 +188,15 @@ TEST_F(FileListDbTest, SaveReplacesTheFileOnlyWhenWrittenWhole) {
 TEST_F(FileListDbTest, FailedWriteLeavesTheOldListInPlace) {
     pc().write_file("C:\\lists\\old.fdb", golden("mixed.fdb"));
     FileListDb db;
-    ASSERT_TRUE(db.add_file("C:\\Windows\\notepad.exe"));
-    // A file-size limit below the list's size makes the write itself fail.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(db.add_file("C:\\Windows\\notepad.exe"));
+    // A file-size limit below the list's size (about 300 bytes) makes the write itself fail; the
+    // captured message stays below it.
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit tight = saved;
-    tight.rlim_cur = 30;
+    tight.rlim_cur = 200;
     setrlimit(RLIMIT_FSIZE, &tight);
     ::testing::internal::CaptureStderr();
     const bool saved_list = db.save("C:\\lists\\old.fdb");
