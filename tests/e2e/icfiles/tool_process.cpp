@@ -14,13 +14,14 @@ namespace {
 // A temporary file that the child reads or writes as one of its standard streams.
 class StreamFile {
 public:
-    explicit StreamFile(const std::string &content = "") {
+    explicit StreamFile(const std::string& content = "") {
         char name[] = "/tmp/tavrel-e2e-XXXXXX";
         fd_ = mkstemp(name);
         if (fd_ < 0)
             throw std::runtime_error("can't create a temporary file");
         name_ = name;
-        if (!content.empty() && write(fd_, content.data(), content.size()) != ssize_t(content.size()))
+        if (!content.empty() &&
+            write(fd_, content.data(), content.size()) != ssize_t(content.size()))
             throw std::runtime_error("can't write the tool's input");
         lseek(fd_, 0, SEEK_SET);
     }
@@ -41,7 +42,7 @@ private:
 
 } // namespace
 
-ToolRun run_tool(const ToolInvocation &invocation) {
+ToolRun run_tool(const ToolInvocation& invocation) {
     StreamFile input(invocation.input);
     StreamFile out;
     StreamFile err;
@@ -49,15 +50,15 @@ ToolRun run_tool(const ToolInvocation &invocation) {
     if (child < 0)
         throw std::runtime_error("can't start the tool");
     if (child == 0) {
-        for (const auto &[name, value] : invocation.env)
+        for (const auto& [name, value] : invocation.env)
             setenv(name.c_str(), value.c_str(), 1);
         dup2(input.fd(), 0);
         dup2(out.fd(), 1);
         dup2(invocation.combine_outputs ? out.fd() : err.fd(), 2);
         std::vector<std::string> args = invocation.args;
         args.insert(args.begin(), invocation.argv0.empty() ? invocation.program : invocation.argv0);
-        std::vector<char *> argv;
-        for (std::string &arg : args)
+        std::vector<char*> argv;
+        for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         execv(invocation.program.c_str(), argv.data());

@@ -22,4 +22,4 @@ struct ToolInvocation {
     bool combine_outputs = false;           // standard error goes where standard output goes
 };
 
-ToolRun run_tool(const ToolInvocation &invocation);
+ToolRun run_tool(const ToolInvocation& invocation);
