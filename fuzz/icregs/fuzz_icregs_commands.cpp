@@ -7,18 +7,16 @@
 
 namespace {
 
-win32::TemporaryPc &pc()
-{
+win32::TemporaryPc& pc() {
     static win32::TemporaryPc instance;
     return instance;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc();
-    std::istringstream in(std::string(reinterpret_cast<const char *>(data), size));
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out;
     std::cerr.setstate(std::ios::failbit);
     {

@@ -13,19 +13,17 @@ struct Pc {
     RegistryListDb db;
 };
 
-Pc &pc()
-{
+Pc& pc() {
     static Pc instance;
     return instance;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    Pc &state = pc();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Pc& state = pc();
     std::ofstream(state.pc.host('C', "fuzz.rdb"), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     std::cerr.setstate(std::ios::failbit);
     if (state.db.load("C:\\fuzz.rdb")) {
         std::ostringstream out;
@@ -33,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         print_registry_db_text(out, state.db);
         print_registry_db_csv(out, state.db);
         state.db.save("C:\\saved.rdb");
-        for (const auto &record : state.db.keys().records())
+        for (const auto& record : state.db.keys().records())
             state.db.remove_record(record.number);
     }
     std::cerr.clear();

@@ -17,43 +17,38 @@
 namespace {
 
 const option long_options[] = {
-    {"input", required_argument, nullptr, 'i'}, {"output", required_argument, nullptr, 'o'},
-    {"file", required_argument, nullptr, 'f'},  {"key", required_argument, nullptr, 'k'},
-    {"add", optional_argument, nullptr, 'a'},   {"hive", required_argument, nullptr, 'h'},
+    {"input", required_argument, nullptr, 'i'},  {"output", required_argument, nullptr, 'o'},
+    {"file", required_argument, nullptr, 'f'},   {"key", required_argument, nullptr, 'k'},
+    {"add", optional_argument, nullptr, 'a'},    {"hive", required_argument, nullptr, 'h'},
     {"insert", optional_argument, nullptr, 'v'}, {"remove", required_argument, nullptr, 'r'},
-    {"text", no_argument, nullptr, 't'},        {"csv", no_argument, nullptr, 'c'},
-    {"get", no_argument, nullptr, 'g'},         {"set", required_argument, nullptr, 's'},
-    {"help", no_argument, nullptr, '?'},        {nullptr, 0, nullptr, 0},
+    {"text", no_argument, nullptr, 't'},         {"csv", no_argument, nullptr, 'c'},
+    {"get", no_argument, nullptr, 'g'},          {"set", required_argument, nullptr, 's'},
+    {"help", no_argument, nullptr, '?'},         {nullptr, 0, nullptr, 0},
 };
 
-void note_change(IcregsRun &run, bool succeeded)
-{
+void note_change(IcregsRun& run, bool succeeded) {
     if (succeeded)
         run.changed = true;
     else
         run.records_intact = false;
 }
 
-void reply(std::ostream &out, const std::string &text)
-{
+void reply(std::ostream& out, const std::string& text) {
     out << text << std::endl;
 }
 
-void tell_error(const std::string &text)
-{
+void tell_error(const std::string& text) {
     std::cerr << text << std::endl;
 }
 
-bool read_location(std::string &path)
-{
+bool read_location(std::string& path) {
     if (!device_get_list_location(LIST_SELECTOR_REGISTRY, path))
         return false;
     cp866_to_ansi(path, path);
     return true;
 }
 
-void print_list(IcregsRun &run, std::ostream &out, bool as_text)
-{
+void print_list(IcregsRun& run, std::ostream& out, bool as_text) {
     run.db.sort();
     if (as_text)
         print_registry_db_text(out, run.db);
@@ -61,35 +56,30 @@ void print_list(IcregsRun &run, std::ostream &out, bool as_text)
         print_registry_db_csv(out, run.db);
 }
 
-bool add_system_record(IcregsRun &run, const std::string &value_name)
-{
+bool add_system_record(IcregsRun& run, const std::string& value_name) {
     const bool added = run.db.add_system_record(run.key_name, value_name);
     note_change(run, added);
     return added;
 }
 
-bool add_hive_record(IcregsRun &run, const std::string &value_name)
-{
+bool add_hive_record(IcregsRun& run, const std::string& value_name) {
     const bool added = run.db.add_hive_record(run.hive_name, run.key_name, value_name);
     note_change(run, added);
     return added;
 }
 
-bool remove_record(IcregsRun &run, long long number)
-{
+bool remove_record(IcregsRun& run, long long number) {
     const bool removed = run.db.remove_record(number);
     note_change(run, removed);
     return removed;
 }
 
-bool can_read(const std::string &name)
-{
+bool can_read(const std::string& name) {
     return std::ifstream(host_path(name), std::ios::binary).is_open();
 }
 
 // Carries out one option; false when option processing has to stop.
-bool run_option(IcregsRun &run, int option, const std::string &argument, std::ostream &out)
-{
+bool run_option(IcregsRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
     case 'i':
         run.db.load(argument);
@@ -154,8 +144,7 @@ bool run_option(IcregsRun &run, int option, const std::string &argument, std::os
 }
 
 // Carries out one command; false for a character that names no command.
-bool run_command(IcregsRun &run, char command, const std::string &argument, std::ostream &out)
-{
+bool run_command(IcregsRun& run, char command, const std::string& argument, std::ostream& out) {
     switch (command) {
     case 'k':
         run.key_name = argument;
@@ -208,14 +197,14 @@ bool run_command(IcregsRun &run, char command, const std::string &argument, std:
         run.quit = true;
         return true;
     default:
-        reply(out, format_message(tr("Error: unknown request '%c'."), argument.empty() ? '\0' : command));
+        reply(out, format_message(tr("Error: unknown request '%c'."),
+                                  argument.empty() ? '\0' : command));
         return true;
     }
 }
 
 // Runs one command line.
-void run_line(IcregsRun &run, const std::string &line, std::ostream &out)
-{
+void run_line(IcregsRun& run, const std::string& line, std::ostream& out) {
     const char command = line.empty() ? '\0' : line[0];
     std::string converted;
     if (!oem_to_ansi(converted, line)) {
@@ -230,15 +219,13 @@ void run_line(IcregsRun &run, const std::string &line, std::ostream &out)
 
 } // namespace
 
-void run_command_mode(IcregsRun &run, std::istream &in, std::ostream &out)
-{
+void run_command_mode(IcregsRun& run, std::istream& in, std::ostream& out) {
     std::string line;
     while (!run.quit && std::getline(in, line))
         run_line(run, line, out);
 }
 
-void run_arguments(IcregsRun &run, int argc, char **argv, std::istream &in, std::ostream &out)
-{
+void run_arguments(IcregsRun& run, int argc, char** argv, std::istream& in, std::ostream& out) {
     optind = 0; // a fresh scan of this argument vector
     int option;
     while ((option = getopt_long(argc, argv, "i:o:f:k:a::h:v::r:tcgs:?", long_options, nullptr)) !=
@@ -250,8 +237,7 @@ void run_arguments(IcregsRun &run, int argc, char **argv, std::istream &in, std:
             run_command_mode(run, in, out);
 }
 
-int finish_run(IcregsRun &run)
-{
+int finish_run(IcregsRun& run) {
     if (run.changed && !run.output_name.empty() && !run.db.save(run.output_name))
         run.records_intact = false;
     if (!run.records_intact)

@@ -21,10 +21,10 @@ struct IcregsRun {
 
 // Carries out the options in command-line order, then runs command mode for each "-" argument
 // on the given input until q or its end.
-void run_arguments(IcregsRun &run, int argc, char **argv, std::istream &in, std::ostream &out);
+void run_arguments(IcregsRun& run, int argc, char** argv, std::istream& in, std::ostream& out);
 
 // Runs commands from the input until q or its end.
-void run_command_mode(IcregsRun &run, std::istream &in, std::ostream &out);
+void run_command_mode(IcregsRun& run, std::istream& in, std::ostream& out);
 
 // Saves a changed list and gives the exit status.
-int finish_run(IcregsRun &run);
+int finish_run(IcregsRun& run);

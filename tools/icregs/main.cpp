@@ -8,8 +8,7 @@
 
 #include <iostream>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     setup_message_catalogue("icregs", argc > 0 ? argv[0] : "");
     if (!is_user_admin()) {
         std::cout << tr("Error: you should have administrator's privileges to run this program.")

@@ -15,21 +15,18 @@
 
 namespace {
 
-bool fail(const std::string &message)
-{
+bool fail(const std::string& message) {
     std::cerr << message << std::endl;
     return false;
 }
 
-std::string shown(const std::string &cp866)
-{
+std::string shown(const std::string& cp866) {
     std::string text = cp866;
     cp866_to_ansi(text, cp866);
     return text;
 }
 
-bool to_cp866(const std::string &ansi, std::string &cp866)
-{
+bool to_cp866(const std::string& ansi, std::string& cp866) {
     cp866 = ansi;
     return ansi_to_cp866(cp866, ansi);
 }
@@ -43,8 +40,7 @@ struct HiveVolume {
 };
 
 // False after a message; name is what messages show of the file.
-bool find_hive_volume(const std::string &path, const std::string &name, HiveVolume &volume)
-{
+bool find_hive_volume(const std::string& path, const std::string& name, HiveVolume& volume) {
     if (!VolumeList::find_by_path(path, volume.root))
         return fail(format_message(
             tr("Error: can't find supported volume for specified file name (%s)."), name.c_str()));
@@ -56,8 +52,7 @@ bool find_hive_volume(const std::string &path, const std::string &name, HiveVolu
     return true;
 }
 
-bool live_key_exists(const std::string &key_name, const std::string &value_name)
-{
+bool live_key_exists(const std::string& key_name, const std::string& value_name) {
     std::string rest;
     HKEY root = split_system_key(key_name, rest);
     // A link to whichever control set is current; the card checks one control set by its name.
@@ -68,15 +63,14 @@ bool live_key_exists(const std::string &key_name, const std::string &value_name)
 
 } // namespace
 
-bool RegistryListDb::add_system_record(const std::string &key_name, const std::string &value_name)
-{
+bool RegistryListDb::add_system_record(const std::string& key_name, const std::string& value_name) {
     const std::string key = with_one_trailing_backslash(key_name);
     if (!live_key_exists(key, value_name))
         return fail(format_message(tr("Error: wrong registry key name specified (%s)."),
                                    display_name(key + value_name).c_str()));
     std::string subkey;
     const SystemHive which = system_hive_of(key, subkey);
-    const std::string &hive_path = which == SystemHive::system     ? system_hive_
+    const std::string& hive_path = which == SystemHive::system     ? system_hive_
                                    : which == SystemHive::software ? software_hive_
                                    : which == SystemHive::user     ? user_hive_
                                                                    : std::string();
@@ -94,9 +88,8 @@ bool RegistryListDb::add_system_record(const std::string &key_name, const std::s
                       hive_path.substr(volume.root.size()), key_cp866, value_cp866);
 }
 
-bool RegistryListDb::add_hive_record(const std::string &hive_name, const std::string &key_name,
-                                     const std::string &value_name)
-{
+bool RegistryListDb::add_hive_record(const std::string& hive_name, const std::string& key_name,
+                                     const std::string& value_name) {
     std::string path;
     if (!resolve_file_path(hive_name, path))
         return false;
@@ -108,8 +101,8 @@ bool RegistryListDb::add_hive_record(const std::string &hive_name, const std::st
         return fail(tr("Error: failed to convert specified filename charset to CP866."));
     const std::string key = without_trailing_backslashes(key_name);
     if (!hive_entry_exists(path, key, value_name))
-        return fail(format_message(tr("Error: wrong registry key specified (%s, %s)."), path.c_str(),
-                                   (key + "\\" + value_name).c_str()));
+        return fail(format_message(tr("Error: wrong registry key specified (%s, %s)."),
+                                   path.c_str(), (key + "\\" + value_name).c_str()));
     std::string key_cp866, value_cp866;
     to_cp866(key, key_cp866);
     to_cp866(value_name, value_cp866);

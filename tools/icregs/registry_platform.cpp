@@ -13,20 +13,17 @@ const char HIVE_MOUNT_NAME[] = "$$$icregs$$$";
 
 namespace {
 
-void tell(const std::string &message)
-{
+void tell(const std::string& message) {
     std::cerr << message << std::endl;
 }
 
-std::string to_cp866(const std::string &ansi)
-{
+std::string to_cp866(const std::string& ansi) {
     std::string cp866 = ansi;
     ansi_to_cp866(cp866, ansi);
     return cp866;
 }
 
-bool file_exists(const std::string &path)
-{
+bool file_exists(const std::string& path) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -36,8 +33,7 @@ bool file_exists(const std::string &path)
 }
 
 // Enables one privilege alone; a lookup that fails is told and nothing is adjusted.
-void enable_privilege(HANDLE token, const char *name)
-{
+void enable_privilege(HANDLE token, const char* name) {
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
@@ -53,56 +49,50 @@ void enable_privilege(HANDLE token, const char *name)
 
 // An open registry key, closed on every way out.
 class OpenKey {
-  public:
-    OpenKey(HKEY root, const std::string &subkey)
-    {
+public:
+    OpenKey(HKEY root, const std::string& subkey) {
         if (RegOpenKeyExA(root, subkey.c_str(), 0, registry_read_access(), &key_) != ERROR_SUCCESS)
             key_ = nullptr;
     }
-    ~OpenKey()
-    {
+    ~OpenKey() {
         if (key_)
             RegCloseKey(key_);
     }
-    OpenKey(const OpenKey &) = delete;
-    OpenKey &operator=(const OpenKey &) = delete;
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
 
     bool opened() const { return key_ != nullptr; }
-    bool has_value(const std::string &name) const
-    {
+    bool has_value(const std::string& name) const {
         return RegQueryValueExA(key_, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
                ERROR_SUCCESS;
     }
 
-  private:
+private:
     HKEY key_ = nullptr;
 };
 
 } // namespace
 
-uint16_t get_windows_version()
-{
+uint16_t get_windows_version() {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info))
         return 0;
-    return static_cast<uint16_t>(((info.dwMajorVersion & 0xFF) << 8) | (info.dwMinorVersion & 0xFF));
+    return static_cast<uint16_t>(((info.dwMajorVersion & 0xFF) << 8) |
+                                 (info.dwMinorVersion & 0xFF));
 }
 
-REGSAM registry_read_access()
-{
+REGSAM registry_read_access() {
     return KEY_READ | (get_windows_version() >= 0x0502 ? KEY_WOW64_64KEY : 0);
 }
 
-std::string get_system_dir()
-{
+std::string get_system_dir() {
     char buffer[MAX_PATH] = "";
     UINT length = GetSystemDirectoryA(buffer, sizeof buffer);
     return length < sizeof buffer ? std::string(buffer, length) : std::string();
 }
 
-std::string get_user_profile_dir()
-{
+std::string get_user_profile_dir() {
     HANDLE token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         throw ListError(tr("Error: can't get current process token."));
@@ -115,28 +105,25 @@ std::string get_user_profile_dir()
     return buffer;
 }
 
-std::string system_hive_path(const std::string &tail)
-{
+std::string system_hive_path(const std::string& tail) {
     return to_cp866(get_system_dir() + tail);
 }
 
-std::string user_hive_path()
-{
+std::string user_hive_path() {
     std::string profile;
     try {
         profile = get_user_profile_dir();
-    } catch (const ListError &error) {
+    } catch (const ListError& error) {
         tell(error.what());
         return "";
     }
-    for (const char *name : {"\\ntuser.dat", "\\ntuser.man"})
+    for (const char* name : {"\\ntuser.dat", "\\ntuser.man"})
         if (file_exists(profile + name))
             return to_cp866(profile + name);
     return "";
 }
 
-void enable_hive_privileges()
-{
+void enable_hive_privileges() {
     HANDLE token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
         tell(tr("Error: can't open process security token."));
@@ -147,8 +134,7 @@ void enable_hive_privileges()
     CloseHandle(token);
 }
 
-void unload_stale_hive_mount()
-{
+void unload_stale_hive_mount() {
     if (!OpenKey(HKEY_USERS, HIVE_MOUNT_NAME).opened())
         return;
     if (RegUnLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME) != ERROR_SUCCESS)
@@ -156,21 +142,19 @@ void unload_stale_hive_mount()
                             HIVE_MOUNT_NAME));
 }
 
-bool live_entry_exists(HKEY root, const std::string &key_name, const std::string &value_name)
-{
+bool live_entry_exists(HKEY root, const std::string& key_name, const std::string& value_name) {
     OpenKey key(root, key_name);
     return key.opened() && (value_name.empty() || key.has_value(value_name));
 }
 
-bool hive_entry_exists(const std::string &hive_path, const std::string &key_name,
-                       const std::string &value_name)
-{
+bool hive_entry_exists(const std::string& hive_path, const std::string& key_name,
+                       const std::string& value_name) {
     if (RegLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME, hive_path.c_str()) != ERROR_SUCCESS) {
         tell(format_message(tr("Error: Can't access registry file %s."), hive_path.c_str()));
         return false;
     }
-    bool exists = live_entry_exists(HKEY_USERS, std::string(HIVE_MOUNT_NAME) + "\\" + key_name,
-                                      value_name);
+    bool exists =
+        live_entry_exists(HKEY_USERS, std::string(HIVE_MOUNT_NAME) + "\\" + key_name, value_name);
     RegUnLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME);
     return exists;
 }

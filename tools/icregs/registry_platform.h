@@ -23,7 +23,7 @@ std::string get_system_dir();
 std::string get_user_profile_dir();
 
 // The system directory joined with tail, in CP866.
-std::string system_hive_path(const std::string &tail);
+std::string system_hive_path(const std::string& tail);
 // The user's ntuser.dat, else ntuser.man, else empty; in CP866.
 std::string user_hive_path();
 
@@ -34,7 +34,7 @@ void enable_hive_privileges();
 void unload_stale_hive_mount();
 
 // Whether the key (and the value, when one is named) exists in the live registry.
-bool live_entry_exists(HKEY root, const std::string &key_name, const std::string &value_name);
+bool live_entry_exists(HKEY root, const std::string& key_name, const std::string& value_name);
 // Mounts the hive file, checks the key (and value) in it and unmounts it again in every case.
-bool hive_entry_exists(const std::string &hive_path, const std::string &key_name,
-                       const std::string &value_name);
+bool hive_entry_exists(const std::string& hive_path, const std::string& key_name,
+                       const std::string& value_name);

@@ -63,7 +63,6 @@ const char USAGE_TEXT[] =
 
 } // namespace
 
-void print_usage(std::ostream &out)
-{
+void print_usage(std::ostream& out) {
     out << gettext(USAGE_TEXT) << std::endl;
 }

@@ -3,4 +3,4 @@
 #include <ostream>
 
 // The usage text through the message catalogue, then one line end.
-void print_usage(std::ostream &out);
+void print_usage(std::ostream& out);

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+// The current user's key below HKEY_USERS on the default PC.
+extern const char REGISTRY_DEFAULT_USER_SID[];
+
 struct RegistryDefaultPlaces {
     std::string machine_dir;
     std::string system_dir;  // Windows path, e.g. "C:\\Windows\\System32"

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+const char REGISTRY_DEFAULT_USER_SID[] = "S-1-5-21-3623811015-3361044348-30300820-500";
+
 namespace {
 
 HiveKey system_hive() {

@@ -1,4 +1,5 @@
-// What the product did with the registry stand-in, for tests, and faults they can inject.
+// What the product did with the registry stand-in, for tests. Faults are injected like those of
+// every other call: the PC configuration's failing_calls names the Reg* function.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,5 @@ struct RegistryCall {
 
 std::vector<RegistryCall> registry_calls();
 void registry_calls_clear();
-// The next call of function fails with error, before it does anything.
-void registry_fail_next(const std::string& function, long error);
 // Handles this process holds open (predefined root keys not counted).
 size_t registry_open_handles();

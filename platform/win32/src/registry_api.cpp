@@ -1,7 +1,9 @@
 // RegOpenKeyExA, RegQueryValueExA, RegCloseKey, RegLoadKeyA and RegUnLoadKeyA over the PC's
 // mount table and hive files.
+#include "pc.hpp"
 #include "registry_calls.hpp"
 #include "registry_store.hpp"
+#include "win32_testing.hpp"
 
 #include "windows.h"
 
@@ -37,6 +39,15 @@ OpenHandles& open_handles() {
     static OpenHandles instance;
     return instance;
 }
+
+// A reset stands for a new process, which holds no keys open.
+const bool forget_on_reset = (win32::on_reset([] {
+                                  std::lock_guard<std::mutex> guard(open_handles().lock);
+                                  for (HKEY handle : open_handles().handles)
+                                      delete handle;
+                                  open_handles().handles.clear();
+                              }),
+                              true);
 
 // The full path a handle stands for; false for a handle this process did not open.
 bool handle_path(HKEY hkey, std::string& path) {
@@ -80,8 +91,7 @@ long copy_value(const HiveValue& value, LPDWORD type, LPBYTE data, LPDWORD size)
 }
 
 bool privileges_enabled() {
-    return registry_privilege_enabled(SE_BACKUP_NAME) &&
-           registry_privilege_enabled(SE_RESTORE_NAME);
+    return win32::privilege_enabled(SE_BACKUP_NAME) && win32::privilege_enabled(SE_RESTORE_NAME);
 }
 
 // The key a hive is mounted at: a single name directly below HKEY_USERS or HKEY_LOCAL_MACHINE.
@@ -137,7 +147,7 @@ long mount_hive(const std::string& key, const std::string& hive, const std::stri
 
 extern "C" LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD, REGSAM access, PHKEY result) {
     RegistryCall call{"RegOpenKeyExA", "", text_or_empty(subkey), access, 0};
-    if ((call.result = registry_injected_fault(call.function)))
+    if ((call.result = registry_injected_fault(call.function.c_str())))
         return registry_record(call);
     std::string base;
     if (!result || !handle_path(hkey, base)) {
@@ -160,7 +170,7 @@ extern "C" LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD, REGSAM acc
 extern "C" LONG WINAPI RegQueryValueExA(HKEY hkey, LPCSTR name, LPDWORD reserved, LPDWORD type,
                                         LPBYTE data, LPDWORD size) {
     RegistryCall call{"RegQueryValueExA", "", text_or_empty(name), 0, 0};
-    if ((call.result = registry_injected_fault(call.function)))
+    if ((call.result = registry_injected_fault(call.function.c_str())))
         return registry_record(call);
     if (reserved || !handle_path(hkey, call.key)) {
         call.result = reserved ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
@@ -190,7 +200,7 @@ extern "C" LONG WINAPI RegCloseKey(HKEY hkey) {
 
 extern "C" LONG WINAPI RegLoadKeyA(HKEY hkey, LPCSTR subkey, LPCSTR file) {
     RegistryCall call{"RegLoadKeyA", "", text_or_empty(file), 0, 0};
-    if ((call.result = registry_injected_fault(call.function)))
+    if ((call.result = registry_injected_fault(call.function.c_str())))
         return registry_record(call);
     if ((call.result = mount_key(hkey, subkey, call.key)) != ERROR_SUCCESS)
         return registry_record(call);
@@ -212,7 +222,7 @@ extern "C" LONG WINAPI RegLoadKeyA(HKEY hkey, LPCSTR subkey, LPCSTR file) {
 
 extern "C" LONG WINAPI RegUnLoadKeyA(HKEY hkey, LPCSTR subkey) {
     RegistryCall call{"RegUnLoadKeyA", "", "", 0, 0};
-    if ((call.result = registry_injected_fault(call.function)))
+    if ((call.result = registry_injected_fault(call.function.c_str())))
         return registry_record(call);
     if ((call.result = mount_key(hkey, subkey, call.key)) != ERROR_SUCCESS)
         return registry_record(call);

@@ -3,7 +3,7 @@
 
 #include "registry_record.hpp"
 
-// Records the call and returns the error injected for it, or 0.
-long registry_injected_fault(const std::string& function);
+// The error that the PC's configuration makes the named call fail with, or 0.
+long registry_injected_fault(const char* function);
 // Records a finished call and passes its result through.
 long registry_record(RegistryCall call);

@@ -1,6 +1,7 @@
 #include "registry_calls.hpp"
 
-#include <map>
+#include "pc.hpp"
+
 #include <mutex>
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 struct Recorder {
     std::mutex lock;
     std::vector<RegistryCall> calls;
-    std::map<std::string, long> faults;
 };
 
 Recorder& recorder() {
@@ -28,19 +28,8 @@ void registry_calls_clear() {
     recorder().calls.clear();
 }
 
-void registry_fail_next(const std::string& function, long error) {
-    std::lock_guard<std::mutex> guard(recorder().lock);
-    recorder().faults[function] = error;
-}
-
-long registry_injected_fault(const std::string& function) {
-    std::lock_guard<std::mutex> guard(recorder().lock);
-    auto found = recorder().faults.find(function);
-    if (found == recorder().faults.end())
-        return 0;
-    long error = found->second;
-    recorder().faults.erase(found);
-    return error;
+long registry_injected_fault(const char* function) {
+    return win32::call_fails(function) ? static_cast<long>(GetLastError()) : 0;
 }
 
 long registry_record(RegistryCall call) {

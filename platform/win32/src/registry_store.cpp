@@ -1,6 +1,7 @@
 #include "registry_store.hpp"
 
-#include "host_path.h"
+#include "paths.hpp"
+#include "pc.hpp"
 #include "windows.h"
 
 #include <algorithm>
@@ -58,11 +59,27 @@ bool virtual_key(const RegistryMountTable& table, const std::string& path, HiveK
     return exists;
 }
 
+// The kernel reads hive files: a 32-bit caller's view of System32 does not apply to them.
+std::string host_path_unredirected(const std::string& windows_path) {
+    const DWORD last_error = GetLastError();
+    PVOID redirection = nullptr;
+    const bool disabled = Wow64DisableWow64FsRedirection(&redirection);
+    std::string host = win32::to_host(windows_path);
+    if (disabled)
+        Wow64RevertWow64FsRedirection(redirection);
+    SetLastError(last_error);
+    return host;
+}
+
 } // namespace
+
+std::string registry_machine_dir() {
+    return win32::pc().dir();
+}
 
 std::string registry_hive_host_path(const std::string& hive) {
     if (hive.find(':') != std::string::npos)
-        return host_path(hive);
+        return host_path_unredirected(hive);
     return registry_state_dir(registry_machine_dir()) + "/" + hive;
 }
 

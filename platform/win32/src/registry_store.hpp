@@ -17,8 +17,6 @@ struct RegistryKeyLookup {
 };
 
 std::string registry_machine_dir();
-// True when the process token has the named privilege enabled.
-bool registry_privilege_enabled(const char* name);
 // Host file of a mount's hive: a Windows path on a drive of the PC, or a volatile hive kept in
 // the PC's registry folder.
 std::string registry_hive_host_path(const std::string& hive);

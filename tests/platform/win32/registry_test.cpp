@@ -1,5 +1,5 @@
 #include "registry_record.hpp"
-#include "registry_test_pc.hpp"
+#include "win32_testing.hpp"
 
 #include <windows.h>
 
@@ -9,7 +9,36 @@
 
 namespace {
 
-class Registry : public RegistryTestPc {};
+class Registry : public ::testing::Test {
+protected:
+    Registry() { registry_calls_clear(); }
+
+    const std::string& machine_dir() const { return pc_.machine().dir(); }
+    void write_drive_file(const std::string& relative, const std::string& content) {
+        pc_.write('C', relative, content);
+    }
+    void enable_privilege(const char* name, bool enabled) {
+        HANDLE token;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token));
+        TOKEN_PRIVILEGES privileges{};
+        privileges.PrivilegeCount = 1;
+        ASSERT_TRUE(LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid));
+        privileges.Privileges[0].Attributes = enabled ? SE_PRIVILEGE_ENABLED : 0;
+        ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+        CloseHandle(token);
+        ASSERT_EQ(win32::privilege_enabled(name), enabled);
+    }
+    void enable_privileges(bool enabled) {
+        enable_privilege(SE_BACKUP_NAME, enabled);
+        enable_privilege(SE_RESTORE_NAME, enabled);
+    }
+    void fail_call(const char* name, DWORD error) {
+        pc_.config().failing_calls[name] = error;
+        pc_.apply();
+    }
+
+    win32::TemporaryPc pc_;
+};
 
 LONG open_key(HKEY root, const char* subkey, HKEY& key, REGSAM access = KEY_READ) {
     return RegOpenKeyExA(root, subkey, 0, access, &key);
@@ -120,7 +149,7 @@ TEST_F(Registry, LoadsAndUnloadsAHiveUnderUsers) {
 }
 
 TEST_F(Registry, RefusesLoadsItCannotDo) {
-    write_drive_file("C:\\notes.txt", "not a hive\n");
+    write_drive_file("notes.txt", "not a hive\n");
     enable_privileges(true);
     ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "taken", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
     struct Case {
@@ -164,17 +193,29 @@ TEST_F(Registry, MountingNeedsBothPrivileges) {
 TEST_F(Registry, MountsOutliveTheProcessThatMadeThem) {
     enable_privileges(true);
     ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "left", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
+    win32::reset_process_state();
     std::ifstream table(machine_dir() + "/registry/mounts");
     std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("mount\tHKEY_USERS\\left\tC:\\Users\\Default\\NTUSER.DAT\n"),
               std::string::npos);
 }
 
-TEST_F(Registry, InjectedFaultsFailTheNextCallOnly) {
-    registry_fail_next("RegOpenKeyExA", ERROR_ACCESS_DENIED);
+TEST_F(Registry, FailsTheCallsThePcConfigurationNames) {
+    fail_call("RegOpenKeyExA", ERROR_ACCESS_DENIED);
     HKEY key;
     EXPECT_EQ(open_key(HKEY_LOCAL_MACHINE, "SOFTWARE", key), ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE"));
+    std::vector<RegistryCall> calls = registry_calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().result, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Registry, AResetProcessHoldsNoKeysOpen) {
+    HKEY key;
+    ASSERT_EQ(open_key(HKEY_LOCAL_MACHINE, "SOFTWARE", key), ERROR_SUCCESS);
+    EXPECT_EQ(registry_open_handles(), 1u);
+    win32::reset_process_state();
+    EXPECT_EQ(registry_open_handles(), 0u);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
 } // namespace

@@ -10,13 +10,12 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 class IcregsRunTest : public IcregsTestPc {
-  protected:
+protected:
     // Runs the arguments and command input; returns the exit status.
-    int run(std::vector<std::string> arguments, const std::string &input = "")
-    {
+    int run(std::vector<std::string> arguments, const std::string& input = "") {
         arguments.insert(arguments.begin(), "icregs");
-        std::vector<char *> argv;
-        for (std::string &argument : arguments)
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
         std::istringstream in(input);
@@ -28,7 +27,7 @@ class IcregsRunTest : public IcregsTestPc {
         errors_ = ::testing::internal::GetCapturedStderr();
         output_ = out.str();
         values_.clear();
-        for (const RegistryKeyRecord &record : state.db.keys().records())
+        for (const RegistryKeyRecord& record : state.db.keys().records())
             values_.push_back(record.key_name + "|" + record.value_name);
         return status;
     }
@@ -39,25 +38,22 @@ class IcregsRunTest : public IcregsTestPc {
 
 const std::string ZURUZ = "HKLM\\SOFTWARE\\velmarion\\ZURUZ";
 
-TEST_F(IcregsRunTest, TakesAddArgumentsOnlyWhenAttached)
-{
+TEST_F(IcregsRunTest, TakesAddArgumentsOnlyWhenAttached) {
     EXPECT_EQ(run({"-k", ZURUZ, "-a", "-aInstallPath", "--add=InstallPath", "-a", "InstallPath"}),
               0);
-    EXPECT_EQ(values_, (std::vector<std::string>{"velmarion\\ZURUZ|", "velmarion\\ZURUZ|InstallPath",
-                                                 "velmarion\\ZURUZ|InstallPath",
-                                                 "velmarion\\ZURUZ|"}));
+    EXPECT_EQ(values_,
+              (std::vector<std::string>{"velmarion\\ZURUZ|", "velmarion\\ZURUZ|InstallPath",
+                                        "velmarion\\ZURUZ|InstallPath", "velmarion\\ZURUZ|"}));
 }
 
-TEST_F(IcregsRunTest, AddWithoutAKeyIsToldAndChangesNothing)
-{
+TEST_F(IcregsRunTest, AddWithoutAKeyIsToldAndChangesNothing) {
     EXPECT_EQ(run({"-a", "-v", "-k", ZURUZ, "-a"}), 0);
     EXPECT_EQ(errors_, "Error: registry key name wasn't specified.\n"
                        "Error: hive filename wasn't specified.\n");
     EXPECT_EQ(values_.size(), 1u);
 }
 
-TEST_F(IcregsRunTest, InsertsHiveKeysWithTheCurrentHiveAndKey)
-{
+TEST_F(IcregsRunTest, InsertsHiveKeysWithTheCurrentHiveAndKey) {
     EXPECT_EQ(run({"-h", "C:\\Users\\Default\\NTUSER.DAT", "-k", "Control Panel\\Desktop", "-v",
                    "-vWallpaper", "--insert=Missing"}),
               -2);
@@ -65,11 +61,12 @@ TEST_F(IcregsRunTest, InsertsHiveKeysWithTheCurrentHiveAndKey)
                                                  "Control Panel\\Desktop|Wallpaper"}));
 }
 
-TEST_F(IcregsRunTest, CommandModeSessionAndItsDump)
-{
-    const std::string input = "k" + ZURUZ + "\n+\n+InstallPath\n+Missing\n"
-                              "=C:\\Users\\Default\\NTUSER.DAT\nkControl Panel\\Desktop\n*Wallpaper\n"
-                              "-0\n-x\n-7\n#\nq\n+\n";
+TEST_F(IcregsRunTest, CommandModeSessionAndItsDump) {
+    const std::string input =
+        "k" + ZURUZ +
+        "\n+\n+InstallPath\n+Missing\n"
+        "=C:\\Users\\Default\\NTUSER.DAT\nkControl Panel\\Desktop\n*Wallpaper\n"
+        "-0\n-x\n-7\n#\nq\n+\n";
     EXPECT_EQ(run({"-f", "C:\\new.rdb", "-"}, input), -2);
     const std::string dump = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
                              "0;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
@@ -98,8 +95,7 @@ TEST_F(IcregsRunTest, CommandModeSessionAndItsDump)
     EXPECT_EQ(read_c("new.rdb").substr(0, 8), "REGISTRY");
 }
 
-TEST_F(IcregsRunTest, RefusesCommandsWithoutTheirSettings)
-{
+TEST_F(IcregsRunTest, RefusesCommandsWithoutTheirSettings) {
     EXPECT_EQ(run({"-"}, "+\n*\n\nxyz\nk\n+Name\n"), 0);
     std::vector<std::string> lines;
     std::istringstream replies(output_);
@@ -114,17 +110,15 @@ TEST_F(IcregsRunTest, RefusesCommandsWithoutTheirSettings)
     EXPECT_EQ(lines[5], "Failure: registry key name wasn't specified.");
 }
 
-TEST_F(IcregsRunTest, QEndsEveryRunOfCommandMode)
-{
+TEST_F(IcregsRunTest, QEndsEveryRunOfCommandMode) {
     EXPECT_EQ(run({"-", "-"}, "k" + ZURUZ + "\nq and more\n+\n"), 0);
     EXPECT_EQ(output_, "Success: assigned key name.\n");
     EXPECT_EQ(run({"-", "-"}, "k" + ZURUZ + "\n"), 0);
     EXPECT_EQ(output_, "Success: assigned key name.\n");
 }
 
-TEST_F(IcregsRunTest, AWrongRemoveArgumentEndsTheOptionsButStillSaves)
-{
-    for (const char *argument : {"12x", "-1", ""}) {
+TEST_F(IcregsRunTest, AWrongRemoveArgumentEndsTheOptionsButStillSaves) {
+    for (const char* argument : {"12x", "-1", ""}) {
         EXPECT_EQ(run({"-o", "C:\\out.rdb", "-k", ZURUZ, "-a", "-r", argument, "-t", "-"}, "+\n"),
                   0)
             << argument;
@@ -134,14 +128,12 @@ TEST_F(IcregsRunTest, AWrongRemoveArgumentEndsTheOptionsButStillSaves)
     }
 }
 
-TEST_F(IcregsRunTest, ARunThatChangesNothingWritesNothing)
-{
+TEST_F(IcregsRunTest, ARunThatChangesNothingWritesNothing) {
     EXPECT_EQ(run({"-f", "C:\\none.rdb", "-c", "-k", ZURUZ, "-aMissing"}), -2);
     EXPECT_FALSE(std::ifstream(pc().host('C', "none.rdb")).is_open());
 }
 
-TEST_F(IcregsRunTest, LoadsAListAndRemovesByItsNumbers)
-{
+TEST_F(IcregsRunTest, LoadsAListAndRemovesByItsNumbers) {
     write_c("list.rdb", golden("software_key_and_value.rdb"));
     EXPECT_EQ(run({"-f", "C:\\list.rdb", "-r", "0", "-r", "1", "-t"}), 0);
     EXPECT_THAT(output_, HasSubstr("                   Registry keys table                    \n"));

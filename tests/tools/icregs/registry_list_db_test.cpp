@@ -8,18 +8,16 @@ namespace {
 using ::testing::HasSubstr;
 
 class RegistryListFile : public IcregsTestPc {
-  protected:
+protected:
     // The list, with what it wrote on standard error while it was built.
-    std::unique_ptr<RegistryListDb> make_db()
-    {
+    std::unique_ptr<RegistryListDb> make_db() {
         ::testing::internal::CaptureStderr();
         auto db = std::make_unique<RegistryListDb>();
         startup_errors_ = ::testing::internal::GetCapturedStderr();
         return db;
     }
     // Loads bytes written to C:\list.rdb; returns the load's result and its standard error.
-    bool load_bytes(RegistryListDb &db, const std::string &bytes, std::string &errors)
-    {
+    bool load_bytes(RegistryListDb& db, const std::string& bytes, std::string& errors) {
         const std::string name = write_c("list.rdb", bytes);
         ::testing::internal::CaptureStderr();
         bool loaded = db.load(name);
@@ -29,8 +27,7 @@ class RegistryListFile : public IcregsTestPc {
     std::string startup_errors_;
 };
 
-std::string key_record(uint8_t file, const std::string &body)
-{
+std::string key_record(uint8_t file, const std::string& body) {
     std::string record(1, static_cast<char>(file));
     record += static_cast<char>(body.size() & 0xFF);
     record += static_cast<char>(body.size() >> 8);
@@ -42,11 +39,9 @@ const std::string KEY_END("\0\0\0\xBE\xBA\xAD\xBA", 7);
 const std::string VOLUME_END("\xFA\xFA\0\0\0\0\0\0\0\0", 10);
 const std::string FILE_END("\0\0\0", 3);
 const std::string C_VOLUME("\x03\xFA\x68\x04\x9F\x7D\x2B\x1A\x5E\x3C", 10);
-const std::string SOFTWARE_FILE =
-    std::string("\0\x20\0", 3) + "Windows/System32/config/software";
+const std::string SOFTWARE_FILE = std::string("\0\x20\0", 3) + "Windows/System32/config/software";
 
-TEST_F(RegistryListFile, SavesTheEmptyListAsHeaderAndThreeEndRecords)
-{
+TEST_F(RegistryListFile, SavesTheEmptyListAsHeaderAndThreeEndRecords) {
     auto db = make_db();
     EXPECT_EQ(startup_errors_, "");
     db->add_system_record("HKLM\\SOFTWARE\\velmarion", "");
@@ -56,8 +51,7 @@ TEST_F(RegistryListFile, SavesTheEmptyListAsHeaderAndThreeEndRecords)
     EXPECT_EQ(golden("empty.rdb").size(), 28u);
 }
 
-TEST_F(RegistryListFile, WritesKeyAndValueRecordsWithTheirLengths)
-{
+TEST_F(RegistryListFile, WritesKeyAndValueRecordsWithTheirLengths) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ", ""));
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ\\", "InstallPath"));
@@ -65,8 +59,7 @@ TEST_F(RegistryListFile, WritesKeyAndValueRecordsWithTheirLengths)
     EXPECT_EQ(read_c("list.rdb"), golden("software_key_and_value.rdb"));
 }
 
-TEST_F(RegistryListFile, LoadsWhatItSavedAndSavesItUnchanged)
-{
+TEST_F(RegistryListFile, LoadsWhatItSavedAndSavesItUnchanged) {
     auto db = make_db();
     std::string errors;
     ASSERT_TRUE(load_bytes(*db, golden("software_key_and_value.rdb"), errors));
@@ -78,8 +71,7 @@ TEST_F(RegistryListFile, LoadsWhatItSavedAndSavesItUnchanged)
     EXPECT_EQ(read_c("again.rdb"), golden("software_key_and_value.rdb"));
 }
 
-TEST_F(RegistryListFile, AValueWithoutItsZeroEndsAtTheRecordsEnd)
-{
+TEST_F(RegistryListFile, AValueWithoutItsZeroEndsAtTheRecordsEnd) {
     auto db = make_db();
     std::string errors;
     const std::string bytes = "REGISTRY" + C_VOLUME + VOLUME_END + SOFTWARE_FILE + FILE_END +
@@ -91,42 +83,40 @@ TEST_F(RegistryListFile, AValueWithoutItsZeroEndsAtTheRecordsEnd)
     EXPECT_EQ(db->keys().records()[0].length_read, 5u);
 }
 
-TEST_F(RegistryListFile, AKeyOfAHiveFileTheListLacksFailsTheLoad)
-{
+TEST_F(RegistryListFile, AKeyOfAHiveFileTheListLacksFailsTheLoad) {
     struct Case {
-        const char *what;
+        const char* what;
         std::string bytes;
     };
     const Case cases[] = {
-        {"no hive files", "REGISTRY" + VOLUME_END + FILE_END + key_record(0, std::string("K\0", 2)) +
-                              KEY_END},
+        {"no hive files",
+         "REGISTRY" + VOLUME_END + FILE_END + key_record(0, std::string("K\0", 2)) + KEY_END},
         {"file 1 of one", "REGISTRY" + C_VOLUME + VOLUME_END + SOFTWARE_FILE + FILE_END +
                               key_record(1, std::string("K\0", 2)) + KEY_END},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         auto db = make_db();
         std::string errors;
         EXPECT_FALSE(load_bytes(*db, c.bytes, errors)) << c.what;
         EXPECT_EQ(errors, "Error: wrong index value of file record.\n") << c.what;
         EXPECT_TRUE(db->keys().records().empty()) << c.what;
-        for (const auto &file : db->files().records())
+        for (const auto& file : db->files().records())
             EXPECT_EQ(file->key_count, 0u) << c.what;
     }
 }
 
-TEST_F(RegistryListFile, RefusesFilesThatAreNoRegistryList)
-{
+TEST_F(RegistryListFile, RefusesFilesThatAreNoRegistryList) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion", ""));
     struct Case {
-        const char *bytes;
-        const char *error;
+        const char* bytes;
+        const char* error;
     };
     const Case cases[] = {
         {"registry", "Wrong database header in  C:\\list.rdb.\n"},
         {"REGIS", "Can't read header from file C:\\list.rdb.\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::string errors;
         EXPECT_FALSE(load_bytes(*db, c.bytes, errors));
         EXPECT_EQ(errors, c.error);
@@ -138,8 +128,7 @@ TEST_F(RegistryListFile, RefusesFilesThatAreNoRegistryList)
               "Can't open C:\\missing.rdb to read database.\n");
 }
 
-TEST_F(RegistryListFile, NeverSavesOverAFileThatIsNoRegistryList)
-{
+TEST_F(RegistryListFile, NeverSavesOverAFileThatIsNoRegistryList) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion", ""));
     write_c("notes.txt", "keep me");
@@ -153,8 +142,7 @@ TEST_F(RegistryListFile, NeverSavesOverAFileThatIsNoRegistryList)
     EXPECT_TRUE(db->save("C:\\blank.rdb"));
 }
 
-TEST_F(RegistryListFile, RemovesKeyThenHiveFileThenVolume)
-{
+TEST_F(RegistryListFile, RemovesKeyThenHiveFileThenVolume) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion", ""));
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ", ""));
@@ -181,26 +169,24 @@ TEST_F(RegistryListFile, RemovesKeyThenHiveFileThenVolume)
               "Error: record with index 2 wasn't found.\n");
 }
 
-TEST_F(RegistryListFile, NumbersHoldUntilTheNextSort)
-{
+TEST_F(RegistryListFile, NumbersHoldUntilTheNextSort) {
     auto db = make_db();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion", ""));
     ASSERT_TRUE(db->remove_record(3));
     std::vector<uint32_t> numbers;
-    for (const auto &record : db->keys().records())
+    for (const auto& record : db->keys().records())
         numbers.push_back(record.number);
     EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 4, 5}));
     EXPECT_EQ(db->files().records()[0]->key_count, 5u);
     db->sort();
     numbers.clear();
-    for (const auto &record : db->keys().records())
+    for (const auto& record : db->keys().records())
         numbers.push_back(record.number);
     EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(RegistryListFile, PrintsTheThreeBlockDump)
-{
+TEST_F(RegistryListFile, PrintsTheThreeBlockDump) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ", ""));
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ", "InstallPath"));
@@ -218,8 +204,7 @@ TEST_F(RegistryListFile, PrintsTheThreeBlockDump)
                          "1;0;velmarion\\ZURUZ;InstallPath\n");
 }
 
-TEST_F(RegistryListFile, PrintsTheTextTables)
-{
+TEST_F(RegistryListFile, PrintsTheTextTables) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ", ""));
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion\\ZURUZ", "InstallPath"));
