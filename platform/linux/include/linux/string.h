@@ -1,0 +1,6 @@
+#ifndef _LSIM_LINUX_STRING_H
+#define _LSIM_LINUX_STRING_H
+
+#include <string.h>
+
+#endif

@@ -1,0 +1,37 @@
+/* Operating-system version, WOW64 and environment strings of the Win32 stand-in. */
+#ifndef WIN32_SYSTEM_H
+#define WIN32_SYSTEM_H
+
+#include "win32_base.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VER_PLATFORM_WIN32_NT 2
+
+typedef struct _OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+} OSVERSIONINFOA, *POSVERSIONINFOA, *LPOSVERSIONINFOA;
+
+/* dwOSVersionInfoSize must be sizeof(OSVERSIONINFOA) (148); otherwise ERROR_INVALID_PARAMETER. */
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info);
+DWORD WINAPI GetVersion(void);
+
+BOOL WINAPI IsWow64Process(HANDLE process, PBOOL wow64);
+BOOL WINAPI Wow64DisableWow64FsRedirection(PVOID* old_value);
+BOOL WINAPI Wow64RevertWow64FsRedirection(PVOID old_value);
+
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR text, LPSTR buffer, DWORD size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,65 @@
+#include <linux/errno.h>
+#include <linux/semaphore.h>
+
+#include "lsim/signal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class Semaphore : public ::testing::Test {
+protected:
+    void SetUp() override { sema_init(&sem_, 1); }
+    void TearDown() override { lsim_set_signal_pending(0); }
+    struct semaphore sem_;
+};
+
+TEST_F(Semaphore, CountsHolders) {
+    EXPECT_EQ(down_interruptible(&sem_), 0);
+    EXPECT_EQ(down_trylock(&sem_), 1);
+    up(&sem_);
+    EXPECT_EQ(down_trylock(&sem_), 0);
+    up(&sem_);
+}
+
+TEST_F(Semaphore, AFreeSemaphoreIsTakenEvenWithASignalPending) {
+    lsim_set_signal_pending(1);
+    EXPECT_EQ(down_interruptible(&sem_), 0);
+    up(&sem_);
+}
+
+TEST_F(Semaphore, AWaitWithASignalPendingIsInterrupted) {
+    down(&sem_);
+    lsim_set_signal_pending(1);
+    EXPECT_EQ(down_interruptible(&sem_), -EINTR);
+    lsim_set_signal_pending(0);
+    up(&sem_);
+    EXPECT_EQ(down_trylock(&sem_), 0);
+}
+
+TEST_F(Semaphore, ABlockedWaiterWakesWhenSignalled) {
+    down(&sem_);
+    std::atomic<int> result{1};
+    std::thread waiter([&] { result = down_interruptible(&sem_); });
+    // The waiter is blocked or about to block; either way the signal ends its wait.
+    lsim_set_signal_pending(1);
+    waiter.join();
+    EXPECT_EQ(result, -EINTR);
+    up(&sem_);
+}
+
+TEST_F(Semaphore, UpWakesABlockedWaiter) {
+    down(&sem_);
+    std::atomic<int> result{1};
+    std::thread waiter([&] { result = down_interruptible(&sem_); });
+    up(&sem_);
+    waiter.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(down_trylock(&sem_), 1);
+    up(&sem_);
+}
+
+} // namespace
