@@ -17,11 +17,12 @@ void lsim_module_param(const char *name, const char *type, void *addr,
 }
 #endif
 
-#define module_param(name, type, perm)                                          \
+#define module_param_named(name, value, type, perm)                              \
 	static void __attribute__((constructor)) __module_param_##name(void)   \
 	{                                                                      \
-		lsim_module_param(#name, #type, &(name), (perm));         \
+		lsim_module_param(#name, #type, &(value), (perm));             \
 	}
+#define module_param(name, type, perm) module_param_named(name, name, type, perm)
 
 #define MODULE_PARM_DESC(name, desc)
 

@@ -12,8 +12,8 @@
 #include "card_model.h"
 #include "lsim/io_bus.h"
 #include "lsim/pci_host.h"
-#include "sim_faults_internal.hpp"
-#include "sim_irq_internal.hpp"
+#include "faults_internal.hpp"
+#include "irq_internal.hpp"
 
 namespace {
 

@@ -4,19 +4,20 @@
 #include <linux/errno.h>
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 
-#include "sim_faults_internal.hpp"
+#include "faults_internal.hpp"
 
 namespace lsim {
 
 namespace {
-std::array<std::atomic<int>, static_cast<size_t>(fault::count)> armed{};
+std::array<std::atomic<int>, static_cast<std::size_t>(fault::count)> armed{};
 }
 
-int take_fault(fault f) { return armed[static_cast<size_t>(f)].exchange(0); }
+int take_fault(fault f) { return armed[static_cast<std::size_t>(f)].exchange(0); }
 
-void arm_fault(fault f, int err) { armed[static_cast<size_t>(f)] = err; }
+void arm_fault(fault f, int err) { armed[static_cast<std::size_t>(f)] = err; }
 
 void reset_alloc_faults();
 
@@ -36,7 +37,7 @@ void lsim_fail_cdev_add(int err) { arm_fault(fault::cdev_add, err); }
 void lsim_fail_proc_create(void) { arm_fault(fault::proc_create, -ENOMEM); }
 
 void lsim_reset_faults(void) {
-    for (size_t i = 0; i < static_cast<size_t>(fault::count); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(fault::count); ++i)
         arm_fault(static_cast<fault>(i), 0);
     lsim::reset_alloc_faults();
 }

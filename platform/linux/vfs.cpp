@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "lsim/vfs_host.h"
-#include "sim_faults_internal.hpp"
+#include "faults_internal.hpp"
 
 struct linux_class {
     std::string name;

@@ -1,23 +1,19 @@
 // Wait queues, spin locks and local interrupt masking of the kernel stand-in.
 //
-// All wait queues share one condition variable: a wake-up moves the queue's generation and wakes
-// every sleeper, each of which then looks at its own queue and condition again. A sleeper also
-// looks for a pending signal a few times a millisecond, so that a signal ends its wait.
+// Wait queues sleep under the kernel's one wait lock and condition (kernel_wait.hpp): a wake-up
+// moves the queue's generation and wakes every sleeper, each of which then looks at its own queue
+// and condition again; a signal wakes them the same way.
+#include <thread>
+
+#include "irq_internal.hpp"
+#include "kernel_wait.hpp"
+
+// After the C++ headers: the kernel's `current` is a macro.
 #include <linux/sched.h>
 #include <linux/spinlock.h>
 #include <linux/wait.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include "sim_irq_internal.hpp"
-
 namespace {
-
-std::mutex wait_mutex;
-std::condition_variable wait_cv;
 
 thread_local unsigned long irq_disable_depth = 0;
 
@@ -26,27 +22,26 @@ thread_local unsigned long irq_disable_depth = 0;
 extern "C" {
 
 void init_waitqueue_head(wait_queue_head_t* wq) {
-    std::lock_guard<std::mutex> lock(wait_mutex);
+    std::lock_guard<std::mutex> lock(lsim::wait_lock());
     wq->generation = 0;
 }
 
 void __wake_up(wait_queue_head_t* wq) {
-    {
-        std::lock_guard<std::mutex> lock(wait_mutex);
-        ++wq->generation;
-    }
-    wait_cv.notify_all();
+    std::lock_guard<std::mutex> lock(lsim::wait_lock());
+    ++wq->generation;
+    lsim::wait_changed().notify_all();
 }
 
 unsigned long lsim_wait_prepare(wait_queue_head_t* wq) {
-    std::lock_guard<std::mutex> lock(wait_mutex);
+    std::lock_guard<std::mutex> lock(lsim::wait_lock());
     return wq->generation;
 }
 
 void lsim_wait_block(wait_queue_head_t* wq, unsigned long generation) {
-    std::unique_lock<std::mutex> lock(wait_mutex);
-    while (wq->generation == generation && !signal_pending(current))
-        wait_cv.wait_for(lock, std::chrono::microseconds(200));
+    std::unique_lock<std::mutex> lock(lsim::wait_lock());
+    lsim::wait_changed().wait(lock, [&] {
+        return wq->generation != generation || lsim::signal_pending_locked();
+    });
 }
 
 void lsim_wait_tick(void) { schedule_timeout_uninterruptible(1); }

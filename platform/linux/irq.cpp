@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "lsim/irq_host.h"
-#include "sim_faults_internal.hpp"
-#include "sim_irq_internal.hpp"
+#include "faults_internal.hpp"
+#include "irq_internal.hpp"
 
 namespace {
 
