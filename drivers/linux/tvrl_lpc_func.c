@@ -13,7 +13,8 @@
 
 #include "tvrl_lpc_func.h"
 #include "tvrl_lpc_io.h"
-#include "tvrl_regs.h"
+#include "tvrl_params.h"
+#include "tvrl_records.h"
 
 #define LOG_NONE 0
 #define LOG_E 'E'
@@ -149,32 +150,26 @@ static const struct tvrl_status_row hrng_rows[] = {
 	{ 0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled." },
 };
 
-static u8 hrng_mode_letter(u32 mode)
-{
-	switch (mode & 3) {
-	case 1:
-		return 'K';
-	case 2:
-		return '*';
-	default:
-		return 'a';
-	}
-}
+/* Its failure line names the mode letter, so the transaction's result is judged here. */
+static const struct tvrl_command hrng_cmd = COMMAND(NULL, "HRNG test", hrng_rows);
 
 int tvrl_lpc_test_hrng(u32 mode)
 {
-	u8 params[2] = { hrng_mode_letter(mode), 0 };
-	char what[24];
-	struct tvrl_command cmd = COMMAND(what, "HRNG test", hrng_rows);
+	u8 params[2] = { (u8)tvrl_hrng_test_letter(mode), 0 };
+	u16 status = 0;
+	int xact = tvrl_process_device_short_command(
+		LPC_CMD_TEST_HRNG, params, sizeof(params), &status, NULL, NULL,
+		NULL);
 
-	snprintf(what, sizeof(what), "HRNG test %d", params[0]);
-	return tvrl_short(&cmd, LPC_CMD_TEST_HRNG, params, sizeof(params));
+	if (xact) {
+		printk(KERN_ERR "tvrl_tpm: command failed (HRNG test %d).\n",
+		       params[0]);
+		return -EIO;
+	}
+	return tvrl_judge(&hrng_cmd, 0, status);
 }
 
 /* ---- Device<->Host route test ---- */
-
-static const char route_text[] =
-	"Hello, dear Device! This is Tavrel-PCI Linux driver. Answer me, please...";
 
 static const struct tvrl_status_row route_rows[] = {
 	{ 0x00, CLASS, 0, LOG_NONE, NULL },
@@ -188,13 +183,13 @@ static const struct tvrl_command route_cmd =
 
 int tvrl_lpc_test_command_route(void)
 {
-	u8 sent[TVRL_ROUTE_TEST_LEN] = { 0 };
-	u8 reply[TVRL_ROUTE_TEST_LEN] = { 0 };
+	u8 sent[LPC_MAX_PARAMS];
+	u8 reply[LPC_MAX_PARAMS] = { 0 };
 	size_t len = sizeof(reply);
 	u16 status = 0;
 	int xact, ret, i;
 
-	memcpy(sent, route_text, sizeof(route_text) - 1);
+	tvrl_route_test_block(sent);
 	xact = tvrl_process_device_short_command(LPC_CMD_TEST_COMMAND_ROUTE,
 						 sent, sizeof(sent), &status,
 						 reply, &len, NULL);
@@ -206,8 +201,10 @@ int tvrl_lpc_test_command_route(void)
 		       (int)len);
 		return -EFAULT;
 	}
-	for (i = 0; i < TVRL_ROUTE_TEST_LEN; i++) {
-		if (reply[i] != (u8)~sent[i]) {
+	for (i = 0; i < LPC_MAX_PARAMS; i++) {
+		u8 expected = ~sent[i];
+
+		if (reply[i] != expected) {
 			printk(KERN_ERR
 			       "tvrl_tpm: Device<->Host route test failed (%d %02X,%02X).\n",
 			       i, sent[i], (u8)~reply[i]);
@@ -237,7 +234,7 @@ int tvrl_lpc_read_cur_userinfo_rec(void *rec)
 	if (!rec)
 		return -EINVAL;
 	return tvrl_read(&cur_user_cmd, LPC_CMD_READ_CUR_USERINFO_REC, NULL, 0,
-			 rec, CUR_USERINFO_REC_SIZE);
+			 rec, sizeof(struct cur_userinfo_rec));
 }
 
 /* ---- AUM check ---- */
@@ -308,29 +305,24 @@ static const struct tvrl_command set_params_cmd =
 	COMMAND("set integrity control parameters", "set integrity params - ",
 		set_params_rows);
 
-static u8 list_letter(u8 selector)
-{
-	return selector == 0 ? 'K' : '*';
-}
-
 int tvrl_lpc_get_integrity_control_params(u8 selector, void *params)
 {
-	u8 letter = list_letter(selector);
+	u8 letter = (u8)tvrl_list_letter(selector);
 
 	if (!params)
 		return -EINVAL;
 	return tvrl_read(&get_params_cmd, LPC_CMD_GET_INTEGRITY_CONTROL_PARAMS,
-			 &letter, 1, params, INTEGRITY_CONTROL_PARAMS_SIZE);
+			 &letter, 1, params, sizeof(struct integrity_control_params));
 }
 
 int tvrl_lpc_set_integrity_control_params(u8 selector, const void *params)
 {
-	u8 letter = list_letter(selector);
+	u8 letter = (u8)tvrl_list_letter(selector);
 
 	if (!params)
 		return -EINVAL;
 	return tvrl_write(&set_params_cmd, LPC_CMD_SET_INTEGRITY_CONTROL_PARAMS,
-			  &letter, 1, params, INTEGRITY_CONTROL_PARAMS_SIZE);
+			  &letter, 1, params, sizeof(struct integrity_control_params));
 }
 
 /* ---- the two logs ---- */
@@ -400,7 +392,7 @@ int tvrl_lpc_integritylog_seek_record(s16 offset, u16 origin)
 int tvrl_lpc_mainlog_read_record(void *rec)
 {
 	return tvrl_read(&mainlog_read_cmd, LPC_CMD_MAINLOG_READ_RECORD, NULL, 0,
-			 rec, MAINLOG_RECORD_SIZE);
+			 rec, sizeof(struct mainlog_record));
 }
 
 int tvrl_lpc_integritylog_read_record(void *rec)
@@ -408,7 +400,7 @@ int tvrl_lpc_integritylog_read_record(void *rec)
 	bool short_reply;
 	int ret = tvrl_short_reply(&integritylog_read_cmd,
 				   LPC_CMD_INTEGRITYLOG_READ_RECORD, NULL, 0,
-				   rec, INTEGRITYLOG_RECORD_SIZE, &short_reply);
+				   rec, sizeof(struct integritylog_record), &short_reply);
 
 	if (ret)
 		return ret;
@@ -441,7 +433,7 @@ int tvrl_lpc_read_userdb_rec(u16 number, void *rec)
 
 	put_le16(params, number);
 	return tvrl_read(&userdb_cmd, LPC_CMD_READ_USERDB_REC, params,
-			 sizeof(params), rec, USERDB_REC_SIZE);
+			 sizeof(params), rec, sizeof(struct userdb_rec));
 }
 
 /* ---- OS integrity control ---- */
@@ -499,7 +491,7 @@ int tvrl_lpc_update_os_integrity_params(u16 count, const void *entries)
 	put_le16(params, count);
 	return tvrl_write(&update_os_cmd, LPC_CMD_UPDATE_OS_INTEGRITY_PARAMS,
 			  params, sizeof(params), entries,
-			  (size_t)count * OS_INTEGRITY_ENTRY_SIZE);
+			  (size_t)count * TVRL_OS_INTEGRITY_ENTRY_LEN);
 }
 
 /* ---- iButton ---- */
@@ -525,7 +517,7 @@ int tvrl_lpc_read_ibutton_id_sn(void *id_sn)
 {
 	bool short_reply;
 	int ret = tvrl_short_reply(&id_sn_cmd, LPC_CMD_READ_IBUTTON_ID_SN, NULL,
-				   0, id_sn, IBUTTON_ID_SN_SIZE, &short_reply);
+				   0, id_sn, sizeof(struct ibutton_id_sn), &short_reply);
 
 	if (ret)
 		return ret;
@@ -572,7 +564,7 @@ int tvrl_lpc_read_ibutton_page(u16 page, void *data)
 	put_le16(params, page);
 	ret = tvrl_short_reply(&read_page_cmd, LPC_CMD_READ_IBUTTON_PAGE,
 			       params, sizeof(params), data,
-			       IBUTTON_PAGE_DATA_SIZE, &short_reply);
+			       TVRL_IBUTTON_PAGE_LEN, &short_reply);
 	if (ret)
 		return ret;
 	if (short_reply) {
@@ -587,7 +579,7 @@ int tvrl_lpc_write_ibutton_page(const void *page)
 	if (!page)
 		return -EINVAL;
 	return tvrl_short(&write_page_cmd, LPC_CMD_WRITE_IBUTTON_PAGE, page,
-			  IBUTTON_PAGE_SIZE);
+			  sizeof(struct ibutton_page));
 }
 
 /* ---- device identification ---- */
@@ -608,7 +600,7 @@ int tvrl_lpc_read_device_id_data(void *data)
 	if (!data)
 		return -EINVAL;
 	ret = tvrl_short_reply(&device_id_cmd, LPC_CMD_READ_DEVICE_ID_DATA, NULL,
-			       0, data, DEVICE_ID_DATA_SIZE, &short_reply);
+			       0, data, sizeof(struct device_id_data), &short_reply);
 	if (ret)
 		return ret;
 	if (short_reply) {

@@ -9,8 +9,6 @@
 
 #include <linux/types.h>
 
-#define TVRL_ROUTE_TEST_LEN 122
-
 int tvrl_lpc_test_hrng(u32 mode);
 int tvrl_lpc_test_command_route(void);
 int tvrl_lpc_read_cur_userinfo_rec(void *rec);

@@ -9,10 +9,9 @@
 #include "tvrl_pci.h"
 
 bool tvrl_dev_found;
-unsigned long tvrl_io_base, tvrl_io_len;
-unsigned long tvrl_sd_base, tvrl_sd_len;
+unsigned long tvrl_io_len;
+unsigned long tvrl_sd_len;
 unsigned long tvrl_mem_base, tvrl_mem_len;
-void __iomem *tvrl_mem_mapped;
 unsigned int tvrl_int_line;
 
 int lb_irq_served;

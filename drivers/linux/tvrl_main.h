@@ -6,15 +6,17 @@
 #include <linux/types.h>
 #include <linux/wait.h>
 
+#include "tvrl_fpga_io.h"
+
 /* The card's PCI identifiers. */
 #define TVRL_PCI_VENDOR_ID 0x1F3A
 #define TVRL_PCI_DEVICE_ID 0x0B0D
 
 extern bool tvrl_dev_found;
-extern unsigned long tvrl_io_base, tvrl_io_len;
-extern unsigned long tvrl_sd_base, tvrl_sd_len;
+/* The port bases and the window mapping are the register accessors' (tvrl_fpga_io.h). */
+extern unsigned long tvrl_io_len;
+extern unsigned long tvrl_sd_len;
 extern unsigned long tvrl_mem_base, tvrl_mem_len;
-extern void __iomem *tvrl_mem_mapped;
 /* Kept at full width: interrupt numbers above 255 are common. Its address is the handler's
  * cookie on the shared line. */
 extern unsigned int tvrl_int_line;

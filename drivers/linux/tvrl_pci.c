@@ -15,7 +15,6 @@
 #include "tvrl_blkdev.h"
 #include "tvrl_chrdev.h"
 #include "tvrl_lpc_func.h"
-#include "tvrl_lpc_io.h"
 #include "tvrl_main.h"
 #include "tvrl_pci.h"
 #include "tvrl_proc_itf.h"
@@ -37,7 +36,7 @@ static bool tvrl_io_claimed, tvrl_sd_claimed, tvrl_mem_claimed;
 
 static void tvrl_reset_state(void)
 {
-	tvrl_use_io_accessors();
+	tvrl_fpga_select_accessors(&tvrl_fpga_io_accessors);
 	tvrl_io_base = tvrl_io_len = 0;
 	tvrl_sd_base = tvrl_sd_len = 0;
 	tvrl_mem_base = tvrl_mem_len = 0;
@@ -57,7 +56,7 @@ static void tvrl_release_resources(struct pci_dev *pdev)
 		iounmap(tvrl_mem_mapped);
 	tvrl_sd_claimed = tvrl_io_claimed = tvrl_mem_claimed = false;
 	tvrl_mem_mapped = NULL;
-	tvrl_use_io_accessors();
+	tvrl_fpga_select_accessors(&tvrl_fpga_io_accessors);
 	pci_disable_device(pdev);
 }
 
@@ -164,7 +163,7 @@ static int tvrl_check_registers(struct pci_dev *pdev)
 	}
 	if (revision < FPGA_REV_MEM_WINDOW || !tvrl_mem_mapped)
 		return 0;
-	tvrl_use_mem_accessors();
+	tvrl_fpga_select_accessors(&tvrl_fpga_mem_accessors);
 	ret = tvrl_loopback_test();
 	if (ret)
 		return ret;

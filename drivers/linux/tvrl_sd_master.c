@@ -8,7 +8,6 @@
 #include <linux/printk.h>
 #include <linux/string.h>
 
-#include "tvrl_lpc_io.h"
 #include "tvrl_main.h"
 #include "tvrl_regs.h"
 #include "tvrl_sd_master.h"

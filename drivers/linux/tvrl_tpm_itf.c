@@ -19,7 +19,6 @@
 #include "tvrl_chrdev.h"
 #include "tvrl_hrng_itf.h"
 #include "tvrl_lpc_func.h"
-#include "tvrl_lpc_io.h"
 #include "tvrl_main.h"
 #include "tvrl_records.h"
 #include "tvrl_regs.h"
