@@ -11,21 +11,25 @@ namespace {
 
 using nlohmann::json;
 
-const std::map<std::string, DriveType> drive_type_names = {
-    {"unknown", DriveType::unknown},     {"fixed", DriveType::fixed},
-    {"removable", DriveType::removable}, {"remote", DriveType::remote},
-    {"cdrom", DriveType::cdrom},         {"ramdisk", DriveType::ramdisk}};
+// A function's own table: a program's start-up may read the PC before other globals exist.
+const std::map<std::string, DriveType>& drive_type_names() {
+    static const std::map<std::string, DriveType> names = {
+        {"unknown", DriveType::unknown},     {"fixed", DriveType::fixed},
+        {"removable", DriveType::removable}, {"remote", DriveType::remote},
+        {"cdrom", DriveType::cdrom},         {"ramdisk", DriveType::ramdisk}};
+    return names;
+}
 
 std::string drive_type_name(DriveType type) {
-    for (const auto& [name, value] : drive_type_names)
+    for (const auto& [name, value] : drive_type_names())
         if (value == type)
             return name;
     return "unknown";
 }
 
 DriveType drive_type_from(const std::string& name) {
-    auto found = drive_type_names.find(name);
-    if (found == drive_type_names.end())
+    auto found = drive_type_names().find(name);
+    if (found == drive_type_names().end())
         throw std::runtime_error("unknown drive type \"" + name + "\"");
     return found->second;
 }
