@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Functions offered to other kernel modules: the OS-integrity commands and the HRNG readers.
+ * Functions offered to other kernel modules: the OS-integrity commands and the
+ * HRNG readers.
  */
 #include <linux/errno.h>
 #include <linux/module.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Character region, class and nodes of the module; an open is handed to the operations of the
- * minor's device.
+ * Character region, class and nodes of the module; an open is handed to the
+ * operations of the minor's device.
  */
 #include <linux/cdev.h>
 #include <linux/device.h>

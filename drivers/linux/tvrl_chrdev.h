@@ -1,4 +1,5 @@
-/* The module's character devices: /dev/hw_tpm (minor 0) and /dev/hw_tpm_rng (minor 1). */
+/* The module's character devices: /dev/hw_tpm (minor 0) and /dev/hw_tpm_rng
+ * (minor 1). */
 #ifndef TVRL_CHRDEV_H
 #define TVRL_CHRDEV_H
 

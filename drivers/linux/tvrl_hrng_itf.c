@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * The card's hardware random number generator: /dev/hw_tpm_rng and the readers behind it and
- * the exported functions. Reads take turns on one lock; each data word gives two bytes.
+ * The card's hardware random number generator: /dev/hw_tpm_rng and the readers
+ * behind it and the exported functions. Reads take turns on one lock; each data
+ * word gives two bytes.
  */
 #include <linux/errno.h>
 #include <linux/fs.h>
@@ -84,8 +85,8 @@ ssize_t tvrl_read_hrng_data_usr(void __user *buf, size_t count)
 	return tvrl_hrng_fill(NULL, buf, count);
 }
 
-static ssize_t tvrl_hrng_read(struct file *filp, char __user *buf,
-			      size_t count, loff_t *pos)
+static ssize_t tvrl_hrng_read(struct file *filp, char __user *buf, size_t count,
+			      loff_t *pos)
 {
 	ssize_t ret;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Card commands. Every command is one transaction of the command channel; what the card's
- * status word means differs per command, so each command has its own table of statuses with
- * the result, the log level and the text to write. A status that no row names is reported as
- * unexpected.
+ * Card commands. Every command is one transaction of the command channel; what
+ * the card's status word means differs per command, so each command has its own
+ * table of statuses with the result, the log level and the text to write. A
+ * status that no row names is reported as unexpected.
  */
 #include <linux/errno.h>
 #include <linux/kernel.h>
@@ -39,7 +39,10 @@ struct tvrl_command {
 	size_t nrows;
 };
 
-#define COMMAND(what, stem, rows) { what, stem, rows, ARRAY_SIZE(rows) }
+#define COMMAND(what, stem, rows)                  \
+	{                                          \
+		what, stem, rows, ARRAY_SIZE(rows) \
+	}
 
 static void tvrl_log(char level, const char *stem, const char *text)
 {
@@ -56,7 +59,8 @@ static void tvrl_log(char level, const char *stem, const char *text)
 	}
 }
 
-/* Turns a transaction's outcome into the command's result, writing at most one line. */
+/* Turns a transaction's outcome into the command's result, writing at most one
+ * line. */
 static int tvrl_judge(const struct tvrl_command *cmd, int xact, u16 status)
 {
 	size_t i;
@@ -73,7 +77,8 @@ static int tvrl_judge(const struct tvrl_command *cmd, int xact, u16 status)
 			return row->result;
 		}
 	}
-	printk(KERN_ERR "tvrl_tpm: Unexpected command status: 0x%04X.\n", status);
+	printk(KERN_ERR "tvrl_tpm: Unexpected command status: 0x%04X.\n",
+	       status);
 	return -EFAULT;
 }
 
@@ -94,7 +99,8 @@ static u32 get_le32(const u8 *p)
 	return p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
 }
 
-/* A short command whose reply, on status 0, must be exactly expected bytes long. */
+/* A short command whose reply, on status 0, must be exactly expected bytes
+ * long. */
 static int tvrl_short_reply(const struct tvrl_command *cmd, u16 code,
 			    const void *params, size_t param_len, void *reply,
 			    size_t expected, bool *short_reply)
@@ -135,8 +141,8 @@ static int tvrl_write(const struct tvrl_command *cmd, u16 code,
 		      size_t len)
 {
 	u16 status = 0;
-	int xact = tvrl_process_device_write_command(
-		code, params, param_len, &status, data, len, NULL);
+	int xact = tvrl_process_device_write_command(code, params, param_len,
+						     &status, data, len, NULL);
 
 	return tvrl_judge(cmd, xact, status);
 }
@@ -144,22 +150,24 @@ static int tvrl_write(const struct tvrl_command *cmd, u16 code,
 /* ---- HRNG self-test ---- */
 
 static const struct tvrl_status_row hrng_rows[] = {
-	{ 0x00, CLASS, 0, LOG_NONE, NULL },
-	{ 0x08, CLASS, -EFAULT, LOG_E, " failed." },
-	{ 0x0A, CLASS, -EFAULT, LOG_W, " - invalid command parameter." },
-	{ 0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled." },
+	{0x00, CLASS, 0, LOG_NONE, NULL},
+	{0x08, CLASS, -EFAULT, LOG_E, " failed."},
+	{0x0A, CLASS, -EFAULT, LOG_W, " - invalid command parameter."},
+	{0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled."},
 };
 
-/* Its failure line names the mode letter, so the transaction's result is judged here. */
-static const struct tvrl_command hrng_cmd = COMMAND(NULL, "HRNG test", hrng_rows);
+/* Its failure line names the mode letter, so the transaction's result is judged
+ * here. */
+static const struct tvrl_command hrng_cmd =
+	COMMAND(NULL, "HRNG test", hrng_rows);
 
 int tvrl_lpc_test_hrng(u32 mode)
 {
-	u8 params[2] = { (u8)tvrl_hrng_test_letter(mode), 0 };
+	u8 params[2] = {(u8)tvrl_hrng_test_letter(mode), 0};
 	u16 status = 0;
-	int xact = tvrl_process_device_short_command(
-		LPC_CMD_TEST_HRNG, params, sizeof(params), &status, NULL, NULL,
-		NULL);
+	int xact = tvrl_process_device_short_command(LPC_CMD_TEST_HRNG, params,
+						     sizeof(params), &status,
+						     NULL, NULL, NULL);
 
 	if (xact) {
 		printk(KERN_ERR "tvrl_tpm: command failed (HRNG test %d).\n",
@@ -172,19 +180,18 @@ int tvrl_lpc_test_hrng(u32 mode)
 /* ---- Device<->Host route test ---- */
 
 static const struct tvrl_status_row route_rows[] = {
-	{ 0x00, CLASS, 0, LOG_NONE, NULL },
-	{ 0x08, CLASS, -EFAULT, LOG_E, " failed." },
-	{ 0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled." },
+	{0x00, CLASS, 0, LOG_NONE, NULL},
+	{0x08, CLASS, -EFAULT, LOG_E, " failed."},
+	{0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled."},
 };
 
-static const struct tvrl_command route_cmd =
-	COMMAND("Device<->Host route test", "Device<->Host route test",
-		route_rows);
+static const struct tvrl_command route_cmd = COMMAND(
+	"Device<->Host route test", "Device<->Host route test", route_rows);
 
 int tvrl_lpc_test_command_route(void)
 {
 	u8 sent[LPC_MAX_PARAMS];
-	u8 reply[LPC_MAX_PARAMS] = { 0 };
+	u8 reply[LPC_MAX_PARAMS] = {0};
 	size_t len = sizeof(reply);
 	u16 status = 0;
 	int xact, ret, i;
@@ -197,7 +204,8 @@ int tvrl_lpc_test_command_route(void)
 	if (ret)
 		return ret;
 	if (len != sizeof(reply)) {
-		printk(KERN_ERR "tvrl_tpm: Device<->Host route test failed (%d).\n",
+		printk(KERN_ERR
+		       "tvrl_tpm: Device<->Host route test failed (%d).\n",
 		       (int)len);
 		return -EFAULT;
 	}
@@ -205,8 +213,8 @@ int tvrl_lpc_test_command_route(void)
 		u8 expected = ~sent[i];
 
 		if (reply[i] != expected) {
-			printk(KERN_ERR
-			       "tvrl_tpm: Device<->Host route test failed (%d %02X,%02X).\n",
+			printk(KERN_ERR "tvrl_tpm: Device<->Host route test "
+					"failed (%d %02X,%02X).\n",
 			       i, sent[i], (u8)~reply[i]);
 			return -EFAULT;
 		}
@@ -217,12 +225,12 @@ int tvrl_lpc_test_command_route(void)
 /* ---- current user ---- */
 
 static const struct tvrl_status_row cur_user_rows[] = {
-	{ 0x00, CLASS, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1000, LOG_E, " - wrong device mode." },
-	{ 0x4B01, WHOLE, -1001, LOG_E, " - authentication required." },
-	{ 0x08, CLASS, -EFAULT, LOG_E,
-	  " failed (error reading from NV memory)." },
-	{ 0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled." },
+	{0x00, CLASS, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1000, LOG_E, " - wrong device mode."},
+	{0x4B01, WHOLE, -1001, LOG_E, " - authentication required."},
+	{0x08, CLASS, -EFAULT, LOG_E,
+	 " failed (error reading from NV memory)."},
+	{0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled."},
 };
 
 static const struct tvrl_command cur_user_cmd =
@@ -240,23 +248,23 @@ int tvrl_lpc_read_cur_userinfo_rec(void *rec)
 /* ---- AUM check ---- */
 
 static const struct tvrl_status_row aum_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1010, LOG_NONE, NULL },
-	{ 0x0003, WHOLE, -1009, LOG_W, "iButton read/write failed." },
-	{ 0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error." },
-	{ 0x0008, WHOLE, -EFAULT, LOG_E,
-	  "cipher error or NV memory read/write error." },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
-	{ 0x001C, WHOLE, -1005, LOG_N, "iButton is NOT valid AUM." },
-	{ 0x0112, WHOLE, -1000, LOG_NONE, NULL },
-	{ 0x0212, WHOLE, -1001, LOG_NONE, NULL },
-	{ 0x0312, WHOLE, -1002, LOG_NONE, NULL },
-	{ 0x0412, WHOLE, -1003, LOG_N, "wrong medium type." },
-	{ 0x0512, WHOLE, -1004, LOG_N, "wrong CRC for medium data." },
-	{ 0x191C, WHOLE, -1008, LOG_N,
-	  "iButton has been replaced by other one." },
-	{ 0x2A1C, WHOLE, -1007, LOG_N, "iButton is valid CDM." },
-	{ 0x4B1C, WHOLE, -1006, LOG_N, "AUM is not registered in device." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1010, LOG_NONE, NULL},
+	{0x0003, WHOLE, -1009, LOG_W, "iButton read/write failed."},
+	{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."},
+	{0x0008, WHOLE, -EFAULT, LOG_E,
+	 "cipher error or NV memory read/write error."},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{0x001C, WHOLE, -1005, LOG_N, "iButton is NOT valid AUM."},
+	{0x0112, WHOLE, -1000, LOG_NONE, NULL},
+	{0x0212, WHOLE, -1001, LOG_NONE, NULL},
+	{0x0312, WHOLE, -1002, LOG_NONE, NULL},
+	{0x0412, WHOLE, -1003, LOG_N, "wrong medium type."},
+	{0x0512, WHOLE, -1004, LOG_N, "wrong CRC for medium data."},
+	{0x191C, WHOLE, -1008, LOG_N,
+	 "iButton has been replaced by other one."},
+	{0x2A1C, WHOLE, -1007, LOG_N, "iButton is valid CDM."},
+	{0x4B1C, WHOLE, -1006, LOG_N, "AUM is not registered in device."},
 };
 
 static const struct tvrl_command aum_cmd =
@@ -270,25 +278,30 @@ int tvrl_lpc_check_authenticated_user_aum(void)
 
 /* ---- integrity control parameters (list locations) ---- */
 
-#define INTEGRITY_PARAMS_ROWS(not_permitted)                                   \
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },                                  \
-	{ 0x0001, WHOLE, -1000, LOG_N, "device is in wrong mode." },           \
-	{ 0x4B01, WHOLE, -1001, LOG_N,                                         \
-	  "device has not been switched to OS mode." },                        \
-	{ 0x2A01, WHOLE, -1002, LOG_N, not_permitted },                        \
-	{ 0x0007, WHOLE, -1003, LOG_N,                                         \
-	  "not permitted, user is not administrator." },                       \
-	{ 0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error." },         \
-	{ 0x0008, WHOLE, -EFAULT, LOG_E,                                       \
-	  "cipher error or NV memory read/write error." },                     \
-	{ 0x000A, WHOLE, -EFAULT, LOG_E, "unexpected command parameter." },    \
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },      \
-	{ 0x0021, WHOLE, -EFAULT, LOG_E, "timeout awaiting data." },           \
-	{ 0x0022, WHOLE, -EFAULT, LOG_E,                                       \
-	  "data overrun during reception of data." },                          \
-	{ 0x0023, WHOLE, -EFAULT, LOG_E,                                       \
-	  " data underrun during reception of data." },                        \
-	{ 0x0024, WHOLE, -EFAULT, LOG_E, "CRC16 error during reception of data." }
+#define INTEGRITY_PARAMS_ROWS(not_permitted)                                 \
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},                                  \
+		{0x0001, WHOLE, -1000, LOG_N, "device is in wrong mode."},   \
+		{0x4B01, WHOLE, -1001, LOG_N,                                \
+		 "device has not been switched to OS mode."},                \
+		{0x2A01, WHOLE, -1002, LOG_N, not_permitted},                \
+		{0x0007, WHOLE, -1003, LOG_N,                                \
+		 "not permitted, user is not administrator."},               \
+		{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."}, \
+		{0x0008, WHOLE, -EFAULT, LOG_E,                              \
+		 "cipher error or NV memory read/write error."},             \
+		{0x000A, WHOLE, -EFAULT, LOG_E,                              \
+		 "unexpected command parameter."},                           \
+		{0x000E, WHOLE, -ENOTTY, LOG_N,                              \
+		 "requested handler disabled."},                             \
+		{0x0021, WHOLE, -EFAULT, LOG_E, "timeout awaiting data."},   \
+		{0x0022, WHOLE, -EFAULT, LOG_E,                              \
+		 "data overrun during reception of data."},                  \
+		{0x0023, WHOLE, -EFAULT, LOG_E,                              \
+		 " data underrun during reception of data."},                \
+	{                                                                    \
+		0x0024, WHOLE, -EFAULT, LOG_E,                               \
+			"CRC16 error during reception of data."              \
+	}
 
 static const struct tvrl_status_row get_params_rows[] = {
 	INTEGRITY_PARAMS_ROWS("reading wasn't permitted."),
@@ -312,7 +325,8 @@ int tvrl_lpc_get_integrity_control_params(u8 selector, void *params)
 	if (!params)
 		return -EINVAL;
 	return tvrl_read(&get_params_cmd, LPC_CMD_GET_INTEGRITY_CONTROL_PARAMS,
-			 &letter, 1, params, sizeof(struct integrity_control_params));
+			 &letter, 1, params,
+			 sizeof(struct integrity_control_params));
 }
 
 int tvrl_lpc_set_integrity_control_params(u8 selector, const void *params)
@@ -322,7 +336,8 @@ int tvrl_lpc_set_integrity_control_params(u8 selector, const void *params)
 	if (!params)
 		return -EINVAL;
 	return tvrl_write(&set_params_cmd, LPC_CMD_SET_INTEGRITY_CONTROL_PARAMS,
-			  &letter, 1, params, sizeof(struct integrity_control_params));
+			  &letter, 1, params,
+			  sizeof(struct integrity_control_params));
 }
 
 /* ---- the two logs ---- */
@@ -330,18 +345,18 @@ int tvrl_lpc_set_integrity_control_params(u8 selector, const void *params)
 #define NO_ENOUGH_DATA "error, no enough data."
 
 static const struct tvrl_status_row seek_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1000, LOG_N, "access wasn't permitted." },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1000, LOG_N, "access wasn't permitted."},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
 };
 
 static const struct tvrl_status_row log_read_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1000, LOG_N, "access wasn't permitted." },
-	{ 0x0008, WHOLE, -EFAULT, LOG_E,
-	  "cipher error or NV memory read/write error." },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
-	{ 0x000F, WHOLE, -1001, LOG_NONE, NULL },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1000, LOG_N, "access wasn't permitted."},
+	{0x0008, WHOLE, -EFAULT, LOG_E,
+	 "cipher error or NV memory read/write error."},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{0x000F, WHOLE, -1001, LOG_NONE, NULL},
 };
 
 static const struct tvrl_command mainlog_seek_cmd =
@@ -391,16 +406,16 @@ int tvrl_lpc_integritylog_seek_record(s16 offset, u16 origin)
 
 int tvrl_lpc_mainlog_read_record(void *rec)
 {
-	return tvrl_read(&mainlog_read_cmd, LPC_CMD_MAINLOG_READ_RECORD, NULL, 0,
-			 rec, sizeof(struct mainlog_record));
+	return tvrl_read(&mainlog_read_cmd, LPC_CMD_MAINLOG_READ_RECORD, NULL,
+			 0, rec, sizeof(struct mainlog_record));
 }
 
 int tvrl_lpc_integritylog_read_record(void *rec)
 {
 	bool short_reply;
-	int ret = tvrl_short_reply(&integritylog_read_cmd,
-				   LPC_CMD_INTEGRITYLOG_READ_RECORD, NULL, 0,
-				   rec, sizeof(struct integritylog_record), &short_reply);
+	int ret = tvrl_short_reply(
+		&integritylog_read_cmd, LPC_CMD_INTEGRITYLOG_READ_RECORD, NULL,
+		0, rec, sizeof(struct integritylog_record), &short_reply);
 
 	if (ret)
 		return ret;
@@ -414,18 +429,18 @@ int tvrl_lpc_integritylog_read_record(void *rec)
 /* ---- user database ---- */
 
 static const struct tvrl_status_row userdb_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1001, LOG_N, "device is in wrong mode." },
-	{ 0x0007, WHOLE, -1000, LOG_N, "current user is NOT administrator." },
-	{ 0x0008, WHOLE, -EFAULT, LOG_E,
-	  "cipher error or NV memory read/write error." },
-	{ 0x000A, WHOLE, -EINVAL, LOG_W, "invalid operation parameter." },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
-	{ 0x4B01, WHOLE, -1002, LOG_N, "reading wasn't permitted." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1001, LOG_N, "device is in wrong mode."},
+	{0x0007, WHOLE, -1000, LOG_N, "current user is NOT administrator."},
+	{0x0008, WHOLE, -EFAULT, LOG_E,
+	 "cipher error or NV memory read/write error."},
+	{0x000A, WHOLE, -EINVAL, LOG_W, "invalid operation parameter."},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{0x4B01, WHOLE, -1002, LOG_N, "reading wasn't permitted."},
 };
 
-static const struct tvrl_command userdb_cmd = COMMAND(
-	"read user DB record", "read user DB record - ", userdb_rows);
+static const struct tvrl_command userdb_cmd =
+	COMMAND("read user DB record", "read user DB record - ", userdb_rows);
 
 int tvrl_lpc_read_userdb_rec(u16 number, void *rec)
 {
@@ -439,11 +454,11 @@ int tvrl_lpc_read_userdb_rec(u16 number, void *rec)
 /* ---- OS integrity control ---- */
 
 static const struct tvrl_status_row set_os_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1000, LOG_E, "wrong device mode." },
-	{ 0x000A, WHOLE, -1002, LOG_N, "wrong period requested." },
-	{ 0x000C, WHOLE, -1001, LOG_N, "no space left in device." },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1000, LOG_E, "wrong device mode."},
+	{0x000A, WHOLE, -1002, LOG_N, "wrong period requested."},
+	{0x000C, WHOLE, -1001, LOG_N, "no space left in device."},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
 };
 
 static const struct tvrl_command set_os_cmd =
@@ -471,11 +486,11 @@ int tvrl_lpc_set_os_integrity_params(u32 first, u32 second, u32 *answer)
 }
 
 static const struct tvrl_status_row update_os_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1000, LOG_E, "wrong device mode." },
-	{ 0x0004, WHOLE, -1001, LOG_W, "too large request size." },
-	{ 0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error." },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1000, LOG_E, "wrong device mode."},
+	{0x0004, WHOLE, -1001, LOG_W, "too large request size."},
+	{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
 };
 
 static const struct tvrl_command update_os_cmd =
@@ -496,17 +511,19 @@ int tvrl_lpc_update_os_integrity_params(u16 count, const void *entries)
 
 /* ---- iButton ---- */
 
-#define IBUTTON_READER_ROWS                                                    \
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },      \
-	{ 0x0112, WHOLE, -1000, LOG_NONE, NULL },                              \
-	{ 0x0212, WHOLE, -1001, LOG_NONE, NULL },                              \
-	{ 0x0312, WHOLE, -1002, LOG_NONE, NULL },                              \
-	{ 0x0412, WHOLE, -1003, LOG_N, "wrong medium type." },                 \
-	{ 0x0512, WHOLE, -1004, LOG_N, "wrong CRC for medium data." }
+#define IBUTTON_READER_ROWS                                               \
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},   \
+		{0x0112, WHOLE, -1000, LOG_NONE, NULL},                   \
+		{0x0212, WHOLE, -1001, LOG_NONE, NULL},                   \
+		{0x0312, WHOLE, -1002, LOG_NONE, NULL},                   \
+		{0x0412, WHOLE, -1003, LOG_N, "wrong medium type."},      \
+	{                                                                 \
+		0x0512, WHOLE, -1004, LOG_N, "wrong CRC for medium data." \
+	}
 
 static const struct tvrl_status_row id_sn_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x0001, WHOLE, -1005, LOG_E, "wrong device mode." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x0001, WHOLE, -1005, LOG_E, "wrong device mode."},
 	IBUTTON_READER_ROWS,
 };
 
@@ -517,7 +534,8 @@ int tvrl_lpc_read_ibutton_id_sn(void *id_sn)
 {
 	bool short_reply;
 	int ret = tvrl_short_reply(&id_sn_cmd, LPC_CMD_READ_IBUTTON_ID_SN, NULL,
-				   0, id_sn, sizeof(struct ibutton_id_sn), &short_reply);
+				   0, id_sn, sizeof(struct ibutton_id_sn),
+				   &short_reply);
 
 	if (ret)
 		return ret;
@@ -525,18 +543,21 @@ int tvrl_lpc_read_ibutton_id_sn(void *id_sn)
 }
 
 #define IBUTTON_PAGE_ROWS(io_failed, nv_failed)                                \
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },                                  \
-	{ 0x0001, WHOLE, -1010, LOG_E, "wrong device operation mode." },       \
-	{ 0x0003, WHOLE, -1009, LOG_W, io_failed },                            \
-	{ 0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error." },         \
-	{ 0x0008, WHOLE, -EFAULT, LOG_E, nv_failed },                          \
-	{ 0x001C, WHOLE, -1005, LOG_N,                                         \
-	  "connected iButton is valid AUM and is registered in device." },     \
-	{ 0x2A1C, WHOLE, -1007, LOG_N, "connected iButton is valid CDM." },    \
-	{ 0x4B1C, WHOLE, -1006, LOG_N, "connected iButton is valid AUM." },    \
-	{ 0x611C, WHOLE, -1008, LOG_N,                                         \
-	  "connected iButton is valid AUM of current user." },                 \
-	IBUTTON_READER_ROWS
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},                                    \
+		{0x0001, WHOLE, -1010, LOG_E, "wrong device operation mode."}, \
+		{0x0003, WHOLE, -1009, LOG_W, io_failed},                      \
+		{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."},   \
+		{0x0008, WHOLE, -EFAULT, LOG_E, nv_failed},                    \
+		{0x001C, WHOLE, -1005, LOG_N,                                  \
+		 "connected iButton is valid AUM and is registered in "        \
+		 "device."},                                                   \
+		{0x2A1C, WHOLE, -1007, LOG_N,                                  \
+		 "connected iButton is valid CDM."},                           \
+		{0x4B1C, WHOLE, -1006, LOG_N,                                  \
+		 "connected iButton is valid AUM."},                           \
+		{0x611C, WHOLE, -1008, LOG_N,                                  \
+		 "connected iButton is valid AUM of current user."},           \
+		IBUTTON_READER_ROWS
 
 static const struct tvrl_status_row read_page_rows[] = {
 	IBUTTON_PAGE_ROWS("iButton read failed.",
@@ -548,10 +569,10 @@ static const struct tvrl_status_row write_page_rows[] = {
 			  "cipher error or NV memory write/write error."),
 };
 
-static const struct tvrl_command read_page_cmd = COMMAND(
-	"read iButton page", "read iButton page - ", read_page_rows);
-static const struct tvrl_command write_page_cmd = COMMAND(
-	"write iButton page", "write iButton page - ", write_page_rows);
+static const struct tvrl_command read_page_cmd =
+	COMMAND("read iButton page", "read iButton page - ", read_page_rows);
+static const struct tvrl_command write_page_cmd =
+	COMMAND("write iButton page", "write iButton page - ", write_page_rows);
 
 int tvrl_lpc_read_ibutton_page(u16 page, void *data)
 {
@@ -568,7 +589,8 @@ int tvrl_lpc_read_ibutton_page(u16 page, void *data)
 	if (ret)
 		return ret;
 	if (short_reply) {
-		printk(KERN_ERR "tvrl_tpm: no enough data (read iButton page).\n");
+		printk(KERN_ERR
+		       "tvrl_tpm: no enough data (read iButton page).\n");
 		return -EIO;
 	}
 	return 0;
@@ -585,8 +607,8 @@ int tvrl_lpc_write_ibutton_page(const void *page)
 /* ---- device identification ---- */
 
 static const struct tvrl_status_row device_id_rows[] = {
-	{ 0x0000, WHOLE, 0, LOG_NONE, NULL },
-	{ 0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled." },
+	{0x0000, WHOLE, 0, LOG_NONE, NULL},
+	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
 };
 
 static const struct tvrl_command device_id_cmd = COMMAND(
@@ -599,12 +621,14 @@ int tvrl_lpc_read_device_id_data(void *data)
 
 	if (!data)
 		return -EINVAL;
-	ret = tvrl_short_reply(&device_id_cmd, LPC_CMD_READ_DEVICE_ID_DATA, NULL,
-			       0, data, sizeof(struct device_id_data), &short_reply);
+	ret = tvrl_short_reply(&device_id_cmd, LPC_CMD_READ_DEVICE_ID_DATA,
+			       NULL, 0, data, sizeof(struct device_id_data),
+			       &short_reply);
 	if (ret)
 		return ret;
 	if (short_reply) {
-		printk(KERN_ERR "tvrl_tpm: no enough data (read device ID data).\n");
+		printk(KERN_ERR
+		       "tvrl_tpm: no enough data (read device ID data).\n");
 		return -EIO;
 	}
 	return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Module frame of tvrl_tpm: load and unload, parameters, and the state of the one card served.
+ * Module frame of tvrl_tpm: load and unload, parameters, and the state of the
+ * one card served.
  */
 #include <linux/module.h>
 #include <linux/moduleparam.h>
@@ -25,8 +26,9 @@ module_param(sd_blkdev_name, charp, 0);
 MODULE_PARM_DESC(sd_blkdev_name,
 		 "name of the microSD block device (default \"tvrl_sd\")");
 module_param(no_sd_hs, bool, 0);
-MODULE_PARM_DESC(no_sd_hs,
-		 "disable high-speed card support (SDR25 mode) for SD-card transfers");
+MODULE_PARM_DESC(
+	no_sd_hs,
+	"disable high-speed card support (SDR25 mode) for SD-card transfers");
 module_param_named(no_sd_dma, no_dma, bool, 0);
 MODULE_PARM_DESC(no_sd_dma, "disable DMA support for SD-card data transfers");
 

@@ -1,4 +1,5 @@
-/* Module-wide state of the card the module serves (one card at most) and its parameters. */
+/* Module-wide state of the card the module serves (one card at most) and its
+ * parameters. */
 #ifndef TVRL_MAIN_H
 #define TVRL_MAIN_H
 
@@ -13,12 +14,13 @@
 #define TVRL_PCI_DEVICE_ID 0x0B0D
 
 extern bool tvrl_dev_found;
-/* The port bases and the window mapping are the register accessors' (tvrl_fpga_io.h). */
+/* The port bases and the window mapping are the register accessors'
+ * (tvrl_fpga_io.h). */
 extern unsigned long tvrl_io_len;
 extern unsigned long tvrl_sd_len;
 extern unsigned long tvrl_mem_base, tvrl_mem_len;
-/* Kept at full width: interrupt numbers above 255 are common. Its address is the handler's
- * cookie on the shared line. */
+/* Kept at full width: interrupt numbers above 255 are common. Its address is
+ * the handler's cookie on the shared line. */
 extern unsigned int tvrl_int_line;
 
 extern int lb_irq_served;

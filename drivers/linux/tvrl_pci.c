@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * PCI binding of the card: probe proves registers, interrupt line and command channel before
- * the user interfaces appear; every failure undoes what probe had taken.
+ * PCI binding of the card: probe proves registers, interrupt line and command
+ * channel before the user interfaces appear; every failure undoes what probe
+ * had taken.
  */
 #include <linux/errno.h>
 #include <linux/interrupt.h>
@@ -65,13 +66,15 @@ static int tvrl_claim_ports(struct pci_dev *pdev, int bar, const char *what,
 			    bool *claimed)
 {
 	if (!(pci_resource_flags(pdev, bar) & IORESOURCE_IO)) {
-		pr_err("tvrl_tpm: can't find device IO resources (BAR%d).\n", bar);
+		pr_err("tvrl_tpm: can't find device IO resources (BAR%d).\n",
+		       bar);
 		return -ENODEV;
 	}
 	*base = pci_resource_start(pdev, bar);
 	*len = pci_resource_len(pdev, bar);
 	if (!request_region(*base, *len, TVRL_NAME)) {
-		pr_err("tvrl_tpm: request_region failed for %s I/O region (BAR%d=0x%04lX,0x%04lX).\n",
+		pr_err("tvrl_tpm: request_region failed for %s I/O region "
+		       "(BAR%d=0x%04lX,0x%04lX).\n",
 		       what, bar, *base, *len);
 		return -EBUSY;
 	}
@@ -82,7 +85,8 @@ static int tvrl_claim_ports(struct pci_dev *pdev, int bar, const char *what,
 static int tvrl_claim_window(struct pci_dev *pdev)
 {
 	if (!(pci_resource_flags(pdev, 2) & IORESOURCE_MEM)) {
-		pr_notice("tvrl_tpm: Can't find device MEM resources (BAR2). Using legacy I/O interface.\n");
+		pr_notice("tvrl_tpm: Can't find device MEM resources (BAR2). "
+			  "Using legacy I/O interface.\n");
 		return 0;
 	}
 	if (!pci_resource_start(pdev, 2))
@@ -90,14 +94,16 @@ static int tvrl_claim_window(struct pci_dev *pdev)
 	tvrl_mem_base = pci_resource_start(pdev, 2);
 	tvrl_mem_len = pci_resource_len(pdev, 2);
 	if (!request_mem_region(tvrl_mem_base, tvrl_mem_len, TVRL_NAME)) {
-		pr_err("tvrl_tpm: request_region failed for device I/O region (BAR2=0x%04lX,0x%04lX).\n",
+		pr_err("tvrl_tpm: request_region failed for device I/O region "
+		       "(BAR2=0x%04lX,0x%04lX).\n",
 		       tvrl_mem_base, tvrl_mem_len);
 		return -EBUSY;
 	}
 	tvrl_mem_claimed = true;
 	tvrl_mem_mapped = ioremap_nocache(tvrl_mem_base, tvrl_mem_len);
 	if (!tvrl_mem_mapped) {
-		pr_err("tvrl_tpm: ioremap_nocache failed for MEM region (BAR2=0x%08lX,0x%08lX).\n",
+		pr_err("tvrl_tpm: ioremap_nocache failed for MEM region "
+		       "(BAR2=0x%08lX,0x%08lX).\n",
 		       tvrl_mem_base, tvrl_mem_len);
 		return -EBUSY;
 	}
@@ -119,18 +125,20 @@ static int tvrl_claim_resources(struct pci_dev *pdev)
 		return ret;
 	tvrl_int_line = pdev->irq;
 	if (tvrl_mem_mapped)
-		pr_notice("tvrl_tpm: using I/O at (0x%04lX, 0x%04lX), MEM at 0x%08lX, IRQ %u.\n",
+		pr_notice("tvrl_tpm: using I/O at (0x%04lX, 0x%04lX), MEM at "
+			  "0x%08lX, IRQ %u.\n",
 			  tvrl_io_base, tvrl_sd_base, tvrl_mem_base,
 			  tvrl_int_line);
 	else
-		pr_notice("tvrl_tpm: using I/O at (0x%04lX, 0x%04lX), IRQ %u.\n",
-			  tvrl_io_base, tvrl_sd_base, tvrl_int_line);
+		pr_notice(
+			"tvrl_tpm: using I/O at (0x%04lX, 0x%04lX), IRQ %u.\n",
+			tvrl_io_base, tvrl_sd_base, tvrl_int_line);
 	return 0;
 }
 
 static int tvrl_loopback_test(void)
 {
-	static const u16 patterns[] = { 0xDEAD, 0xBEEF };
+	static const u16 patterns[] = {0xDEAD, 0xBEEF};
 	int i;
 
 	for (i = 0; i < 2; i++) {
@@ -139,7 +147,8 @@ static int tvrl_loopback_test(void)
 		tvrl_pci_ctrl_write(FPGA_REG_LOOPBACK, patterns[i]);
 		read = tvrl_pci_ctrl_read(FPGA_REG_LOOPBACK);
 		if (read != patterns[i]) {
-			pr_err("tvrl_tpm: loopback I/O #%d error(W:0x%04X,R:0x%04X).\n",
+			pr_err("tvrl_tpm: loopback I/O #%d "
+			       "error(W:0x%04X,R:0x%04X).\n",
 			       i + 1, patterns[i], read);
 			return -EIO;
 		}
@@ -147,7 +156,8 @@ static int tvrl_loopback_test(void)
 	return 0;
 }
 
-/* Registers, FPGA revision and, on revisions that have it, the memory window. */
+/* Registers, FPGA revision and, on revisions that have it, the memory window.
+ */
 static int tvrl_check_registers(struct pci_dev *pdev)
 {
 	u16 revision;
@@ -177,7 +187,8 @@ static int pex811x_read_id(struct pci_dev *bridge, int where, const char *what,
 
 	if (err) {
 		err = pcibios_err_to_errno(err);
-		pr_err("tvrl_tpm: Failed to read %s from bridge device configuration space (%d).\n",
+		pr_err("tvrl_tpm: Failed to read %s from bridge device "
+		       "configuration space (%d).\n",
 		       what, err);
 	}
 	return err;
@@ -191,27 +202,31 @@ static void pex811x_set_blind_prefetch(struct pci_dev *bridge,
 	int err;
 
 	if (!window) {
-		pr_err("tvrl_tpm: ioremap_nocache failed for PEX811x MEM region (BAR0=0x%08lX,0x%08lX).\n",
+		pr_err("tvrl_tpm: ioremap_nocache failed for PEX811x MEM "
+		       "region (BAR0=0x%08lX,0x%08lX).\n",
 		       base, len);
 		return;
 	}
 	err = pci_read_config_dword(bridge, PEX811X_DEVSPECCTL, &ctl);
 	if (err) {
-		pr_err("tvrl_tpm: Failed to read DEVSPECCTL from bridge device configuration space (%d).\n",
+		pr_err("tvrl_tpm: Failed to read DEVSPECCTL from bridge device "
+		       "configuration space (%d).\n",
 		       pcibios_err_to_errno(err));
 		goto out;
 	}
 	err = pci_write_config_dword(bridge, PEX811X_DEVSPECCTL,
 				     ctl | PEX811X_BLIND_PREFETCH);
 	if (err) {
-		pr_err("tvrl_tpm: Failed to write DEVSPECCTL from bridge device configuration space (%d).\n",
+		pr_err("tvrl_tpm: Failed to write DEVSPECCTL from bridge "
+		       "device configuration space (%d).\n",
 		       pcibios_err_to_errno(err));
 		goto out;
 	}
 	reg = ioread32(window + PEX811X_PREFETCH_REG);
 	reg = (reg & PEX811X_PREFETCH_CLEAR) | PEX811X_PREFETCH_SET;
 	iowrite32(reg, window + PEX811X_PREFETCH_REG);
-	pr_info("tvrl_tpm: PCI blind prefetch enabled for PEX811x at 0x%08lX.\n",
+	pr_info("tvrl_tpm: PCI blind prefetch enabled for PEX811x at "
+		"0x%08lX.\n",
 		base);
 out:
 	iounmap(window);
@@ -225,7 +240,8 @@ int enable_pex811x_blind_prefetch(struct pci_dev *pdev)
 	int err;
 
 	if (!bridge) {
-		pr_notice("tvrl_tpm: NULL bridge device pointer supplied to enable_pex811x_blind_prefetch().\n");
+		pr_notice("tvrl_tpm: NULL bridge device pointer supplied to "
+			  "enable_pex811x_blind_prefetch().\n");
 		return 0;
 	}
 	err = pex811x_read_id(bridge, PCI_VENDOR_ID, "VID", &vendor);
@@ -237,13 +253,15 @@ int enable_pex811x_blind_prefetch(struct pci_dev *pdev)
 	    (device != PEX8111_DEVICE_ID && device != PEX8112_DEVICE_ID))
 		return 0;
 	if (!(pci_resource_flags(bridge, 0) & IORESOURCE_MEM)) {
-		pr_notice("tvrl_tpm: Wrong PCIe bridge BAR0 type. Blind prefetch couldn't be enabled.\n");
+		pr_notice("tvrl_tpm: Wrong PCIe bridge BAR0 type. Blind "
+			  "prefetch couldn't be enabled.\n");
 		return 0;
 	}
 	base = pci_resource_start(bridge, 0);
 	len = pci_resource_len(bridge, 0);
 	if (!base || !len) {
-		pr_notice("tvrl_tpm: Wrong PCIe bridge BAR0 value. Blind prefetch couldn't be enabled.\n");
+		pr_notice("tvrl_tpm: Wrong PCIe bridge BAR0 value. Blind "
+			  "prefetch couldn't be enabled.\n");
 		return 0;
 	}
 	pex811x_set_blind_prefetch(bridge, base, len);
@@ -262,8 +280,7 @@ irqreturn_t tvrl_irq_handler(int irq, void *dev_id)
 		lb_irq_served = 1;
 		wake_up_interruptible(&lb_irq_completion);
 	}
-	if (pending &
-	    (FPGA_ST_SD_IRQ | FPGA_ST_DMA_IRQ | FPGA_ST_LOOPBACK_IRQ))
+	if (pending & (FPGA_ST_SD_IRQ | FPGA_ST_DMA_IRQ | FPGA_ST_LOOPBACK_IRQ))
 		return IRQ_HANDLED;
 	return IRQ_NONE;
 }
@@ -331,7 +348,8 @@ static int tvrl_pci_probe(struct pci_dev *pdev, const struct pci_device_id *id)
 	int ret;
 
 	if (tvrl_dev_found) {
-		pr_err("tvrl_tpm: probe failed - only one device supported by driver.\n");
+		pr_err("tvrl_tpm: probe failed - only one device supported by "
+		       "driver.\n");
 		return -EBUSY;
 	}
 	tvrl_reset_state();
@@ -357,7 +375,8 @@ static int tvrl_pci_probe(struct pci_dev *pdev, const struct pci_device_id *id)
 
 static void tvrl_pci_remove(struct pci_dev *pdev)
 {
-	/* First, so that files still open and other modules are refused from now on. */
+	/* First, so that files still open and other modules are refused from
+	 * now on. */
 	tvrl_dev_found = false;
 	tvrl_unregister_chrdev();
 	tvrl_unregister_procfs_entry();
@@ -372,8 +391,8 @@ static int tvrl_pci_suspend(struct pci_dev *pdev, pm_message_t state)
 }
 
 static const struct pci_device_id tvrl_pci_ids[] = {
-	{ PCI_DEVICE(TVRL_PCI_VENDOR_ID, TVRL_PCI_DEVICE_ID) },
-	{ 0 },
+	{PCI_DEVICE(TVRL_PCI_VENDOR_ID, TVRL_PCI_DEVICE_ID)},
+	{0},
 };
 MODULE_DEVICE_TABLE(pci, tvrl_pci_ids);
 

@@ -1,4 +1,5 @@
-/* PCI binding of the card: driver registration and the shared interrupt handler. */
+/* PCI binding of the card: driver registration and the shared interrupt
+ * handler. */
 #ifndef TVRL_PCI_H
 #define TVRL_PCI_H
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * /proc/hw_tpm: the current user as the card reports it, one "name,value" line per field.
+ * /proc/hw_tpm: the current user as the card reports it, one "name,value" line
+ * per field.
  */
 #include <linux/errno.h>
 #include <linux/proc_fs.h>

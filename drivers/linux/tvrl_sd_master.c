@@ -18,8 +18,8 @@ u32 tvrl_sd_max_sectors;
 u32 tvrl_sd_max_segments;
 DECLARE_WAIT_QUEUE_HEAD(tvrl_sd_completion);
 
-/* The controller's data-phase loops are bounded, so that a controller that never empties its
- * FIFOs cannot hold the probe. */
+/* The controller's data-phase loops are bounded, so that a controller that
+ * never empties its FIFOs cannot hold the probe. */
 #define SD_FIFO_DRAIN_MAX_WORDS 4096
 #define SD_FLUSH_MAX_PASSES 16
 #define SD_START_WAIT_MS 1000
@@ -62,10 +62,10 @@ u32 sd_clock_khz(void)
 /* Access time in nanoseconds from the CSD's TAAC byte. */
 static u64 sd_taac_ns(u8 taac)
 {
-	static const u8 tenfold_value[16] = { 10, 10, 12, 13, 15, 20, 25, 30,
-					      35, 40, 45, 50, 55, 60, 70, 80 };
-	static const u32 unit_scale[8] = { 1,	  1,	  10,	   100,
-					   1000,  10000,  100000,  1000000 };
+	static const u8 tenfold_value[16] = {10, 10, 12, 13, 15, 20, 25, 30,
+					     35, 40, 45, 50, 55, 60, 70, 80};
+	static const u32 unit_scale[8] = {1,	1,     10,     100,
+					  1000, 10000, 100000, 1000000};
 	u64 v = tenfold_value[(taac >> 3) & 0xF];
 
 	if ((taac & 7) == 0)
@@ -90,8 +90,8 @@ static void sd_compute_timeouts(u32 khz)
 	access = min_t(u64, sd_taac_ns(taac) * 100, 100000000);
 	read = DIV_ROUND_UP(access, 1000000) * khz + nsac * 100;
 	sd->read_timeout = (u32)read;
-	sd->write_timeout = (u32)min_t(u64, read << min_t(u8, r2w, 5),
-				       (u64)khz * 250);
+	sd->write_timeout =
+		(u32)min_t(u64, read << min_t(u8, r2w, 5), (u64)khz * 250);
 }
 
 void sd_set_clock(u8 divider)
@@ -155,15 +155,18 @@ static void sd_set_limits(u32 segments, u32 sectors)
 	tvrl_sd_max_sectors = sectors;
 }
 
-/* Direct memory access and high speed, as the FPGA revision and the parameters allow. */
+/* Direct memory access and high speed, as the FPGA revision and the parameters
+ * allow. */
 static int sd_choose_transfer_modes(struct pci_dev *pdev)
 {
 	u16 revision = tvrl_pci_ctrl_read(FPGA_REG_REVISION);
 
 	if (revision < FPGA_REV_MEM_WINDOW) {
-		pr_info("tvrl_tpm: Device FPGA revision (0x%04X) doesn't support DMA. SD DMA disabled.\n",
+		pr_info("tvrl_tpm: Device FPGA revision (0x%04X) doesn't "
+			"support DMA. SD DMA disabled.\n",
 			revision);
-		pr_info("tvrl_tpm: High-speed SD-card (SDR25 mode) transfer not supported by current FPGA revision (0x%04X).\n",
+		pr_info("tvrl_tpm: High-speed SD-card (SDR25 mode) transfer "
+			"not supported by current FPGA revision (0x%04X).\n",
 			revision);
 		no_dma = true;
 		no_sd_hs = true;
@@ -171,19 +174,22 @@ static int sd_choose_transfer_modes(struct pci_dev *pdev)
 		return 0;
 	}
 	if (no_dma) {
-		pr_info("tvrl_tpm: SD DMA transfer support disabled with module parameter.\n");
+		pr_info("tvrl_tpm: SD DMA transfer support disabled with "
+			"module parameter.\n");
 		sd_set_limits(128, 127);
 	} else {
 		pci_set_master(pdev);
 		if (pci_set_dma_mask(pdev, DMA_BIT_MASK(32))) {
-			pr_err("tvrl_tpm: No usable DMA configuration, aborting.\n");
+			pr_err("tvrl_tpm: No usable DMA configuration, "
+			       "aborting.\n");
 			return -EIO;
 		}
 		pci_set_consistent_dma_mask(pdev, DMA_BIT_MASK(32));
 		sd_set_limits(32, 256);
 	}
 	if (no_sd_hs)
-		pr_info("tvrl_tpm: High-speed SD-card (SDR25 mode) transfer support disabled with module parameter.\n");
+		pr_info("tvrl_tpm: High-speed SD-card (SDR25 mode) transfer "
+			"support disabled with module parameter.\n");
 	return 0;
 }
 

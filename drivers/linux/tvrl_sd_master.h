@@ -58,8 +58,9 @@ extern u32 tvrl_sd_max_sectors;
 extern u32 tvrl_sd_max_segments;
 extern wait_queue_head_t tvrl_sd_completion;
 
-/* Resets and starts the controller, decides DMA and high speed and sets the transfer limits:
- * 0, or -EIO when the controller does not come up or no 32-bit DMA is possible. */
+/* Resets and starts the controller, decides DMA and high speed and sets the
+ * transfer limits: 0, or -EIO when the controller does not come up or no 32-bit
+ * DMA is possible. */
 int tvrl_sd_controller_init(struct pci_dev *pdev);
 /* Programs the clock divider and recomputes the data time-outs. */
 void sd_set_clock(u8 divider);
@@ -67,7 +68,8 @@ void sd_set_clock(u8 divider);
 u32 sd_clock_khz(void);
 /* 0 once (register & mask) == value; -1 after count + 1 sleeps of 1 ms. */
 int wait_for_bit(u16 reg, u32 mask, u32 value, unsigned int count);
-/* Interrupt work of the controller, for the BAR0 status bits set and enabled. */
+/* Interrupt work of the controller, for the BAR0 status bits set and enabled.
+ */
 void tvrl_sd_master_irq_handler(u16 pending);
 
 #endif

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * /dev/hw_tpm: one owner at a time, one request per card command. Every request copies its
- * input from the caller into a zero-filled work buffer, runs its command there and copies its
- * output back; a request touches the caller's memory only through checked copies.
+ * /dev/hw_tpm: one owner at a time, one request per card command. Every request
+ * copies its input from the caller into a zero-filled work buffer, runs its
+ * command there and copies its output back; a request touches the caller's
+ * memory only through checked copies.
  */
 #include <linux/atomic.h>
 #include <linux/errno.h>
@@ -28,7 +29,8 @@
 
 static atomic_t available = ATOMIC_INIT(1);
 static DECLARE_WAIT_QUEUE_HEAD(tpm_dev_queue);
-/* Ownership taken before the last registration is not given back to the new one. */
+/* Ownership taken before the last registration is not given back to the new
+ * one. */
 static atomic_t owner_generation = ATOMIC_INIT(1);
 
 void tvrl_tpm_reset_owner(void)
@@ -59,8 +61,8 @@ static int tvrl_tpm_open(struct inode *inode, struct file *filp)
 			return -EAGAIN;
 		schedule();
 		if (!tvrl_tpm_take() &&
-		    wait_event_interruptible(tpm_dev_queue,
-					     !tvrl_dev_found || tvrl_tpm_take()))
+		    wait_event_interruptible(
+			    tpm_dev_queue, !tvrl_dev_found || tvrl_tpm_take()))
 			return -ERESTARTSYS;
 		if (!tvrl_dev_found)
 			return -ENODEV;
@@ -102,8 +104,9 @@ static void put_u32(u8 *p, u32 v)
 	put_u16(p + 2, v >> 16);
 }
 
-/* A request's action runs on the work buffer after its input was copied in; the caller's
- * buffer is passed for the requests that copy more than a fixed input. */
+/* A request's action runs on the work buffer after its input was copied in; the
+ * caller's buffer is passed for the requests that copy more than a fixed input.
+ */
 struct tvrl_request {
 	unsigned int cmd;
 	size_t in_len;
@@ -146,8 +149,8 @@ static long seek_result(u8 *buf, int position)
 
 static long do_mainlog_seek(u8 *buf, void __user *arg)
 {
-	return seek_result(buf, tvrl_lpc_mainlog_seek_record(
-					(s16)get_u16(buf), get_u16(buf + 2)));
+	return seek_result(buf, tvrl_lpc_mainlog_seek_record((s16)get_u16(buf),
+							     get_u16(buf + 2)));
 }
 
 static long do_mainlog_read(u8 *buf, void __user *arg)
@@ -204,7 +207,8 @@ static long do_write_ibutton_page(u8 *buf, void __user *arg)
 	return tvrl_lpc_write_ibutton_page(buf);
 }
 
-/* The bytes go straight to the caller's buffer behind the count, through checked copies. */
+/* The bytes go straight to the caller's buffer behind the count, through
+ * checked copies. */
 static long do_read_hrng(u8 *buf, void __user *arg)
 {
 	u32 count = get_u32(buf);
@@ -232,7 +236,8 @@ static long do_set_os_params(u8 *buf, void __user *arg)
 	return 0;
 }
 
-/* The entries follow the count; they are copied once the count is known to fit. */
+/* The entries follow the count; they are copied once the count is known to fit.
+ */
 static long do_update_os_params(u8 *buf, void __user *arg)
 {
 	u16 count = get_u16(buf);
@@ -251,26 +256,26 @@ static long do_read_device_id(u8 *buf, void __user *arg)
 }
 
 static const struct tvrl_request tvrl_requests[] = {
-	{ HW_TPM_IOC_TEST_HRNG, 4, 0, do_test_hrng },
-	{ HW_TPM_IOC_READ_CUR_USERINFO_REC, 0, 146, do_read_cur_userinfo },
-	{ HW_TPM_IOC_CHECK_AUTHENTICATED_USER_AUM, 0, 0, do_check_aum },
-	{ HW_TPM_IOC_GET_INTEGRITY_CONTROL_PARAMS, 1, 1035, do_get_params },
-	{ HW_TPM_IOC_SET_INTEGRITY_CONTROL_PARAMS, 1035, 0, do_set_params },
-	{ HW_TPM_IOC_MAINLOG_SEEK_RECORD, 4, 2, do_mainlog_seek },
-	{ HW_TPM_IOC_MAINLOG_READ_RECORD, 0, 162, do_mainlog_read },
-	{ HW_TPM_IOC_INTEGRITYLOG_SEEK_RECORD, 4, 2, do_integritylog_seek },
-	{ HW_TPM_IOC_INTEGRITYLOG_READ_RECORD, 0, 6, do_integritylog_read },
-	{ HW_TPM_IOC_READ_USERDB_REC, 2, 182, do_read_userdb },
-	{ HW_TPM_IOC_READ_REG_26, 0, 4, do_read_reg_26 },
-	{ HW_TPM_IOC_READ_REG_28, 0, 4, do_read_reg_28 },
-	{ HW_TPM_IOC_WRITE_REG_28, 4, 0, do_write_reg_28 },
-	{ HW_TPM_IOC_READ_IBUTTON_ID_SN, 0, 8, do_read_ibutton_id },
-	{ HW_TPM_IOC_READ_IBUTTON_PAGE, 2, 34, do_read_ibutton_page },
-	{ HW_TPM_IOC_WRITE_IBUTTON_PAGE, 34, 0, do_write_ibutton_page },
-	{ HW_TPM_IOC_READ_HRNG_DATA, 4, 0, do_read_hrng },
-	{ HW_TPM_IOC_SET_OS_INTEGRITY_PARAMS, 8, 8, do_set_os_params },
-	{ HW_TPM_IOC_UPDATE_OS_INTEGRITY_PARAMS, 2, 0, do_update_os_params },
-	{ HW_TPM_IOC_READ_DEVICE_ID_DATA, 0, 47, do_read_device_id },
+	{HW_TPM_IOC_TEST_HRNG, 4, 0, do_test_hrng},
+	{HW_TPM_IOC_READ_CUR_USERINFO_REC, 0, 146, do_read_cur_userinfo},
+	{HW_TPM_IOC_CHECK_AUTHENTICATED_USER_AUM, 0, 0, do_check_aum},
+	{HW_TPM_IOC_GET_INTEGRITY_CONTROL_PARAMS, 1, 1035, do_get_params},
+	{HW_TPM_IOC_SET_INTEGRITY_CONTROL_PARAMS, 1035, 0, do_set_params},
+	{HW_TPM_IOC_MAINLOG_SEEK_RECORD, 4, 2, do_mainlog_seek},
+	{HW_TPM_IOC_MAINLOG_READ_RECORD, 0, 162, do_mainlog_read},
+	{HW_TPM_IOC_INTEGRITYLOG_SEEK_RECORD, 4, 2, do_integritylog_seek},
+	{HW_TPM_IOC_INTEGRITYLOG_READ_RECORD, 0, 6, do_integritylog_read},
+	{HW_TPM_IOC_READ_USERDB_REC, 2, 182, do_read_userdb},
+	{HW_TPM_IOC_READ_REG_26, 0, 4, do_read_reg_26},
+	{HW_TPM_IOC_READ_REG_28, 0, 4, do_read_reg_28},
+	{HW_TPM_IOC_WRITE_REG_28, 4, 0, do_write_reg_28},
+	{HW_TPM_IOC_READ_IBUTTON_ID_SN, 0, 8, do_read_ibutton_id},
+	{HW_TPM_IOC_READ_IBUTTON_PAGE, 2, 34, do_read_ibutton_page},
+	{HW_TPM_IOC_WRITE_IBUTTON_PAGE, 34, 0, do_write_ibutton_page},
+	{HW_TPM_IOC_READ_HRNG_DATA, 4, 0, do_read_hrng},
+	{HW_TPM_IOC_SET_OS_INTEGRITY_PARAMS, 8, 8, do_set_os_params},
+	{HW_TPM_IOC_UPDATE_OS_INTEGRITY_PARAMS, 2, 0, do_update_os_params},
+	{HW_TPM_IOC_READ_DEVICE_ID_DATA, 0, 47, do_read_device_id},
 };
 
 static const struct tvrl_request *tvrl_find_request(unsigned int cmd)

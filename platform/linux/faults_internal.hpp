@@ -3,11 +3,19 @@
 
 namespace lsim {
 
-enum class fault { request_irq, enable_device, dma_mask, class_create, chrdev_region, cdev_add,
-                   proc_create, count };
+enum class fault {
+    request_irq,
+    enable_device,
+    dma_mask,
+    class_create,
+    chrdev_region,
+    cdev_add,
+    proc_create,
+    count
+};
 
 // The armed error of that call (once), or 0.
 int take_fault(fault f);
 void arm_fault(fault f, int err);
 
-}  // namespace lsim
+} // namespace lsim

@@ -14,9 +14,9 @@
 #include <set>
 #include <vector>
 
-#include "lsim/irq_host.h"
 #include "faults_internal.hpp"
 #include "irq_internal.hpp"
+#include "lsim/irq_host.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void deliver(unsigned int irq) {
     local_irq_restore(flags);
 }
 
-}  // namespace
+} // namespace
 
 namespace lsim {
 
@@ -105,9 +105,11 @@ void set_irq_level_source(unsigned int irq, int (*level)(void*), void* ctx) {
     lines[irq].level_ctx = ctx;
 }
 
-void clear_irq_level_source(unsigned int irq) { set_irq_level_source(irq, nullptr, nullptr); }
+void clear_irq_level_source(unsigned int irq) {
+    set_irq_level_source(irq, nullptr, nullptr);
+}
 
-}  // namespace lsim
+} // namespace lsim
 
 extern "C" {
 
@@ -130,7 +132,7 @@ int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, co
 }
 
 void free_irq(unsigned int irq, void* dev_id) {
-    std::lock_guard<std::recursive_mutex> serial(delivery_mutex);  // no pass of this line runs
+    std::lock_guard<std::recursive_mutex> serial(delivery_mutex); // no pass of this line runs
     std::lock_guard<std::mutex> lock(table_mutex);
     auto& actions = lines[irq].actions;
     auto it = std::find_if(actions.begin(), actions.end(),
@@ -139,7 +141,9 @@ void free_irq(unsigned int irq, void* dev_id) {
         actions.erase(it);
 }
 
-void lsim_raise_irq(unsigned int irq) { lsim::raise_irq(irq); }
+void lsim_raise_irq(unsigned int irq) {
+    lsim::raise_irq(irq);
+}
 
 int lsim_irq_handler_count(unsigned int irq) {
     std::lock_guard<std::mutex> lock(table_mutex);
@@ -158,7 +162,8 @@ unsigned long lsim_irq_unhandled(unsigned int irq) {
 }
 
 int lsim_request_foreign_irq(unsigned int irq, void* dev_id) {
-    return request_irq(irq, [](int, void*) { return IRQ_NONE; }, IRQF_SHARED, "foreign", dev_id);
+    return request_irq(
+        irq, [](int, void*) { return IRQ_NONE; }, IRQF_SHARED, "foreign", dev_id);
 }
 
-}  // extern "C"
+} // extern "C"

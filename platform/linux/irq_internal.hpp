@@ -18,4 +18,4 @@ void deliver_pending_irqs();
 void set_irq_level_source(unsigned int irq, int (*level)(void* ctx), void* ctx);
 void clear_irq_level_source(unsigned int irq);
 
-}  // namespace lsim
+} // namespace lsim

@@ -22,7 +22,7 @@ std::atomic<long> live_allocs{0};
 std::atomic<unsigned long> user_copies{0};
 
 std::mutex user_mutex;
-std::map<uintptr_t, size_t> user_regions;  // start -> length
+std::map<uintptr_t, size_t> user_regions; // start -> length
 
 bool alloc_should_fail() {
     unsigned int n = fail_countdown.load();
@@ -45,11 +45,13 @@ bool in_user_space(const void* addr, unsigned long size) {
     return start + size <= it->first + it->second;
 }
 
-}  // namespace
+} // namespace
 
 namespace lsim {
-void reset_alloc_faults() { fail_countdown = 0; }
-}  // namespace lsim
+void reset_alloc_faults() {
+    fail_countdown = 0;
+}
+} // namespace lsim
 
 extern "C" {
 
@@ -76,9 +78,13 @@ void kfree(const void* p) {
     std::free(const_cast<void*>(p));
 }
 
-void lsim_fail_alloc(unsigned int nth) { fail_countdown = nth; }
+void lsim_fail_alloc(unsigned int nth) {
+    fail_countdown = nth;
+}
 
-long lsim_live_allocs(void) { return live_allocs.load(); }
+long lsim_live_allocs(void) {
+    return live_allocs.load();
+}
 
 int lsim_access_ok(const void* addr, unsigned long size) {
     return size == 0 || in_user_space(addr, size) ? 1 : 0;
@@ -119,6 +125,8 @@ void lsim_user_unmap_all(void) {
     user_regions.clear();
 }
 
-unsigned long lsim_user_copies(void) { return user_copies.load(); }
+unsigned long lsim_user_copies(void) {
+    return user_copies.load();
+}
 
-}  // extern "C"
+} // extern "C"

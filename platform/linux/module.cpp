@@ -43,7 +43,7 @@ int set_bool(bool* addr, const char* value) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -51,7 +51,9 @@ void lsim_module_param(const char* name, const char* type, void* addr, unsigned 
     params()[name] = {type, addr, perm};
 }
 
-void lsim_export_symbol(const char* name, const void* addr) { symbols()[name] = addr; }
+void lsim_export_symbol(const char* name, const void* addr) {
+    symbols()[name] = addr;
+}
 
 int lsim_set_module_param(const char* name, const char* value) {
     auto it = params().find(name);
@@ -79,4 +81,4 @@ const void* lsim_find_symbol(const char* name) {
     return it == symbols().end() ? nullptr : it->second;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "card_model.h"
-#include "lsim/io_bus.h"
-#include "lsim/pci_host.h"
 #include "faults_internal.hpp"
 #include "irq_internal.hpp"
+#include "lsim/io_bus.h"
+#include "lsim/pci_host.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ struct sim_function {
     pci_dev dev{};
     pci_bus bus{};
     struct card* card = nullptr;
-    std::map<int, u32> config;      // configuration dwords by offset
-    std::map<u32, u32> window;      // bridge BAR0 window registers
+    std::map<int, u32> config; // configuration dwords by offset
+    std::map<u32, u32> window; // bridge BAR0 window registers
     pci_driver* driver = nullptr;
     bool enabled = false;
     bool master = false;
@@ -35,7 +35,7 @@ std::map<int, int> config_read_faults;
 std::map<int, int> config_write_faults;
 
 struct claims {
-    std::map<resource_size_t, std::unique_ptr<resource>> ranges;  // start -> claim
+    std::map<resource_size_t, std::unique_ptr<resource>> ranges; // start -> claim
 
     resource* claim(resource_size_t start, resource_size_t n, const char* name,
                     unsigned long flags) {
@@ -143,7 +143,9 @@ void card_line_changed(void* ctx, int level) {
         lsim::raise_irq(static_cast<sim_function*>(ctx)->dev.irq);
 }
 
-int card_line_level(void* ctx) { return card_irq_line(static_cast<sim_function*>(ctx)->card); }
+int card_line_level(void* ctx) {
+    return card_irq_line(static_cast<sim_function*>(ctx)->card);
+}
 
 void map_card(sim_function& f, const lsim_pci_card_config& cfg) {
     static const lsim_io_handler ctrl_ops{ctrl_read, ctrl_write, nullptr};
@@ -205,7 +207,7 @@ u32 config_read(const pci_dev* dev, int where) {
     return dword >> (8 * (where & 3));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -305,9 +307,13 @@ void lsim_pci_bridge_window_write(uint32_t offset, uint32_t value) {
         b->window[offset] = value;
 }
 
-int lsim_ioport_claims(void) { return static_cast<int>(io_claims.ranges.size()); }
+int lsim_ioport_claims(void) {
+    return static_cast<int>(io_claims.ranges.size());
+}
 
-int lsim_iomem_claims(void) { return static_cast<int>(mem_claims.ranges.size()); }
+int lsim_iomem_claims(void) {
+    return static_cast<int>(mem_claims.ranges.size());
+}
 
 int pci_register_driver(pci_driver* drv) {
     std::lock_guard<std::recursive_mutex> lock(pci_mutex);
@@ -352,9 +358,13 @@ void pci_set_master(pci_dev* dev) {
         f->master = true;
 }
 
-int pci_set_dma_mask(pci_dev*, u64) { return lsim::take_fault(lsim::fault::dma_mask); }
+int pci_set_dma_mask(pci_dev*, u64) {
+    return lsim::take_fault(lsim::fault::dma_mask);
+}
 
-int pci_set_consistent_dma_mask(pci_dev*, u64) { return 0; }
+int pci_set_consistent_dma_mask(pci_dev*, u64) {
+    return 0;
+}
 
 int pci_read_config_word(const pci_dev* dev, int where, u16* val) {
     if (int err = config_fault(config_read_faults, where)) {
@@ -404,4 +414,4 @@ void release_mem_region(resource_size_t start, resource_size_t) {
     mem_claims.ranges.erase(start);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "lsim/vfs_host.h"
 #include "faults_internal.hpp"
+#include "lsim/vfs_host.h"
 
 struct linux_class {
     std::string name;
@@ -50,10 +50,10 @@ struct open_file {
 };
 
 std::recursive_mutex vfs_mutex;
-std::map<unsigned int, region> regions;  // major -> minors claimed from 0
+std::map<unsigned int, region> regions; // major -> minors claimed from 0
 std::vector<cdev*> cdevs;
 std::vector<std::unique_ptr<linux_class>> classes;
-std::map<std::string, node> nodes;  // "/dev/<name>"
+std::map<std::string, node> nodes; // "/dev/<name>"
 std::map<std::string, std::unique_ptr<proc_dir_entry>> proc_entries;
 
 constexpr unsigned int first_dynamic_major = 254;
@@ -117,12 +117,11 @@ int seq_fill(seq_file* m) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int alloc_chrdev_region(dev_t* dev, unsigned int baseminor, unsigned int count,
-                        const char* name) {
+int alloc_chrdev_region(dev_t* dev, unsigned int baseminor, unsigned int count, const char* name) {
     if (int err = lsim::take_fault(lsim::fault::chrdev_region))
         return err;
     std::lock_guard<std::recursive_mutex> lock(vfs_mutex);
@@ -247,7 +246,9 @@ void seq_printf(seq_file* m, const char* fmt, ...) {
     m->count = n < 0 ? m->size : std::min(m->size, m->count + static_cast<size_t>(n));
 }
 
-void seq_puts(seq_file* m, const char* s) { seq_printf(m, "%s", s); }
+void seq_puts(seq_file* m, const char* s) {
+    seq_printf(m, "%s", s);
+}
 
 int single_open(file* filp, int (*show)(seq_file*, void*), void* data) {
     auto* m = static_cast<seq_file*>(kzalloc(sizeof(seq_file), GFP_KERNEL));
@@ -375,4 +376,4 @@ const char* lsim_chrdev_region_name(unsigned int major) {
     return it == regions.end() ? nullptr : it->second.name.c_str();
 }
 
-}  // extern "C"
+} // extern "C"

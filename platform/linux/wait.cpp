@@ -17,7 +17,7 @@ namespace {
 
 thread_local unsigned long irq_disable_depth = 0;
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -39,23 +39,30 @@ unsigned long lsim_wait_prepare(wait_queue_head_t* wq) {
 
 void lsim_wait_block(wait_queue_head_t* wq, unsigned long generation) {
     std::unique_lock<std::mutex> lock(lsim::wait_lock());
-    lsim::wait_changed().wait(lock, [&] {
-        return wq->generation != generation || lsim::signal_pending_locked();
-    });
+    lsim::wait_changed().wait(
+        lock, [&] { return wq->generation != generation || lsim::signal_pending_locked(); });
 }
 
-void lsim_wait_tick(void) { schedule_timeout_uninterruptible(1); }
+void lsim_wait_tick(void) {
+    schedule_timeout_uninterruptible(1);
+}
 
-void spin_lock_init(spinlock_t* lock) { __atomic_store_n(&lock->locked, 0, __ATOMIC_RELEASE); }
+void spin_lock_init(spinlock_t* lock) {
+    __atomic_store_n(&lock->locked, 0, __ATOMIC_RELEASE);
+}
 
 void spin_lock(spinlock_t* lock) {
     while (__atomic_exchange_n(&lock->locked, 1, __ATOMIC_ACQUIRE))
         std::this_thread::yield();
 }
 
-void spin_unlock(spinlock_t* lock) { __atomic_store_n(&lock->locked, 0, __ATOMIC_RELEASE); }
+void spin_unlock(spinlock_t* lock) {
+    __atomic_store_n(&lock->locked, 0, __ATOMIC_RELEASE);
+}
 
-unsigned long lsim_local_irq_save(void) { return irq_disable_depth++; }
+unsigned long lsim_local_irq_save(void) {
+    return irq_disable_depth++;
+}
 
 void local_irq_restore(unsigned long flags) {
     irq_disable_depth = flags;
@@ -74,10 +81,12 @@ void spin_unlock_irqrestore(spinlock_t* lock, unsigned long flags) {
     local_irq_restore(flags);
 }
 
-}  // extern "C"
+} // extern "C"
 
 namespace lsim {
 
-bool local_irqs_disabled() { return irq_disable_depth != 0; }
+bool local_irqs_disabled() {
+    return irq_disable_depth != 0;
+}
 
-}  // namespace lsim
+} // namespace lsim

@@ -1,5 +1,5 @@
-/* Register interface of the card's SD-master host controller: 32-bit registers at the BAR1
- * ports, or at FPGA_WINDOW_SD_OFFSET in the BAR2 window.
+/* Register interface of the card's SD-master host controller: 32-bit registers
+ * at the BAR1 ports, or at FPGA_WINDOW_SD_OFFSET in the BAR2 window.
  */
 #ifndef TVRL_SDM_REGS_H
 #define TVRL_SDM_REGS_H

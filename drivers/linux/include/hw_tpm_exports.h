@@ -1,5 +1,5 @@
-/* Functions the tvrl_tpm module exports to other kernel modules. Each returns -ENODEV while no
- * card is bound. */
+/* Functions the tvrl_tpm module exports to other kernel modules. Each returns
+ * -ENODEV while no card is bound. */
 #ifndef HW_TPM_EXPORTS_H
 #define HW_TPM_EXPORTS_H
 

@@ -1,5 +1,6 @@
-/* Requests of /dev/hw_tpm (and HW_TPM_IOC_TEST_HRNG of /dev/hw_tpm_rng): the kernel's ioctl
- * encoding of direction, size, type 'T' and number. Layouts are those of the card's records. */
+/* Requests of /dev/hw_tpm (and HW_TPM_IOC_TEST_HRNG of /dev/hw_tpm_rng): the
+ * kernel's ioctl encoding of direction, size, type 'T' and number. Layouts are
+ * those of the card's records. */
 #ifndef HW_TPM_IOCTL_H
 #define HW_TPM_IOCTL_H
 
@@ -7,7 +8,8 @@
 
 #define HW_TPM_IOC_TYPE 'T'
 
-#define HW_TPM_IOC_RW(nr, size) _IOC(_IOC_READ | _IOC_WRITE, HW_TPM_IOC_TYPE, nr, size)
+#define HW_TPM_IOC_RW(nr, size) \
+	_IOC(_IOC_READ | _IOC_WRITE, HW_TPM_IOC_TYPE, nr, size)
 #define HW_TPM_IOC_R(nr, size) _IOC(_IOC_READ, HW_TPM_IOC_TYPE, nr, size)
 #define HW_TPM_IOC_W(nr, size) _IOC(_IOC_WRITE, HW_TPM_IOC_TYPE, nr, size)
 

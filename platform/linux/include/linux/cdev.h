@@ -5,20 +5,20 @@
 #include <linux/fs.h>
 
 struct cdev {
-	struct module *owner;
-	const struct file_operations *ops;
-	dev_t dev;
-	unsigned int count;
+    struct module* owner;
+    const struct file_operations* ops;
+    dev_t dev;
+    unsigned int count;
 };
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void cdev_init(struct cdev *cdev, const struct file_operations *fops);
+void cdev_init(struct cdev* cdev, const struct file_operations* fops);
 /* 0, or -EBUSY when a number of the range is served already. */
-int cdev_add(struct cdev *cdev, dev_t dev, unsigned int count);
-void cdev_del(struct cdev *cdev);
+int cdev_add(struct cdev* cdev, dev_t dev, unsigned int count);
+void cdev_del(struct cdev* cdev);
 
 #ifdef __cplusplus
 }

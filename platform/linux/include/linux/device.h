@@ -8,8 +8,8 @@
 struct module;
 
 struct device {
-	struct device *parent;
-	const char *init_name;
+    struct device* parent;
+    const char* init_name;
 };
 
 /* The tag is a C++ keyword: the stand-in's own C++ units see it as linux_class. */
@@ -25,14 +25,14 @@ extern "C" {
 #endif
 
 /* The class pointer, or an ERR_PTR (-EEXIST when the name is taken). */
-struct LINUX_CLASS_TAG *lsim_class_create(const char *name);
-void class_destroy(struct LINUX_CLASS_TAG *cls);
+struct LINUX_CLASS_TAG* lsim_class_create(const char* name);
+void class_destroy(struct LINUX_CLASS_TAG* cls);
 
 /* Creates /dev/<name>; the node, or an ERR_PTR (-EEXIST when the name is taken). */
-struct device *device_create(struct LINUX_CLASS_TAG *cls, struct device *parent,
-			     dev_t devt, void *drvdata, const char *fmt, ...)
-	__attribute__((format(printf, 5, 6)));
-void device_destroy(struct LINUX_CLASS_TAG *cls, dev_t devt);
+struct device* device_create(struct LINUX_CLASS_TAG* cls, struct device* parent, dev_t devt,
+                             void* drvdata, const char* fmt, ...)
+    __attribute__((format(printf, 5, 6)));
+void device_destroy(struct LINUX_CLASS_TAG* cls, dev_t devt);
 
 #ifdef __cplusplus
 }

@@ -6,19 +6,16 @@
 
 #define IS_ERR_VALUE(x) ((unsigned long)(x) >= (unsigned long)-MAX_ERRNO)
 
-static inline void *ERR_PTR(long error)
-{
-	return (void *)error;
+static inline void* ERR_PTR(long error) {
+    return (void*)error;
 }
 
-static inline long PTR_ERR(const void *ptr)
-{
-	return (long)ptr;
+static inline long PTR_ERR(const void* ptr) {
+    return (long)ptr;
 }
 
-static inline int IS_ERR(const void *ptr)
-{
-	return IS_ERR_VALUE((unsigned long)ptr);
+static inline int IS_ERR(const void* ptr) {
+    return IS_ERR_VALUE((unsigned long)ptr);
 }
 
 #endif

@@ -15,30 +15,27 @@ struct module;
 #define O_NONBLOCK 04000
 
 struct inode {
-	dev_t i_rdev;
+    dev_t i_rdev;
 };
 
 struct file_operations;
 
 struct file {
-	const struct file_operations *f_op;
-	struct inode *f_inode;
-	unsigned int f_flags;
-	loff_t f_pos;
-	void *private_data;
+    const struct file_operations* f_op;
+    struct inode* f_inode;
+    unsigned int f_flags;
+    loff_t f_pos;
+    void* private_data;
 };
 
 struct file_operations {
-	struct module *owner;
-	loff_t (*llseek)(struct file *file, loff_t offset, int whence);
-	ssize_t (*read)(struct file *file, char __user *buf, size_t count,
-			loff_t *pos);
-	long (*unlocked_ioctl)(struct file *file, unsigned int cmd,
-			       unsigned long arg);
-	long (*compat_ioctl)(struct file *file, unsigned int cmd,
-			     unsigned long arg);
-	int (*open)(struct inode *inode, struct file *file);
-	int (*release)(struct inode *inode, struct file *file);
+    struct module* owner;
+    loff_t (*llseek)(struct file* file, loff_t offset, int whence);
+    ssize_t (*read)(struct file* file, char __user* buf, size_t count, loff_t* pos);
+    long (*unlocked_ioctl)(struct file* file, unsigned int cmd, unsigned long arg);
+    long (*compat_ioctl)(struct file* file, unsigned int cmd, unsigned long arg);
+    int (*open)(struct inode* inode, struct file* file);
+    int (*release)(struct inode* inode, struct file* file);
 };
 
 #ifdef __cplusplus
@@ -46,22 +43,19 @@ extern "C" {
 #endif
 
 /* Allocates count minors from baseminor under a free major; 0 or -EBUSY. */
-int alloc_chrdev_region(dev_t *dev, unsigned int baseminor, unsigned int count,
-			const char *name);
+int alloc_chrdev_region(dev_t* dev, unsigned int baseminor, unsigned int count, const char* name);
 void unregister_chrdev_region(dev_t from, unsigned int count);
 
 #ifdef __cplusplus
 }
 #endif
 
-static inline unsigned int iminor(const struct inode *inode)
-{
-	return MINOR(inode->i_rdev);
+static inline unsigned int iminor(const struct inode* inode) {
+    return MINOR(inode->i_rdev);
 }
 
-static inline struct inode *file_inode(const struct file *file)
-{
-	return file->f_inode;
+static inline struct inode* file_inode(const struct file* file) {
+    return file->f_inode;
 }
 
 /* Hands an open file over to other operations, as a dispatching open does. */

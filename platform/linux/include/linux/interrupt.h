@@ -6,11 +6,11 @@
 #include <linux/spinlock.h>
 
 typedef enum irqreturn {
-	IRQ_NONE = 0,
-	IRQ_HANDLED = 1,
+    IRQ_NONE = 0,
+    IRQ_HANDLED = 1,
 } irqreturn_t;
 
-typedef irqreturn_t (*irq_handler_t)(int irq, void *dev_id);
+typedef irqreturn_t (*irq_handler_t)(int irq, void* dev_id);
 
 #define IRQF_SHARED 0x00000080UL
 
@@ -18,9 +18,9 @@ typedef irqreturn_t (*irq_handler_t)(int irq, void *dev_id);
 extern "C" {
 #endif
 
-int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags,
-		const char *name, void *dev_id);
-void free_irq(unsigned int irq, void *dev_id);
+int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, const char* name,
+                void* dev_id);
+void free_irq(unsigned int irq, void* dev_id);
 
 #ifdef __cplusplus
 }

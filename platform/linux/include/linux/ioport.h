@@ -6,10 +6,10 @@
 #include <linux/types.h>
 
 struct resource {
-	resource_size_t start;
-	resource_size_t end;
-	const char *name;
-	unsigned long flags;
+    resource_size_t start;
+    resource_size_t end;
+    const char* name;
+    unsigned long flags;
 };
 
 #define IORESOURCE_IO 0x00000100UL
@@ -20,20 +20,17 @@ extern "C" {
 #endif
 
 /* The claimed resource, or NULL when any part of the range is claimed already. */
-struct resource *request_region(resource_size_t start, resource_size_t n,
-				const char *name);
+struct resource* request_region(resource_size_t start, resource_size_t n, const char* name);
 void release_region(resource_size_t start, resource_size_t n);
-struct resource *request_mem_region(resource_size_t start, resource_size_t n,
-				    const char *name);
+struct resource* request_mem_region(resource_size_t start, resource_size_t n, const char* name);
 void release_mem_region(resource_size_t start, resource_size_t n);
 
 #ifdef __cplusplus
 }
 #endif
 
-static inline resource_size_t resource_size(const struct resource *res)
-{
-	return res->end - res->start + 1;
+static inline resource_size_t resource_size(const struct resource* res) {
+    return res->end - res->start + 1;
 }
 
 #endif

@@ -7,7 +7,7 @@
 
 struct module;
 
-#define THIS_MODULE ((struct module *)0)
+#define THIS_MODULE ((struct module*)0)
 
 #define MODULE_LICENSE(text)
 #define MODULE_AUTHOR(text)
@@ -18,27 +18,24 @@ struct module;
 extern "C" {
 #endif
 
-void lsim_export_symbol(const char *name, const void *addr);
+void lsim_export_symbol(const char* name, const void* addr);
 
 #ifdef __cplusplus
 }
 #endif
 
-#define EXPORT_SYMBOL(sym)                                                      \
-	static void __attribute__((constructor)) __export_##sym(void)          \
-	{                                                                      \
-		lsim_export_symbol(#sym, (const void *)&(sym));           \
-	}
+#define EXPORT_SYMBOL(sym)                                                                         \
+    static void __attribute__((constructor)) __export_##sym(void) {                                \
+        lsim_export_symbol(#sym, (const void*)&(sym));                                             \
+    }
 
-#define module_init(fn)                                                         \
-	int lsim_module_init(void)                                        \
-	{                                                                      \
-		return fn();                                                   \
-	}
-#define module_exit(fn)                                                         \
-	void lsim_module_exit(void)                                       \
-	{                                                                      \
-		fn();                                                          \
-	}
+#define module_init(fn)                                                                            \
+    int lsim_module_init(void) {                                                                   \
+        return fn();                                                                               \
+    }
+#define module_exit(fn)                                                                            \
+    void lsim_module_exit(void) {                                                                  \
+        fn();                                                                                      \
+    }
 
 #endif

@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 /* The entry, or NULL when the name is taken or memory is short. */
-struct proc_dir_entry *proc_create(const char *name, unsigned short mode,
-				   struct proc_dir_entry *parent,
-				   const struct file_operations *fops);
-void remove_proc_entry(const char *name, struct proc_dir_entry *parent);
+struct proc_dir_entry* proc_create(const char* name, unsigned short mode,
+                                   struct proc_dir_entry* parent,
+                                   const struct file_operations* fops);
+void remove_proc_entry(const char* name, struct proc_dir_entry* parent);
 
 #ifdef __cplusplus
 }

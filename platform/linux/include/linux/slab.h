@@ -11,9 +11,9 @@
 extern "C" {
 #endif
 
-void *kmalloc(size_t size, gfp_t flags);
-void *kzalloc(size_t size, gfp_t flags);
-void kfree(const void *p);
+void* kmalloc(size_t size, gfp_t flags);
+void* kzalloc(size_t size, gfp_t flags);
+void kfree(const void* p);
 
 #ifdef __cplusplus
 }

@@ -15,11 +15,11 @@ extern "C" {
 #endif
 
 /* 1 when [addr, addr + size) is user space, else 0. */
-int lsim_access_ok(const void __user *addr, unsigned long size);
+int lsim_access_ok(const void __user* addr, unsigned long size);
 
 /* Both return the number of bytes NOT copied: 0 on success. */
-unsigned long copy_from_user(void *to, const void __user *from, unsigned long n);
-unsigned long copy_to_user(void __user *to, const void *from, unsigned long n);
+unsigned long copy_from_user(void* to, const void __user* from, unsigned long n);
+unsigned long copy_to_user(void __user* to, const void* from, unsigned long n);
 
 #ifdef __cplusplus
 }

@@ -14,7 +14,7 @@ int lsim_irq_handler_count(unsigned int irq);
 unsigned long lsim_irq_handled(unsigned int irq);
 unsigned long lsim_irq_unhandled(unsigned int irq);
 /* Another device's handler on the same shared line; it never claims an interrupt. */
-int lsim_request_foreign_irq(unsigned int irq, void *dev_id);
+int lsim_request_foreign_irq(unsigned int irq, void* dev_id);
 
 #ifdef __cplusplus
 }

@@ -12,12 +12,12 @@ void lsim_module_exit(void);
 
 /* Sets a parameter as a load command line would: "1", "0", "Y", "N" for bool, any text for
  * charp. 0, or -ENOENT for an unknown name, -EINVAL for a bad value. */
-int lsim_set_module_param(const char *name, const char *value);
+int lsim_set_module_param(const char* name, const char* value);
 /* The permission the parameter was declared with, or -1 for an unknown name. */
-int lsim_module_param_perm(const char *name);
+int lsim_module_param_perm(const char* name);
 
 /* The address of an exported symbol, or NULL. */
-const void *lsim_find_symbol(const char *name);
+const void* lsim_find_symbol(const char* name);
 
 #ifdef __cplusplus
 }

@@ -9,8 +9,8 @@
 extern "C" {
 #endif
 
-void lsim_user_map(void *addr, size_t len);
-void lsim_user_unmap(void *addr);
+void lsim_user_map(void* addr, size_t len);
+void lsim_user_unmap(void* addr);
 void lsim_user_unmap_all(void);
 /* Bytes copied across the user boundary so far, both ways: a request that copies nothing
  * leaves it unchanged. */

@@ -17,24 +17,26 @@ std::vector<uint8_t> bytes(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
     return p ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>();
 }
-}  // namespace
+} // namespace
 
 void reset(const Answer& answer) {
     scripted = answer;
     recorded.clear();
 }
 
-const std::vector<Call>& calls() { return recorded; }
+const std::vector<Call>& calls() {
+    return recorded;
+}
 
-}  // namespace fake_channel
+} // namespace fake_channel
 
 using namespace fake_channel;
 
 extern "C" int tvrl_process_device_short_command(u16 cmd, const void* params, size_t params_len,
                                                  u16* status, void* reply, size_t* reply_len,
                                                  tvrl_status_hook) {
-    recorded.push_back({Kind::short_cmd, cmd, bytes(params, params_len), {},
-                        reply_len ? *reply_len : 0});
+    recorded.push_back(
+        {Kind::short_cmd, cmd, bytes(params, params_len), {}, reply_len ? *reply_len : 0});
     if (status)
         *status = scripted.status;
     if (scripted.result == 0 && reply && reply_len) {

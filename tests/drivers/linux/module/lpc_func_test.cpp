@@ -23,14 +23,14 @@ struct Row {
     uint16_t status;
     int result;
     int level;
-    std::string text;  // after "tvrl_tpm: "
+    std::string text; // after "tvrl_tpm: "
 };
 
 struct Command {
     std::string name;
     std::function<int()> call;
     std::string failure_line;
-    size_t reply_len;  // what a status-0 reply carries
+    size_t reply_len; // what a status-0 reply carries
     std::vector<Row> rows;
 };
 
@@ -110,26 +110,32 @@ std::vector<Row> page_rows(const std::string& stem, const std::string& io, const
 
 std::vector<Command> commands() {
     std::vector<Command> c;
-    c.push_back({"test_hrng", [] { return tvrl_lpc_test_hrng(1); }, "command failed (HRNG test 75).", 0,
+    c.push_back({"test_hrng",
+                 [] { return tvrl_lpc_test_hrng(1); },
+                 "command failed (HRNG test 75).",
+                 0,
                  {{0x0000, 0, NONE, ""},
                   {0x0008, -14, E, "HRNG test failed."},
                   {0x000A, -14, W, "HRNG test - invalid command parameter."},
                   {0x000E, -25, N, "HRNG test - requested handler disabled."}}});
-    c.push_back({"test_command_route", [] { return tvrl_lpc_test_command_route(); },
-                 "command failed (Device<->Host route test).", LPC_MAX_PARAMS,
+    c.push_back({"test_command_route",
+                 [] { return tvrl_lpc_test_command_route(); },
+                 "command failed (Device<->Host route test).",
+                 LPC_MAX_PARAMS,
                  {{0x0000, 0, NONE, ""},
                   {0x0008, -14, E, "Device<->Host route test failed."},
                   {0x000E, -25, N, "Device<->Host route test - requested handler disabled."}}});
-    c.push_back({"read_cur_userinfo_rec", [] { return tvrl_lpc_read_cur_userinfo_rec(record); },
-                 "command failed (read current userinfo record).", 146,
-                 {{0x0000, 0, NONE, ""},
-                  {0x0001, -1000, E, "read userinfo data of current user - wrong device mode."},
-                  {0x4B01, -1001, E,
-                   "read userinfo data of current user - authentication required."},
-                  {0x0008, -14, E,
-                   "read userinfo data of current user failed (error reading from NV memory)."},
-                  {0x000E, -25, N,
-                   "read userinfo data of current user - requested handler disabled."}}});
+    c.push_back(
+        {"read_cur_userinfo_rec",
+         [] { return tvrl_lpc_read_cur_userinfo_rec(record); },
+         "command failed (read current userinfo record).",
+         146,
+         {{0x0000, 0, NONE, ""},
+          {0x0001, -1000, E, "read userinfo data of current user - wrong device mode."},
+          {0x4B01, -1001, E, "read userinfo data of current user - authentication required."},
+          {0x0008, -14, E,
+           "read userinfo data of current user failed (error reading from NV memory)."},
+          {0x000E, -25, N, "read userinfo data of current user - requested handler disabled."}}});
     c.push_back({"check_authenticated_user_aum",
                  [] { return tvrl_lpc_check_authenticated_user_aum(); },
                  "command failed (check user AUM).", 0,
@@ -159,8 +165,7 @@ std::vector<Command> commands() {
                  integrity_rows("set integrity params - ", "writing wasn't permitted.")});
     c.push_back({"mainlog_seek_record", [] { return tvrl_lpc_mainlog_seek_record(-1, 2); },
                  "command failed (seek mainlog record).", 2, seek_rows("seek mainlog record - ")});
-    c.push_back({"integritylog_seek_record",
-                 [] { return tvrl_lpc_integritylog_seek_record(5, 0); },
+    c.push_back({"integritylog_seek_record", [] { return tvrl_lpc_integritylog_seek_record(5, 0); },
                  "command failed (seek integritylog record).", 2,
                  seek_rows("seek integritylog record - ")});
     c.push_back({"mainlog_read_record", [] { return tvrl_lpc_mainlog_read_record(record); },
@@ -180,15 +185,14 @@ std::vector<Command> commands() {
                            {0x000A, -22, W, "invalid operation parameter."},
                            {0x000E, -25, N, "requested handler disabled."},
                            {0x4B01, -1002, N, "reading wasn't permitted."}})});
-    c.push_back({"set_os_integrity_params",
-                 [] { return tvrl_lpc_set_os_integrity_params(1, 2, &answer); },
-                 "command failed (set OS integrity control parameters).", 4,
-                 prefixed("set OS integrity ctrl - ",
-                          {{0x0000, 0, NONE, ""},
-                           {0x0001, -1000, E, "wrong device mode."},
-                           {0x000A, -1002, N, "wrong period requested."},
-                           {0x000C, -1001, N, "no space left in device."},
-                           {0x000E, -25, N, "requested handler disabled."}})});
+    c.push_back(
+        {"set_os_integrity_params", [] { return tvrl_lpc_set_os_integrity_params(1, 2, &answer); },
+         "command failed (set OS integrity control parameters).", 4,
+         prefixed("set OS integrity ctrl - ", {{0x0000, 0, NONE, ""},
+                                               {0x0001, -1000, E, "wrong device mode."},
+                                               {0x000A, -1002, N, "wrong period requested."},
+                                               {0x000C, -1001, N, "no space left in device."},
+                                               {0x000E, -25, N, "requested handler disabled."}})});
     c.push_back({"update_os_integrity_params",
                  [] { return tvrl_lpc_update_os_integrity_params(2, record); },
                  "command failed (update OS integrity params).", 0,
@@ -198,8 +202,8 @@ std::vector<Command> commands() {
                            {0x0004, -1001, W, "too large request size."},
                            {0x0006, -14, E, "memory allocation error."},
                            {0x000E, -25, N, "requested handler disabled."}})});
-    auto id_rows = prefixed("read iButton ID - ", {{0x0000, 0, NONE, ""},
-                                                   {0x0001, -1005, E, "wrong device mode."}});
+    auto id_rows = prefixed("read iButton ID - ",
+                            {{0x0000, 0, NONE, ""}, {0x0001, -1005, E, "wrong device mode."}});
     auto id_readers = reader_rows("read iButton ID - ");
     id_rows.insert(id_rows.end(), id_readers.begin(), id_readers.end());
     c.push_back({"read_ibutton_id_sn", [] { return tvrl_lpc_read_ibutton_id_sn(record); },
@@ -212,8 +216,10 @@ std::vector<Command> commands() {
                  "command failed (write iButton page).", 0,
                  page_rows("write iButton page - ", "iButton write failed.",
                            "cipher error or NV memory write/write error.")});
-    c.push_back({"read_device_id_data", [] { return tvrl_lpc_read_device_id_data(record); },
-                 "command failed (read device ID data).", 47,
+    c.push_back({"read_device_id_data",
+                 [] { return tvrl_lpc_read_device_id_data(record); },
+                 "command failed (read device ID data).",
+                 47,
                  {{0x0000, 0, NONE, ""},
                   {0x000E, -25, N, "read device ID data - requested handler disabled."}}});
     return c;
@@ -343,7 +349,7 @@ TEST_F(CardCommandDetail, ShortRepliesAreRefusedWithTheirOwnResults) {
     struct Case {
         std::function<int()> call;
         int result;
-        std::string line;  // "" for none
+        std::string line; // "" for none
     };
     const std::vector<Case> cases = {
         {[] { return tvrl_lpc_mainlog_seek_record(0, 0); }, -14,
@@ -406,8 +412,8 @@ TEST_F(CardCommandDetail, HrngTestSendsTheModeLetterAndNamesItOnFailure) {
 }
 
 TEST_F(CardCommandDetail, ListSelectorBecomesTheListLetter) {
-    for (auto [selector, letter] : std::vector<std::pair<uint8_t, uint8_t>>{
-             {0, 'K'}, {1, '*'}, {254, '*'}, {255, '*'}}) {
+    for (auto [selector, letter] :
+         std::vector<std::pair<uint8_t, uint8_t>>{{0, 'K'}, {1, '*'}, {254, '*'}, {255, '*'}}) {
         fake_channel::reset({});
         EXPECT_EQ(tvrl_lpc_get_integrity_control_params(selector, record), 0);
         EXPECT_EQ(fake_channel::calls()[0].params, std::vector<uint8_t>{letter});
@@ -449,10 +455,16 @@ TEST_F(CardCommandDetail, RecordCommandsAskForTheirRecordSizes) {
         {[] { return tvrl_lpc_read_cur_userinfo_rec(record); }, 0x0804, K::read_cmd, 146, {}},
         {[] { return tvrl_lpc_mainlog_read_record(record); }, 0x0601, K::read_cmd, 162, {}},
         {[] { return tvrl_lpc_integritylog_read_record(record); }, 0x0603, K::short_cmd, 6, {}},
-        {[] { return tvrl_lpc_read_userdb_rec(0x0102, record); }, 0x0E00, K::read_cmd, 180,
+        {[] { return tvrl_lpc_read_userdb_rec(0x0102, record); },
+         0x0E00,
+         K::read_cmd,
+         180,
          {0x02, 0x01}},
         {[] { return tvrl_lpc_read_ibutton_id_sn(record); }, 0x0B00, K::short_cmd, 8, {}},
-        {[] { return tvrl_lpc_read_ibutton_page(0x0304, record); }, 0x0B01, K::short_cmd, 32,
+        {[] { return tvrl_lpc_read_ibutton_page(0x0304, record); },
+         0x0B01,
+         K::short_cmd,
+         32,
          {0x04, 0x03}},
         {[] { return tvrl_lpc_read_device_id_data(record); }, 0x0900, K::short_cmd, 47, {}},
         {[] { return tvrl_lpc_check_authenticated_user_aum(); }, 0x0A00, K::short_cmd, 0, {}},
@@ -475,4 +487,4 @@ TEST_F(CardCommandDetail, RecordCommandsAskForTheirRecordSizes) {
     EXPECT_EQ(fake_channel::calls()[0].params, page);
 }
 
-}  // namespace
+} // namespace
