@@ -50,3 +50,7 @@ std::string utf8(const std::string& cp866_text) {
 std::string cp866(const std::string& utf8_text) {
     return convert("CP866", "UTF-8", utf8_text);
 }
+
+std::string cp1251(const std::string& utf8_text) {
+    return convert("CP1251", "UTF-8", utf8_text);
+}

@@ -25,4 +25,7 @@ std::string utf8(const std::string& cp866);
 // UTF-8 as CP866 bytes, through iconv.
 std::string cp866(const std::string& utf8_text);
 
+// UTF-8 as CP1251 bytes, the ANSI code page of the default PC, through iconv.
+std::string cp1251(const std::string& utf8_text);
+
 #endif
