@@ -196,6 +196,8 @@ Words Channel::data_stream(const Bytes& data) const {
         chunks[*faults_.bad_stream_chunk].back() ^= 0xFFFF;
     if (faults_.stream_stops_after && *faults_.stream_stops_after < chunks.size())
         chunks.resize(*faults_.stream_stops_after);
+    if (faults_.endless_stream)
+        chunks.back().front() &= static_cast<uint16_t>(~wire::frame_last);
     Words stream;
     for (const Words& chunk : chunks)
         stream.insert(stream.end(), chunk.begin(), chunk.end());
