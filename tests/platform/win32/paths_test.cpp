@@ -44,11 +44,12 @@ TEST_F(Paths, FullPathsAgainstTheCurrentDirectory) {
 }
 
 TEST_F(Paths, CurrentDirectoryMustExist) {
+    ASSERT_TRUE(SetCurrentDirectoryA("D:\\"));
     EXPECT_FALSE(SetCurrentDirectoryA("C:\\Missing"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     char buffer[MAX_PATH];
     EXPECT_EQ(3u, GetCurrentDirectoryA(MAX_PATH, buffer));
-    EXPECT_STREQ("C:\\", buffer);
+    EXPECT_STREQ("D:\\", buffer);
 }
 
 TEST_F(Paths, ShortBufferGivesTheSizeNeeded) {
