@@ -11,6 +11,8 @@ namespace {
 // A command longer than this many chunks is refused; the host never sends more than one.
 constexpr size_t max_command_words = 4 * wire::frame_max_words;
 constexpr uint8_t filler_byte = 0xA5;
+// Older transactions are dropped from the log once it holds this many.
+constexpr size_t max_logged_transactions = 1u << 16;
 
 size_t chunk_words(const Words& chunk) {
     return (chunk[0] & wire::frame_count_mask) + 2u;
@@ -132,6 +134,9 @@ void Channel::begin_transaction(uint16_t code, const Bytes& params, bool take_fa
     Transaction t;
     t.command = code;
     t.params = params;
+    if (ctx_.transactions.size() >= max_logged_transactions)
+        ctx_.transactions.erase(ctx_.transactions.begin(),
+                                ctx_.transactions.begin() + max_logged_transactions / 2);
     ctx_.transactions.push_back(t);
 }
 
@@ -271,14 +276,21 @@ void Channel::finish_data_phase() {
     else
         status = accept_data(ctx_.firmware, code_, params_,
                              Bytes(data_.begin(), data_.begin() + data_expected_));
-    answer_status(faults_.second_status.value_or(status));
+    answer_second_status(status);
 }
 
 void Channel::data_phase_timed_out() {
     data_timer_ = 0;
     current().data = data_;
     tx_.clear();
-    answer_status(faults_.second_status.value_or(wire::status_data_timeout));
+    answer_second_status(wire::status_data_timeout);
+}
+
+// The status after a data phase takes the faults meant for it.
+void Channel::answer_second_status(uint16_t status) {
+    faults_.frame_delay_ms = faults_.second_frame_delay_ms;
+    faults_.frame_never = faults_.second_frame_never;
+    answer_status(faults_.second_status.value_or(status));
 }
 
 void Channel::abandon_transaction() {

@@ -46,6 +46,7 @@ private:
     void take_data_chunk();
     void finish_data_phase();
     void data_phase_timed_out();
+    void answer_second_status(uint16_t status);
     void abandon_transaction();
     void schedule_frame(uint32_t delay_ms);
     void deliver_frame();
