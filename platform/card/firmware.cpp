@@ -127,7 +127,8 @@ Answer read_userdb(Firmware& fw, const Bytes& p) {
         return refuse(status_invalid_param);
     if (fw.settings.nv_memory_error)
         return refuse(status_device_error);
-    return reply(encode(fw.users[slot]));
+    const UserRecord& user = fw.users[slot];
+    return reply(user.is_free() ? Bytes(userdb_rec_size, 0) : encode(user));
 }
 
 // --- iButton ---
