@@ -221,10 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                   -1,
                   {}},
         ReadFault{"endless_stream",
-                  stream_fault([](card_model::TransactionFaults& f) {
-                      f.stream_stops_after = 2;
-                      f.endless_stream = true;
-                  }),
+                  stream_fault([](card_model::TransactionFaults& f) { f.endless_stream = true; }),
                   -1,
                   {"tvrl_tpm: data overrun detected (command channel data receiving).",
                    "tvrl_tpm: data stream too long (command channel data receiving)."}}),
@@ -313,12 +310,13 @@ TEST_F(ChannelOnCard, StuckTransmitFifoFailsAfterOneSecond) {
                                               "(command channel data transmitting)."});
 }
 
-TEST_F(ChannelOnCard, ChunksAfterTheLastJamTheNextCommandOnlyUntilTheFifoReset) {
+TEST_F(ChannelOnCard, EndlessStreamJamsTheNextCommandOnlyUntilTheFifoReset) {
     card_model::TransactionFaults endless;
     endless.endless_stream = true;
     fault(endless);
     std::vector<uint8_t> record(sizeof(cur_userinfo_rec));
-    EXPECT_EQ(read_command(LPC_CMD_READ_CUR_USERINFO_REC, {}, record), 0);
+    EXPECT_EQ(read_command(LPC_CMD_READ_CUR_USERINFO_REC, {}, record), -1);
+    lsim_printk_clear();
     EXPECT_EQ(short_command(LPC_CMD_CHECK_AUTHENTICATED_USER_AUM, {}), -1);
     EXPECT_EQ(log(), std::vector<std::string>{
                          "tvrl_tpm: receive FIFO does not drain (command channel flushing)."});
