@@ -46,13 +46,17 @@ private:
     void take_data_chunk();
     void finish_data_phase();
     void data_phase_timed_out();
+    void answer_second_status(uint16_t status);
     void abandon_transaction();
     void schedule_frame(uint32_t delay_ms);
     void deliver_frame();
     Words status_frame(uint16_t status, const Bytes& reply) const;
     Words data_stream(const Bytes& data) const;
     Bytes resized_reply(Bytes reply) const;
-    Transaction& current() { return ctx_.transactions.back(); }
+    // The transaction being answered, unless a test has cleared the log since it began.
+    Transaction* current() {
+        return ctx_.transactions.empty() ? nullptr : &ctx_.transactions.back();
+    }
 
     ChannelContext ctx_;
     Words tx_;

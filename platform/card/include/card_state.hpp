@@ -172,9 +172,11 @@ struct TransactionFaults {
     std::optional<size_t> bad_stream_chunk;   // this chunk of the data stream has a wrong CRC
     std::optional<size_t> stream_stops_after; // the stream ends after this many chunks, none last
     bool endless_stream = false; // no chunk is last; non-last chunks keep coming as they are read
-    std::optional<uint32_t> frame_delay_ms; // the first status frame comes this late
-    bool frame_never = false;               // no status frame ever comes
-    unsigned intermediate_frames = 0;       // frames with this status come before the final
+    std::optional<uint32_t> frame_delay_ms;        // the first status frame comes this late
+    bool frame_never = false;                      // no status frame ever comes
+    std::optional<uint32_t> second_frame_delay_ms; // the status after a data phase comes late
+    bool second_frame_never = false;               // or never
+    unsigned intermediate_frames = 0;              // frames with this status come before the final
     uint16_t intermediate_status = 0x0005;
 };
 

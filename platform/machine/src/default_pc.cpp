@@ -1,4 +1,5 @@
 #include "default_pc.hpp"
+#include "registry_default.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,20 @@ void write_card_folder(const Machine& pc) {
     fs::create_directories(pc.card_dir());
 }
 
+// The hive files of the registry and the table that mounts them.
+void write_registry(const Machine& pc) {
+    const Config& c = pc.config();
+    auto on_drive = [&pc](const std::string& windows_path) {
+        std::string host = pc.drive_dir(windows_path[0]);
+        for (char ch : windows_path.substr(2))
+            host += ch == '\\' ? '/' : ch;
+        return host;
+    };
+    if (!registry_create_default(
+            {pc.dir(), c.system_dir, c.profile_dir, REGISTRY_DEFAULT_USER_SID, on_drive}))
+        throw std::runtime_error("can't write the registry of the default PC");
+}
+
 } // namespace
 
 Config default_config() {
@@ -64,6 +79,7 @@ void write_default_content(const Machine& pc) {
     write_drive_folders(pc);
     write_system_tree(pc);
     write_card_folder(pc);
+    write_registry(pc);
 }
 
 } // namespace machine

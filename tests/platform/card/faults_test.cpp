@@ -174,6 +174,24 @@ TEST_F(FaultsTest, FrameThatNeverComes) {
     EXPECT_TRUE(host.short_command(cmd_device_id).ok);
 }
 
+TEST_F(FaultsTest, StatusAfterTheDataPhaseLateOrNever) {
+    TransactionFaults f;
+    f.second_frame_delay_ms = 11000;
+    inject(f);
+    f = TransactionFaults{};
+    f.second_frame_never = true;
+    inject(f);
+    ASSERT_EQ(host.short_command(cmd_set_list, {'K'}).status, 0) << "the first frame in time";
+    host.write_chunks(Bytes(1034, 3), false);
+    EXPECT_FALSE(host.wait_frame(10000));
+    EXPECT_TRUE(host.wait_frame(1000));
+
+    ASSERT_EQ(host.short_command(cmd_set_list, {'*'}).status, 0);
+    host.write_chunks(Bytes(1034, 4), false);
+    EXPECT_FALSE(host.wait_frame(60000));
+    EXPECT_EQ(fw().registry_list.fs_type, 4) << "the data was taken all the same";
+}
+
 TEST_F(FaultsTest, IntermediateFramesComeOneAfterEachAcknowledgement) {
     TransactionFaults f;
     f.intermediate_frames = 3;
