@@ -26,3 +26,22 @@ echo "== icfiles: the list as text"
 "$icfiles" -i "$list" -t
 echo "== icfiles: the list as CSV"
 "$icfiles" -i "$list" -c
+
+# icinfo: what the card knows, read through the driver: the device, the user logged on and the
+# attached AUM, the user database and both logs, every log event spelled out in Russian. From
+# Windows Vista on the tool writes the ANSI code page (1251 here), which the device information
+# viewer decodes; the pipe decodes it the same way for this terminal.
+icinfo="$bin/tools/icinfo/icinfo"
+show_ansi() { "$icinfo" "$@" | iconv -f CP1251 -t UTF-8; }
+echo "== icinfo: the device"
+show_ansi -d
+echo "== icinfo: the current user and the attached AUM"
+show_ansi -w -k
+echo "== icinfo: the user database, its first five records"
+show_ansi -c 5 -u
+echo "== icinfo: record counts of both logs"
+show_ansi -n
+echo "== icinfo: the main log"
+show_ansi -m
+echo "== icinfo: the integrity log"
+show_ansi -i
