@@ -300,3 +300,16 @@ TEST_F(Reports, IntegrityLogAsTextAndCsv) {
                "EBR) и загрузочных секторов ЖМД\"\n"));
     EXPECT_EQ(run.status, 0);
 }
+
+TEST_F(Reports, UnknownRoleAndTooLongLogs) {
+    pc.edit([](Firmware& fw) {
+        fw.users[0].role = 0xBEEF;
+        fw.integrity_log.records.resize(32768);
+    });
+    const IcinfoRun users = run_icinfo_with({"-p", "-u", "-c", "1"});
+    EXPECT_NE(users.out.find(cp1251(";akornilov;Unknown;90;")), std::string::npos);
+    // A position of 0x8000 reads as negative: the report fails without a message of its own.
+    const IcinfoRun totals = run_icinfo_with({"-n"});
+    EXPECT_EQ(totals.out, "");
+    EXPECT_EQ(totals.status, 1);
+}
