@@ -12,6 +12,7 @@ class CardPc {
 public:
     // Loads the card's state from the PC, lets change edit it and saves it back.
     void edit(const std::function<void(card_model::Firmware&)>& change);
+    win32::TemporaryPc& pc() { return pc_; }
 
 private:
     win32::TemporaryPc pc_;

@@ -313,3 +313,12 @@ TEST_F(Reports, UnknownRoleAndTooLongLogs) {
     EXPECT_EQ(totals.out, "");
     EXPECT_EQ(totals.status, 1);
 }
+
+TEST_F(Reports, BeforeVistaNamesAndMessagesStayInCp866) {
+    pc.pc().config().os.major = 5;
+    pc.pc().apply();
+    const IcinfoRun run = run_icinfo_with({"-w", "-c", "1", "-m"});
+    EXPECT_NE(run.out.find(cp866("User last name .............. Корнилов\n")), std::string::npos);
+    EXPECT_NE(run.out.find(cp866("[00001]: АПМДЗ переведен в режим инсталляции\n")),
+              std::string::npos);
+}
