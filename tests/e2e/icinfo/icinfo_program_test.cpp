@@ -1,10 +1,23 @@
-// The icinfo program as the viewer runs it: its own process, text-mode streams, its catalogue.
+// The icinfo program as the viewer runs it: its own process, text-mode streams, its catalogue,
+// the driver and the card of the simulated PC.
 #include <gtest/gtest.h>
 #include <win32_testing.hpp>
 
 #include <string>
 
+#include "card_pc.h"
+#include "record_builder.h"
 #include "run_program.h"
+
+namespace {
+
+const std::vector<std::string> kRussian = {"LANGUAGE=ru", "LC_ALL=C.UTF-8"};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
 
 TEST(IcinfoProgram, WithoutArgumentsPrintsTheUsageWithCrLfAndExitsWithMinusOne) {
     win32::TemporaryPc pc;
@@ -14,9 +27,40 @@ TEST(IcinfoProgram, WithoutArgumentsPrintsTheUsageWithCrLfAndExitsWithMinusOne) 
     EXPECT_EQ(run.err, "");
 }
 
+TEST(IcinfoProgram, ReportsEndTheirLinesWithCrLf) {
+    CardPc pc;
+    pc.edit([](card_model::Firmware& fw) {
+        fw.main_log.records.resize(4);
+        fw.integrity_log.records.resize(2);
+    });
+    const ProgramRun run = run_icinfo_program({"-p", "-n", "-s", "9", "-m"});
+    EXPECT_EQ(run.out, "Main log records count;Integrity log records count\r\n4;2\r\n");
+    EXPECT_EQ(run.err, "Error: too big starting record number specified.\r\n");
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(IcinfoProgram, SpeaksRussianWithTheCatalogue) {
-    win32::TemporaryPc pc;
-    const ProgramRun run = run_icinfo_program({"-t", "-?"}, {"LANGUAGE=ru", "LC_ALL=C.UTF-8"});
+    CardPc pc;
+    pc.edit([](card_model::Firmware&) {});
+    const ProgramRun usage = run_icinfo_program({"-t", "-?"}, kRussian);
     const std::string first_line = "Использование: icinfo <параметры>\r\n";
-    EXPECT_EQ(run.out.substr(0, first_line.size()), first_line);
+    EXPECT_EQ(usage.out.substr(0, first_line.size()), first_line);
+
+    const ProgramRun user = run_icinfo_program({"-p", "-w"}, kRussian);
+    EXPECT_TRUE(contains(user.out, "Идентификатор АНП;Фамилия;Имя;Отчество;Логин;")) << user.out;
+    EXPECT_TRUE(contains(user.out, ";27;2;НЕТ;ДА;ДА;ДА\r\n")) << user.out;
+
+    const ProgramRun too_big = run_icinfo_program({"-s", "1001", "-u"}, kRussian);
+    EXPECT_EQ(too_big.out, "Ошибка: указан слишком большой номер первой записи.\r\n");
+    EXPECT_EQ(too_big.status, 1);
+}
+
+// Before Vista the console shows CP866, and the tool writes the card's texts as they are.
+TEST(IcinfoProgram, BeforeVistaNamesAndMessagesStayInCp866) {
+    CardPc pc;
+    pc.edit([](card_model::Firmware&) {});
+    pc.configure([](machine::Config& config) { config.os.major = 5; });
+    const ProgramRun run = run_icinfo_program({"-w", "-c", "1", "-m"});
+    EXPECT_TRUE(contains(run.out, cp866("User last name .............. Корнилов\r\n")));
+    EXPECT_TRUE(contains(run.out, cp866("[00001]: АПМДЗ переведен в режим инсталляции\r\n")));
 }

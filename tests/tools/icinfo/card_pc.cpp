@@ -17,6 +17,11 @@ void CardPc::edit(const std::function<void(card_model::Firmware&)>& change) {
     win32::reset_process_state();
 }
 
+void CardPc::configure(const std::function<void(machine::Config&)>& change) {
+    change(pc_.config());
+    pc_.apply();
+}
+
 card_model::Text card_text(const std::string& utf8) {
     const std::string bytes = cp866(utf8);
     card_model::Text text{};

@@ -12,7 +12,9 @@ class CardPc {
 public:
     // Loads the card's state from the PC, lets change edit it and saves it back.
     void edit(const std::function<void(card_model::Firmware&)>& change);
-    win32::TemporaryPc& pc() { return pc_; }
+
+    // Changes what the PC is (its Windows version, code pages...).
+    void configure(const std::function<void(machine::Config&)>& change);
 
 private:
     win32::TemporaryPc pc_;

@@ -20,9 +20,8 @@ std::size_t count_lines(const std::string& text) {
 // A PC on which the control device cannot be opened, as when its driver is not loaded.
 class NoDriverPc {
 public:
-    NoDriverPc()
-    {
-        pc_.config().failing_calls["CreateFileA"] = 2;  // ERROR_FILE_NOT_FOUND
+    NoDriverPc() {
+        pc_.config().failing_calls["CreateFileA"] = 2; // ERROR_FILE_NOT_FOUND
         pc_.apply();
     }
 
