@@ -80,10 +80,12 @@ void Channel::reset_fifos() {
 void Channel::doorbell() {
     Words chunk;
     chunk.swap(tx_);
-    if (chunk.empty() && !last_data_chunk_.empty()) {
-        // The host took the chunk it just wrote for the last chunk of the data phase it had
+    Words just_taken;
+    just_taken.swap(last_data_chunk_);
+    if (chunk.empty()) {
+        // The card took the chunk just written for the last chunk of a data phase the host had
         // given up: it was a command.
-        chunk.swap(last_data_chunk_);
+        chunk.swap(just_taken);
     }
     if (phase_ != Phase::idle)
         abandon_transaction();
@@ -221,7 +223,8 @@ void Channel::deliver_frame() {
     const Words frame = intermediate ? status_frame(faults_.intermediate_status, {}) : final_frame_;
     rx_.insert(rx_.end(), frame.begin(), frame.end());
     reply_ready_ = true;
-    current().statuses.push_back(frame.size() > 2 ? frame[1] : 0);
+    if (Transaction* t = current())
+        t->statuses.push_back(frame.size() > 2 ? frame[1] : 0);
     if (intermediate) {
         --intermediates_left_;
         next_after_ack_ = true;
@@ -265,7 +268,8 @@ void Channel::take_data_chunk() {
 
 void Channel::finish_data_phase() {
     ctx_.timers.cancel(data_timer_);
-    current().data = data_;
+    if (Transaction* t = current())
+        t->data = data_;
     uint16_t status;
     if (data_crc_error_)
         status = wire::status_data_crc_error;
@@ -281,7 +285,8 @@ void Channel::finish_data_phase() {
 
 void Channel::data_phase_timed_out() {
     data_timer_ = 0;
-    current().data = data_;
+    if (Transaction* t = current())
+        t->data = data_;
     tx_.clear();
     answer_second_status(wire::status_data_timeout);
 }

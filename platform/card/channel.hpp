@@ -53,7 +53,10 @@ private:
     Words status_frame(uint16_t status, const Bytes& reply) const;
     Words data_stream(const Bytes& data) const;
     Bytes resized_reply(Bytes reply) const;
-    Transaction& current() { return ctx_.transactions.back(); }
+    // The transaction being answered, unless a test has cleared the log since it began.
+    Transaction* current() {
+        return ctx_.transactions.empty() ? nullptr : &ctx_.transactions.back();
+    }
 
     ChannelContext ctx_;
     Words tx_;

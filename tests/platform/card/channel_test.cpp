@@ -189,3 +189,12 @@ TEST_F(ChannelTest, FifoResetEmptiesBothFifos) {
     EXPECT_TRUE(host.status() & st_tx_ready);
     EXPECT_TRUE(host.status() & st_rx_empty);
 }
+
+TEST_F(ChannelTest, LogsClearedDuringATransaction) {
+    host.send_command(cmd_device_id, {});
+    card_model::clear_logs(card);
+    const auto frame = host.wait_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status(), 0);
+    EXPECT_TRUE(card_model::transactions(card).empty());
+}
