@@ -112,7 +112,7 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
     case 'r': {
         const auto number = parse_option_record_number(argument);
         if (!number) {
-            reply(out, message_format(message("Error: wrong argument specified to -%c option."), 'r'));
+            reply(out, message_format("Error: wrong argument specified to -%c option.", 'r'));
             return false;
         }
         remove_record(run, *number);
@@ -183,7 +183,7 @@ bool run_command(IcregsRun& run, char command, const std::string& argument, std:
         return true;
     case 'g': {
         std::string path;
-        reply(out, read_location(path) ? message_format(message("Success: %s"), path.c_str())
+        reply(out, read_location(path) ? message_format("Success: %s", path.c_str())
                                        : message("Failure: can't get filename from device."));
         return true;
     }
@@ -196,9 +196,7 @@ bool run_command(IcregsRun& run, char command, const std::string& argument, std:
         run.quit = true;
         return true;
     default:
-        reply(out, message_format(message("Error: unknown request '%c'."),
-                                  argument.empty() ? '\0' : command));
-        return true;
+        return false;
     }
 }
 
@@ -212,7 +210,7 @@ void run_line(IcregsRun& run, const std::string& line, std::ostream& out) {
     }
     const std::string argument = converted.empty() ? std::string() : converted.substr(1);
     if (!run_command(run, command, argument, out))
-        reply(out, message_format(message("Error: unknown request '%c'."),
+        reply(out, message_format("Error: unknown request '%c'.",
                                   converted.empty() ? '\0' : converted[0]));
 }
 

@@ -41,11 +41,9 @@ struct HiveVolume {
 // False after a message; name is what messages show of the file.
 bool find_hive_volume(const std::string& path, const std::string& name, HiveVolume& volume) {
     if (!VolumeList::find_by_path(path, volume.root))
-        return fail(message_format(
-            message("Error: can't find supported volume for specified file name (%s)."), name.c_str()));
+        return fail(message_format("Error: can't find supported volume for specified file name (%s).", name.c_str()));
     if (!VolumeList::find_by_root(volume.root, volume.fs_type, volume.fs_serial))
-        return fail(message_format(
-            message("Error: unsupported volume FS type for specified file name (%s)."), name.c_str()));
+        return fail(message_format("Error: unsupported volume FS type for specified file name (%s).", name.c_str()));
     if (!fs_codepage_for_type(volume.fs_type, volume.fs_codepage))
         return fail(message("Error: unsupported FS type."));
     return true;
@@ -65,7 +63,7 @@ bool live_key_exists(const std::string& key_name, const std::string& value_name)
 bool RegistryListDb::add_system_record(const std::string& key_name, const std::string& value_name) {
     const std::string key = with_one_trailing_backslash(key_name);
     if (!live_key_exists(key, value_name))
-        return fail(message_format(message("Error: wrong registry key name specified (%s)."),
+        return fail(message_format("Error: wrong registry key name specified (%s).",
                                    display_name(key + value_name).c_str()));
     std::string subkey;
     const SystemHive which = system_hive_of(key, subkey);
@@ -74,7 +72,7 @@ bool RegistryListDb::add_system_record(const std::string& key_name, const std::s
                                    : which == SystemHive::user     ? user_hive_
                                                                    : std::string();
     if (hive_path.empty())
-        return fail(message_format(message("Error: wrong registry key name prefix specified (%s)."),
+        return fail(message_format("Error: wrong registry key name prefix specified (%s).",
                                    display_name(upper_case(key)).c_str()));
     const std::string hive_shown = shown(hive_path);
     HiveVolume volume;
@@ -100,7 +98,7 @@ bool RegistryListDb::add_hive_record(const std::string& hive_name, const std::st
         return fail(message("Error: failed to convert specified filename charset to CP866."));
     const std::string key = without_trailing_backslashes(key_name);
     if (!hive_entry_exists(path, key, value_name))
-        return fail(message_format(message("Error: wrong registry key specified (%s, %s)."),
+        return fail(message_format("Error: wrong registry key specified (%s, %s).",
                                    path.c_str(), (key + "\\" + value_name).c_str()));
     std::string key_cp866, value_cp866;
     to_cp866(key, key_cp866);

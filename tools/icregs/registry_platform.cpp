@@ -137,7 +137,7 @@ void unload_stale_hive_mount() {
     if (!OpenKey(HKEY_USERS, HIVE_MOUNT_NAME).opened())
         return;
     if (RegUnLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME) != ERROR_SUCCESS)
-        tell(message_format(message("Error: can't remove previously loaded HKEY_USERS hive subkey (%s)"),
+        tell(message_format("Error: can't remove previously loaded HKEY_USERS hive subkey (%s)",
                             HIVE_MOUNT_NAME));
 }
 
@@ -149,7 +149,7 @@ bool live_entry_exists(HKEY root, const std::string& key_name, const std::string
 bool hive_entry_exists(const std::string& hive_path, const std::string& key_name,
                        const std::string& value_name) {
     if (RegLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME, hive_path.c_str()) != ERROR_SUCCESS) {
-        tell(message_format(message("Error: Can't access registry file %s."), hive_path.c_str()));
+        tell(message_format("Error: Can't access registry file %s.", hive_path.c_str()));
         return false;
     }
     bool exists =
