@@ -49,7 +49,9 @@ json settings_json(const Settings& s) {
                 {"log_access_permitted", s.log_access_permitted},
                 {"userdb_read_permitted", s.userdb_read_permitted},
                 {"nv_memory_error", s.nv_memory_error},
+                {"memory_error", s.memory_error},
                 {"hrng_test_fails", s.hrng_test_fails},
+                {"route_test_fails", s.route_test_fails},
                 {"disabled_handlers", disabled},
                 {"os_integrity_capacity", s.os_integrity_capacity}};
 }
@@ -63,7 +65,9 @@ Settings settings_from(const json& j) {
     s.log_access_permitted = j.at("log_access_permitted").get<bool>();
     s.userdb_read_permitted = j.at("userdb_read_permitted").get<bool>();
     s.nv_memory_error = j.at("nv_memory_error").get<bool>();
+    s.memory_error = j.at("memory_error").get<bool>();
     s.hrng_test_fails = j.at("hrng_test_fails").get<bool>();
+    s.route_test_fails = j.at("route_test_fails").get<bool>();
     for (const json& c : j.at("disabled_handlers"))
         s.disabled_handlers.push_back(uncode(c));
     s.os_integrity_capacity = j.at("os_integrity_capacity").get<uint32_t>();
