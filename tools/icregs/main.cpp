@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
     setup_message_catalogue("icregs", argc > 0 ? argv[0] : "");
     if (!is_user_admin()) {
-        std::cout << message("Error: you should have administrator's privileges to run this program.")
+        std::cout << message(
+                         "Error: you should have administrator's privileges to run this program.")
                   << std::endl;
         return TOOL_EXIT_NOT_ADMIN_OR_USAGE;
     }

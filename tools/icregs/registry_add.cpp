@@ -41,9 +41,11 @@ struct HiveVolume {
 // False after a message; name is what messages show of the file.
 bool find_hive_volume(const std::string& path, const std::string& name, HiveVolume& volume) {
     if (!VolumeList::find_by_path(path, volume.root))
-        return fail(message_format("Error: can't find supported volume for specified file name (%s).", name.c_str()));
+        return fail(message_format(
+            "Error: can't find supported volume for specified file name (%s).", name.c_str()));
     if (!VolumeList::find_by_root(volume.root, volume.fs_type, volume.fs_serial))
-        return fail(message_format("Error: unsupported volume FS type for specified file name (%s).", name.c_str()));
+        return fail(message_format(
+            "Error: unsupported volume FS type for specified file name (%s).", name.c_str()));
     if (!fs_codepage_for_type(volume.fs_type, volume.fs_codepage))
         return fail(message("Error: unsupported FS type."));
     return true;
@@ -98,8 +100,8 @@ bool RegistryListDb::add_hive_record(const std::string& hive_name, const std::st
         return fail(message("Error: failed to convert specified filename charset to CP866."));
     const std::string key = without_trailing_backslashes(key_name);
     if (!hive_entry_exists(path, key, value_name))
-        return fail(message_format("Error: wrong registry key specified (%s, %s).",
-                                   path.c_str(), (key + "\\" + value_name).c_str()));
+        return fail(message_format("Error: wrong registry key specified (%s, %s).", path.c_str(),
+                                   (key + "\\" + value_name).c_str()));
     std::string key_cp866, value_cp866;
     to_cp866(key, key_cp866);
     to_cp866(value_name, value_cp866);

@@ -106,7 +106,8 @@ bool RegistryListDb::remove_record(long long number) {
     if (number >= 0 && number <= std::numeric_limits<uint32_t>::max())
         file = keys_.remove(static_cast<uint32_t>(number));
     if (!file)
-        return fail(message_format("Error: record with index %d wasn't found.",
+        return fail(message_format(
+            "Error: record with index %d wasn't found.",
             static_cast<int>(std::min<long long>(number, std::numeric_limits<int>::max()))));
     if (file->key_count > 0)
         return true;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 class RegistryAdd : public IcregsTestPc {
 protected:
     void SetUp() override {
