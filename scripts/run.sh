@@ -26,3 +26,8 @@ echo "== icfiles: the list as text"
 "$icfiles" -i "$list" -t
 echo "== icfiles: the list as CSV"
 "$icfiles" -i "$list" -c
+
+# The Linux module's command channel on the same card: route test, identification, HRNG
+# self-test and the sizes of both logs.
+echo "== tvrl_tpm: card commands through the Linux command channel"
+"$bin/platform/demo/tavrel-demo"
