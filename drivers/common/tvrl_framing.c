@@ -105,6 +105,10 @@ int lpc_read_status_words(const struct lpc_link *link, uint16_t header,
 			  received);
 		return -4;
 	}
+	if (count == 0) {
+		link->log(link->ctx, LPC_LOG_STATUS_EMPTY, 0, 0);
+		return -1;
+	}
 	return (int)count;
 }
 

@@ -78,7 +78,7 @@ int win_sd_controller_init(struct win_fdo_extension *ext)
 		     win_sd_read(ext, SDM_REG_CONTROL) | SDM_CTL_ENABLE);
 	if (win_sd_flush_fifos(ext))
 		return -1;
-	win_sd_write(ext, SDM_REG_INT_ENABLE, SDM_INT_ENABLE_START);
+	win_sd_write(ext, SDM_REG_INT_ENABLE, SDM_INT_STARTUP);
 	return 0;
 }
 

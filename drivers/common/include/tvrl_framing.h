@@ -18,6 +18,8 @@
 extern "C" {
 #endif
 
+#define LPC_LOG_FLUSH_TIMEOUT \
+	"receive FIFO does not drain - timeout (command channel flushing)."
 #define LPC_LOG_TX_TIMEOUT                                           \
 	"data transfer failed - FIFO timeout (command channel data " \
 	"transmitting)."
@@ -27,6 +29,10 @@ extern "C" {
 	"data read failed - timeout (command channel status receiving)."
 #define LPC_LOG_STATUS_CRC_TIMEOUT \
 	"CRC read failed - timeout (command channel status receiving)."
+#define LPC_LOG_STATUS_EMPTY \
+	"empty status frame (command channel status receiving)."
+#define LPC_LOG_NO_FINAL_STATUS \
+	"no final status in time (command channel status receiving)."
 #define LPC_LOG_STATUS_CRC_MISMATCH                                         \
 	"CRC mismatch - expected 0x%04X, but read 0x%04X (command channel " \
 	"status receiving)."
@@ -92,8 +98,10 @@ int lpc_send(const struct lpc_link *link, int doorbell, const void *buf,
 	     size_t len);
 
 /* Reads a status frame once the card has signalled it ready: its header,
- * then the words and the CRC behind it. Returns the word count (0 to
+ * then the words and the CRC behind it. Returns the word count (1 to
  * LPC_FRAME_MAX_WORDS), -1 or -4; words beyond the limit stay in the FIFO.
+ * A frame without even the status word is a failure (-1): its word 0 would
+ * still hold the command code.
  */
 int lpc_read_status_frame(const struct lpc_link *link,
 			  uint16_t frame[LPC_FRAME_MAX_WORDS]);

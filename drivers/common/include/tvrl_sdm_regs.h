@@ -1,5 +1,5 @@
-/* Register interface of the card's SD-master controller: 32-bit registers at
- * the BAR1 ports, or at FPGA_WINDOW_SD_OFFSET in the BAR2 window.
+/* Register interface of the card's SD-master host controller: 32-bit registers
+ * at the BAR1 ports, or at FPGA_WINDOW_SD_OFFSET in the BAR2 window.
  */
 #ifndef TVRL_SDM_REGS_H
 #define TVRL_SDM_REGS_H
@@ -9,7 +9,7 @@
 #define SDM_REG_ARGUMENT 8
 #define SDM_REG_COMMAND 12
 #define SDM_REG_RESP_INDEX 16
-#define SDM_REG_RESPONSE 20 /* four words, 20 to 32 */
+#define SDM_REG_RESPONSE 20 /* words 0 to 3 at 20, 24, 28, 32 */
 #define SDM_REG_DATA_TIMEOUT 36
 #define SDM_REG_DATA_LENGTH 40
 #define SDM_REG_DATA_CONTROL 44
@@ -18,23 +18,20 @@
 #define SDM_REG_INT_ENABLE 60
 #define SDM_REG_FIFO 68
 
-/* SDM_REG_CONTROL */
 #define SDM_CTL_ENABLE 0x1
 #define SDM_CTL_START 0x2
 #define SDM_CTL_MMC 0x40
 
-/* SDM_REG_CLOCK */
 #define SDM_CLK_DIVIDER_MASK 0xFF
 #define SDM_CLK_ON 0x100
 #define SDM_CLK_HIGH_SPEED 0x400
 #define SDM_CLK_BUS4 0x800
 
-/* SDM_REG_STATUS and SDM_REG_INT_ENABLE */
 #define SDM_ST_CMD_ERROR 0x1
+#define SDM_ST_DATA_ERRORS 0x23A
 #define SDM_ST_CMD_TIMEOUT 0x4
 #define SDM_ST_CMD_DONE 0x40
 #define SDM_ST_CMD_SENT 0x80
-#define SDM_ST_DATA_ERRORS 0x23A
 #define SDM_ST_DATA_END 0x800
 #define SDM_ST_CMD_BUSY 0x1000
 #define SDM_ST_DATA_BUSY 0x6000
@@ -49,23 +46,17 @@
 #define SDM_ST_WRITE_PROTECT 0x1000000
 #define SDM_ST_CARD_ABSENT 0x2000000
 #define SDM_ST_CARD_CHANGE (SDM_ST_CARD_PRESENT | SDM_ST_CARD_ABSENT)
-#define SDM_ST_CMD_BITS                                                        \
-	(SDM_ST_CMD_ERROR | SDM_ST_CMD_TIMEOUT | SDM_ST_CMD_DONE |             \
+#define SDM_ST_CMD_BITS                                            \
+	(SDM_ST_CMD_ERROR | SDM_ST_CMD_TIMEOUT | SDM_ST_CMD_DONE | \
 	 SDM_ST_CMD_SENT)
 
-/* SDM_REG_INT_CLEAR: acknowledges interrupt-status bits 0 to 10 at once. */
 #define SDM_INT_CLEAR_ALL 0x7FF
+/* Enabled after start-up: card insertion and the command bits. */
+#define SDM_INT_STARTUP 0x8000C5
 
-/* SDM_REG_INT_ENABLE after start-up: card insertion and the command bits. */
-#define SDM_INT_ENABLE_START (SDM_ST_CARD_PRESENT | SDM_ST_CMD_BITS)
-
-/* SDM_REG_DATA_CONTROL */
-#define SDM_DATA_READ_BLOCKS 0x93
-#define SDM_DATA_WRITE_BLOCKS 0x91
-#define SDM_DATA_READ_SCR 0x87
-#define SDM_DATA_READ_SWITCH 0x07
-#define SDM_DATA_TX_FLUSH 0x05
 #define SDM_DATA_STOP 0
+#define SDM_DATA_TX_FLUSH 0x05
+/* A data-control bit: the data phase runs from the card to the host. */
 #define SDM_DATA_CARD_TO_HOST 0x2
 
 #endif

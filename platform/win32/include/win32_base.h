@@ -42,7 +42,8 @@ typedef const WCHAR *LPCWSTR, *PCWSTR;
 typedef void* HANDLE;
 typedef HANDLE *PHANDLE, *LPHANDLE;
 typedef struct win32_module *HMODULE, *HINSTANCE;
-typedef INT_PTR(WINAPI* FARPROC)(void);
+/* The generic function pointer that callers cast to the function's own type. */
+typedef void(WINAPI* FARPROC)(void);
 
 typedef union _LARGE_INTEGER {
     struct {
@@ -104,11 +105,13 @@ typedef struct _LUID {
 #define ERROR_CANTWRITE 1013L
 #define ERROR_IO_DEVICE 1117L
 #define ERROR_NOT_ALL_ASSIGNED 1300L
+#define ERROR_NO_IMPERSONATION_TOKEN 1309L
 #define ERROR_NO_SUCH_PRIVILEGE 1313L
 #define ERROR_PRIVILEGE_NOT_HELD 1314L
 #define ERROR_NO_SUCH_USER 1317L
 #define ERROR_INVALID_SID 1337L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_ENVVAR_NOT_FOUND 203L
 
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD error);

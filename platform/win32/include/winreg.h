@@ -18,6 +18,45 @@ typedef HKEY* PHKEY;
 #define HKEY_PERFORMANCE_DATA ((HKEY)(ULONG_PTR)0x80000004u)
 #define HKEY_CURRENT_CONFIG ((HKEY)(ULONG_PTR)0x80000005u)
 
+typedef DWORD REGSAM;
+
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+#define KEY_CREATE_SUB_KEY 0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_NOTIFY 0x0010u
+#define KEY_CREATE_LINK 0x0020u
+#define KEY_WOW64_64KEY 0x0100u
+#define KEY_WOW64_32KEY 0x0200u
+#define READ_CONTROL 0x00020000u
+#define KEY_READ (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY)
+#define KEY_WRITE (READ_CONTROL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY)
+#define KEY_ALL_ACCESS 0x000F003Fu
+
+#define REG_NONE 0u
+#define REG_SZ 1u
+#define REG_EXPAND_SZ 2u
+#define REG_BINARY 3u
+#define REG_DWORD 4u
+#define REG_MULTI_SZ 7u
+#define REG_QWORD 11u
+
+#define ERROR_BADDB 1009L
+#define ERROR_KEY_DELETED 1018L
+
+/* subkey NULL or "": a new handle to hkey itself. Empty path parts and a trailing '\\' are
+ * accepted. The access mask is kept with the handle; KEY_WOW64_64KEY and KEY_WOW64_32KEY select
+ * no other view on this PC. */
+LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD options, REGSAM access, PHKEY result);
+/* name NULL or "": the key's default value. type and data may be NULL; data needs size. */
+LONG WINAPI RegQueryValueExA(HKEY hkey, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                             LPDWORD size);
+LONG WINAPI RegCloseKey(HKEY hkey);
+/* Mounts the hive file at hkey\subkey (hkey HKEY_USERS or HKEY_LOCAL_MACHINE). Needs the
+ * backup and restore privileges enabled in the process token. */
+LONG WINAPI RegLoadKeyA(HKEY hkey, LPCSTR subkey, LPCSTR file);
+LONG WINAPI RegUnLoadKeyA(HKEY hkey, LPCSTR subkey);
+
 #ifdef __cplusplus
 }
 #endif

@@ -28,7 +28,7 @@ TEST(Crc16, AgreesWithABitwiseReferenceOnEveryByteValue) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < 512; ++i)
         bytes.push_back(static_cast<uint8_t>(i * 7 + (i >> 8)));
-    EXPECT_EQ(tvrl_crc16(0, bytes.data(), bytes.size()), reference_crc(bytes));
+    EXPECT_EQ(tvrl_crc16(0, bytes.data(), bytes.size()), reference_crc16(bytes));
 }
 
 } // namespace

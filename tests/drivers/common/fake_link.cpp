@@ -55,28 +55,9 @@ lpc_link FakeLink::link() {
                     read_fifo_nb, read_fifo,     stream_expired, log_line};
 }
 
-uint16_t reference_crc(const std::vector<uint8_t>& bytes) {
-    uint16_t crc = 0;
-    for (uint8_t byte : bytes) {
-        crc ^= static_cast<uint16_t>(byte << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
-}
-
-std::vector<uint8_t> word_bytes(const std::vector<uint16_t>& words) {
-    std::vector<uint8_t> bytes;
-    for (uint16_t word : words) {
-        bytes.push_back(static_cast<uint8_t>(word & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-    }
-    return bytes;
-}
-
 std::vector<uint16_t> chunk(uint16_t header, const std::vector<uint16_t>& words) {
     std::vector<uint16_t> out{header};
     out.insert(out.end(), words.begin(), words.end());
-    out.push_back(reference_crc(word_bytes(words)));
+    out.push_back(reference_crc16(bytes_of(words)));
     return out;
 }

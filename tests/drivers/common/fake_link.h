@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tvrl_framing.h"
+#include "wire_words.h"
 
 #include <cstdint>
 #include <deque>
@@ -22,12 +23,6 @@ struct FakeLink {
 
     lpc_link link();
 };
-
-// Reference CRC-16/XMODEM, bit by bit, to check the table-free one against.
-uint16_t reference_crc(const std::vector<uint8_t>& bytes);
-
-// Bytes of words, low byte first.
-std::vector<uint8_t> word_bytes(const std::vector<uint16_t>& words);
 
 // A chunk as the card would put it into the receive FIFO.
 std::vector<uint16_t> chunk(uint16_t header, const std::vector<uint16_t>& words);

@@ -36,21 +36,13 @@ TEST(StatusFrame, HeaderOfSeventyWordsYieldsSixtyTwo) {
     FakeLink fake;
     fake.rx.push_back(70);
     feed(fake, first62);
-    fake.rx.push_back(reference_crc(word_bytes(first62)));
+    fake.rx.push_back(reference_crc16(bytes_of(first62)));
     feed(fake, words(8, 0x5555)); // beyond the limit: left for the next flush
     lpc_link link = fake.link();
     std::array<uint16_t, LPC_FRAME_MAX_WORDS> frame{};
     EXPECT_EQ(lpc_read_status_frame(&link, frame.data()), 62);
     EXPECT_EQ(std::vector<uint16_t>(frame.begin(), frame.end()), first62);
     EXPECT_EQ(fake.rx.size(), 8u);
-}
-
-TEST(StatusFrame, ZeroWordsIsACountOfZero) {
-    FakeLink fake;
-    feed(fake, {0x8000, 0x0000});
-    lpc_link link = fake.link();
-    std::array<uint16_t, LPC_FRAME_MAX_WORDS> frame{};
-    EXPECT_EQ(lpc_read_status_frame(&link, frame.data()), 0);
 }
 
 struct StatusFailure {
@@ -86,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x8001, 0x0000},
                       -1,
                       {"CRC read failed - timeout (command channel status receiving)."}},
+        StatusFailure{"no_status_word",
+                      {0x8000, 0x0000},
+                      -1,
+                      {"empty status frame (command channel status receiving)."}},
         StatusFailure{"bad_crc",
                       {0x8001, 0x0008, 0x1234},
                       -4,
@@ -123,7 +119,7 @@ TEST_F(DataStream, ExactStreamFillsTheBuffer) {
     feed(fake_, chunk(0x8000 | 11, {all.begin() + 62, all.end()}));
     EXPECT_EQ(receive(146), 0);
     EXPECT_EQ(stored_, 146u);
-    EXPECT_EQ(data(), word_bytes(all));
+    EXPECT_EQ(data(), bytes_of(all));
     EXPECT_TRUE(guards_untouched());
     EXPECT_TRUE(fake_.log.empty());
 }
@@ -141,7 +137,7 @@ TEST_F(DataStream, LongerStreamIsReadToItsEndAndMarkedOverrunOnce) {
     feed(fake_, chunk(0x8000 | 10, {all.begin() + 10, all.end()}));
     EXPECT_EQ(receive(6), -2);
     EXPECT_EQ(stored_, 6u);
-    const std::vector<uint8_t> bytes = word_bytes(all);
+    const std::vector<uint8_t> bytes = bytes_of(all);
     EXPECT_EQ(data(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6));
     EXPECT_TRUE(guards_untouched());
     EXPECT_TRUE(fake_.rx.empty());

@@ -59,9 +59,9 @@ TEST_P(FramingTable, ChunksCarryTheBufferWithTheirHeadersAndCrcs) {
         std::vector<uint8_t> carried;
         for (const SentChunk& c : chunks) {
             headers.push_back(c.header);
-            EXPECT_EQ(c.crc, reference_crc(word_bytes(c.words)));
+            EXPECT_EQ(c.crc, reference_crc16(bytes_of(c.words)));
             EXPECT_EQ(c.doorbell, doorbell != 0);
-            std::vector<uint8_t> bytes = word_bytes(c.words);
+            std::vector<uint8_t> bytes = bytes_of(c.words);
             carried.insert(carried.end(), bytes.begin(), bytes.end());
         }
         EXPECT_EQ(headers, param.headers);
@@ -94,7 +94,7 @@ TEST(FramingSend, CommandWithoutParametersIsOneChunkOfItsCode) {
     FakeLink fake;
     lpc_link link = fake.link();
     ASSERT_EQ(lpc_send(&link, 1, command, sizeof(command)), 0);
-    const std::vector<uint32_t> expected{0x8001, 0x0900, reference_crc({0x00, 0x09}), kDoorbell};
+    const std::vector<uint32_t> expected{0x8001, 0x0900, reference_crc16({0x00, 0x09}), kDoorbell};
     EXPECT_EQ(fake.wire, expected);
 }
 
@@ -104,7 +104,7 @@ TEST(FramingSend, OddTailIsZeroExtendedAndCoveredByTheCrc) {
     lpc_link link = fake.link();
     ASSERT_EQ(lpc_send(&link, 1, command, sizeof(command)), 0);
     const std::vector<uint32_t> expected{0x8002, 0x0000, 0x004B,
-                                         reference_crc({0x00, 0x00, 'K', 0x00}), kDoorbell};
+                                         reference_crc16({0x00, 0x00, 'K', 0x00}), kDoorbell};
     EXPECT_EQ(fake.wire, expected);
 }
 

@@ -2,6 +2,8 @@
 #ifndef _LSIM_LINUX_KERNEL_H
 #define _LSIM_LINUX_KERNEL_H
 
+#include <stdio.h> /* snprintf, vsnprintf */
+
 #include <linux/compiler.h>
 #include <linux/printk.h>
 #include <linux/types.h>

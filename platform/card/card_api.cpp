@@ -1,0 +1,131 @@
+#include "card_impl.hpp"
+#include "persistence.hpp"
+#include "wire.hpp"
+
+namespace {
+
+// Older accesses are dropped once the log holds this many.
+constexpr size_t access_log_limit = 1u << 20;
+
+} // namespace
+
+card::card()
+    : firmware(card_model::default_firmware()),
+      timers([this](const std::function<void()>& fn) { locked(fn); }),
+      channel(card_model::ChannelContext{firmware, timing, hardware, queued_faults, transactions,
+                                         timers}),
+      control(channel, sd, hardware) {}
+
+void card::log_access(card_model::Access kind, uint16_t offset, uint32_t value) {
+    if (accesses.size() >= access_log_limit)
+        accesses.erase(accesses.begin(), accesses.begin() + access_log_limit / 2);
+    accesses.push_back(card_model::RegisterAccess{kind, offset, value});
+}
+
+void card::report_irq(std::unique_lock<std::recursive_mutex>& guard) {
+    const int line = control.irq_line() ? 1 : 0;
+    if (line == irq_reported)
+        return;
+    irq_reported = line;
+    auto* fn = irq_handler;
+    void* ctx = irq_context;
+    guard.unlock();
+    if (fn)
+        fn(ctx, line);
+}
+
+extern "C" {
+
+struct card* card_create(void) {
+    return new card();
+}
+
+void card_destroy(struct card* c) {
+    delete c;
+}
+
+int card_load_state(struct card* c, const char* dir) {
+    return c->locked([&] { return card_model::load_firmware(dir, c->firmware) ? 0 : -1; });
+}
+
+int card_save_state(const struct card* c, const char* dir) {
+    std::lock_guard<std::recursive_mutex> guard(c->lock);
+    return card_model::save_firmware(dir, c->firmware) ? 0 : -1;
+}
+
+uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {
+    return c->locked([&] {
+        const uint16_t value = c->control.read(offset);
+        c->log_access(card_model::Access::read16, offset, value);
+        return value;
+    });
+}
+
+void card_ctrl_write16(struct card* c, uint16_t offset, uint16_t value) {
+    c->locked([&] {
+        c->log_access(card_model::Access::write16, offset, value);
+        c->control.write(offset, value);
+    });
+}
+
+void card_ctrl_write32(struct card* c, uint16_t offset, uint32_t value) {
+    c->locked([&] {
+        c->log_access(card_model::Access::write32, offset, value);
+        c->control.write32(offset, value);
+    });
+}
+
+uint32_t card_sd_read32(struct card* c, uint16_t offset) {
+    return c->locked([&] {
+        const uint32_t value = c->sd.read(offset);
+        c->log_access(card_model::Access::sd_read32, offset, value);
+        return value;
+    });
+}
+
+void card_sd_write32(struct card* c, uint16_t offset, uint32_t value) {
+    c->locked([&] {
+        c->log_access(card_model::Access::sd_write32, offset, value);
+        c->sd.write(offset, value);
+    });
+}
+
+uint16_t card_window_read16(struct card* c, uint16_t offset) {
+    return offset < card_model::wire::window_sd_base ? card_ctrl_read16(c, offset) : 0xFFFF;
+}
+
+void card_window_write16(struct card* c, uint16_t offset, uint16_t value) {
+    if (offset < card_model::wire::window_sd_base)
+        card_ctrl_write16(c, offset, value);
+}
+
+uint32_t card_window_read32(struct card* c, uint16_t offset) {
+    if (offset < card_model::wire::window_sd_base)
+        return 0xFFFFFFFF;
+    return card_sd_read32(c, static_cast<uint16_t>(offset - card_model::wire::window_sd_base));
+}
+
+void card_window_write32(struct card* c, uint16_t offset, uint32_t value) {
+    if (offset < card_model::wire::window_sd_base)
+        card_ctrl_write32(c, offset, value);
+    else
+        card_sd_write32(c, static_cast<uint16_t>(offset - card_model::wire::window_sd_base), value);
+}
+
+int card_irq_line(const struct card* c) {
+    std::lock_guard<std::recursive_mutex> guard(c->lock);
+    return c->control.irq_line() ? 1 : 0;
+}
+
+void card_set_irq_handler(struct card* c, void (*fn)(void* ctx, int level), void* ctx) {
+    std::lock_guard<std::recursive_mutex> guard(c->lock);
+    c->irq_handler = fn;
+    c->irq_context = ctx;
+    c->irq_reported = c->control.irq_line() ? 1 : 0;
+}
+
+void card_set_revision(struct card* c, uint16_t revision) {
+    c->locked([&] { c->control.set_revision(revision); });
+}
+
+} // extern "C"

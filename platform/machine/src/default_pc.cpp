@@ -1,0 +1,85 @@
+#include "default_pc.hpp"
+#include "registry_default.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace machine {
+namespace {
+
+void write_file(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush())
+        throw std::runtime_error("can't write " + path.string());
+}
+
+void write_drive_folders(const Machine& pc) {
+    for (const Drive& d : pc.config().drives)
+        fs::create_directories(pc.drive_dir(d.letter));
+}
+
+// A small Windows-like tree on C:. The hive files start empty; the registry fills them.
+void write_system_tree(const Machine& pc) {
+    const fs::path c = pc.drive_dir('C');
+    write_file(c / "Windows" / "notepad.exe", std::string("MZ\x90\0\x03\0\0\0", 8));
+    write_file(c / "Windows" / "System32" / "config" / "SYSTEM", "");
+    write_file(c / "Windows" / "System32" / "config" / "SOFTWARE", "");
+    write_file(c / "Users" / "Administrator" / "ntuser.dat", "");
+    fs::create_directories(c / "Users" / "Administrator" / "AppData" / "Local" / "Temp");
+    fs::create_directories(c / "Program Files" / "Tavrel");
+}
+
+void write_card_folder(const Machine& pc) {
+    fs::create_directories(pc.card_dir());
+}
+
+// The hive files of the registry and the table that mounts them.
+void write_registry(const Machine& pc) {
+    const Config& c = pc.config();
+    auto on_drive = [&pc](const std::string& windows_path) {
+        std::string host = pc.drive_dir(windows_path[0]);
+        for (char ch : windows_path.substr(2))
+            host += ch == '\\' ? '/' : ch;
+        return host;
+    };
+    if (!registry_create_default(
+            {pc.dir(), c.system_dir, c.profile_dir, REGISTRY_DEFAULT_USER_SID, on_drive}))
+        throw std::runtime_error("can't write the registry of the default PC");
+}
+
+} // namespace
+
+Config default_config() {
+    Config c;
+    c.drives = {
+        {'C', DriveType::fixed, "NTFS", 0x3C5E1A2B7D9F0468ull, true, "System"},
+        {'D', DriveType::fixed, "FAT32", 0x0000000062A41F3Cull, true, "Data"},
+    };
+    c.environment = {
+        {"SystemDrive", "C:"},
+        {"SystemRoot", c.windows_dir},
+        {"windir", c.windows_dir},
+        {"USERNAME", c.user_name},
+        {"USERPROFILE", c.profile_dir},
+        {"ProgramFiles", "C:\\Program Files"},
+        {"TEMP", c.profile_dir + "\\AppData\\Local\\Temp"},
+        {"TMP", c.profile_dir + "\\AppData\\Local\\Temp"},
+        {"PROCESSOR_ARCHITECTURE", "x86"},
+        {"PROCESSOR_ARCHITEW6432", "AMD64"},
+    };
+    return c;
+}
+
+void write_default_content(const Machine& pc) {
+    write_drive_folders(pc);
+    write_system_tree(pc);
+    write_card_folder(pc);
+    write_registry(pc);
+}
+
+} // namespace machine

@@ -1,0 +1,276 @@
+#include "paths.hpp"
+#include "host_path.h"
+#include "pc.hpp"
+#include "redirection.hpp"
+#include "win32_text.h"
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace win32 {
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_drive_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::vector<std::string> split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path + '\\') {
+        if (!is_separator(c)) {
+            part += c;
+            continue;
+        }
+        if (!part.empty())
+            parts.push_back(part);
+        part.clear();
+    }
+    return parts;
+}
+
+// Joins parts below a root, dropping "." and trailing dots and blanks of a part, and taking ".."
+// back one part but never above the root.
+std::string normalise(const std::string& root, const std::vector<std::string>& parts,
+                      bool trailing_separator) {
+    std::vector<std::string> kept;
+    for (std::string part : parts) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+            part.pop_back();
+        if (!part.empty())
+            kept.push_back(part);
+    }
+    std::string path = root;
+    for (size_t i = 0; i < kept.size(); ++i)
+        path += (i ? "\\" : "") + kept[i];
+    if (trailing_separator && !kept.empty())
+        path += '\\';
+    return path;
+}
+
+std::string convert(const std::string& text, UINT from, UINT to) {
+    if (text.empty())
+        return text;
+    int wide_size =
+        MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::vector<WCHAR> wide(static_cast<size_t>(wide_size));
+    MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        wide_size);
+    int size = WideCharToMultiByte(to, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(to, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// A name in a form that compares equal for the same name in another case, as Windows compares
+// file names (Latin and Cyrillic letters).
+std::u16string folded(const std::string& utf8) {
+    std::u16string out;
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::vector<WCHAR> wide(static_cast<size_t>(n > 0 ? n : 0));
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    for (WCHAR c : wide) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<WCHAR>(c - 0x20);
+        else if (c >= 0x430 && c <= 0x44F)
+            c = static_cast<WCHAR>(c - 0x20);
+        else if (c >= 0x450 && c <= 0x45F)
+            c = static_cast<WCHAR>(c - 0x50);
+        out += static_cast<char16_t>(c);
+    }
+    return out;
+}
+
+// The entry of dir whose name equals name without regard to case; name itself when none does.
+std::string find_entry(const fs::path& dir, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(dir / name, error))
+        return name;
+    const std::u16string wanted = folded(name);
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        const std::string candidate = entry.path().filename().string();
+        if (folded(candidate) == wanted)
+            return candidate;
+    }
+    return name;
+}
+
+bool starts_with_parts(const std::vector<std::string>& path,
+                       const std::vector<std::string>& prefix) {
+    if (prefix.size() > path.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (folded(convert(path[i], CP_ACP, CP_UTF8)) !=
+            folded(convert(prefix[i], CP_ACP, CP_UTF8)))
+            return false;
+    return true;
+}
+
+fs::path program_folder() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::mutex current_mutex;
+std::optional<std::string> current;
+
+const bool registered = (on_reset([] {
+                             std::lock_guard<std::mutex> hold(current_mutex);
+                             current.reset();
+                         }),
+                         true);
+
+// The host folder and the Windows parts below it that a full path names.
+fs::path host_base(std::vector<std::string>& parts, char drive) {
+    const machine::Config& config = pc().config();
+    std::vector<std::string> program = split(config.program_dir);
+    if (!program.empty() && upper(program[0][0]) == drive &&
+        starts_with_parts(parts, {program.begin() + 1, program.end()})) {
+        parts.erase(parts.begin(), parts.begin() + static_cast<long>(program.size() - 1));
+        return program_folder();
+    }
+    std::vector<std::string> system = split(config.system_dir);
+    if (redirection_active() && !system.empty() && upper(system[0][0]) == drive &&
+        starts_with_parts(parts, {system.begin() + 1, system.end()})) {
+        std::vector<std::string> wow = split(config.windows_dir + "\\SysWOW64");
+        parts.erase(parts.begin(), parts.begin() + static_cast<long>(system.size() - 1));
+        parts.insert(parts.begin(), wow.begin() + 1, wow.end());
+    }
+    return pc().drive_dir(drive);
+}
+
+std::optional<std::string> below(const fs::path& host, const fs::path& base,
+                                 const std::string& root) {
+    std::error_code error;
+    const fs::path canonical_base = fs::weakly_canonical(base, error);
+    if (error)
+        return std::nullopt;
+    const fs::path relative = host.lexically_relative(canonical_base);
+    if (relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    std::string path = root;
+    for (const fs::path& part : relative) {
+        if (part == ".")
+            continue;
+        if (path.back() != '\\')
+            path += '\\';
+        path += convert(part.string(), CP_UTF8, CP_ACP);
+    }
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> full_path(const std::string& name) {
+    if (name.empty())
+        return std::nullopt;
+    const bool trailing = is_separator(name.back());
+    if (name.size() >= 4 && name.compare(0, 4, "\\\\?\\") == 0)
+        return name;
+    if (name.size() >= 2 && is_separator(name[0]) && is_separator(name[1])) {
+        // A device ("\\.\X:") or UNC name: the first two parts form the root.
+        std::vector<std::string> parts = split(name);
+        if (parts.size() < 2)
+            return "\\\\" + (parts.empty() ? std::string() : parts[0]);
+        std::string root = "\\\\" + parts[0] + "\\" + parts[1];
+        parts.erase(parts.begin(), parts.begin() + 2);
+        return normalise(parts.empty() ? root : root + "\\", parts, trailing);
+    }
+    const std::string cwd = current_directory();
+    std::string base;
+    std::string rest = name;
+    if (name.size() >= 2 && is_drive_letter(name[0]) && name[1] == ':') {
+        const char drive = upper(name[0]);
+        rest = name.substr(2);
+        if (rest.empty() || !is_separator(rest[0]))
+            base = upper(cwd[0]) == drive ? cwd : std::string(1, drive) + ":\\";
+        else
+            base = std::string(1, drive) + ":\\";
+    } else if (is_separator(name[0])) {
+        base = cwd.substr(0, 3);
+    } else {
+        base = cwd;
+    }
+    std::vector<std::string> parts = split(base.substr(3));
+    for (const std::string& part : split(rest))
+        parts.push_back(part);
+    return normalise(base.substr(0, 3), parts, trailing);
+}
+
+std::string to_host(const std::string& full) {
+    std::string path = full;
+    if (path.compare(0, 4, "\\\\?\\") == 0)
+        path = path.substr(4);
+    if (path.size() < 2 || !is_drive_letter(path[0]) || path[1] != ':')
+        return std::string();
+    const char drive = upper(path[0]);
+    std::vector<std::string> parts = split(path.substr(2));
+    fs::path host = host_base(parts, drive);
+    bool exists = true;
+    for (const std::string& part : parts) {
+        const std::string name = convert(part, CP_ACP, CP_UTF8);
+        std::error_code error;
+        exists = exists && fs::is_directory(host, error);
+        host /= exists ? find_entry(host, name) : name;
+    }
+    return host.string();
+}
+
+std::optional<std::string> from_host(const std::string& host) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(host, error);
+    if (error)
+        return std::nullopt;
+    if (auto in_program = below(real, program_folder(), pc().config().program_dir))
+        return in_program;
+    for (const machine::Drive& drive : pc().config().drives)
+        if (auto on_drive =
+                below(real, pc().drive_dir(drive.letter), std::string(1, drive.letter) + ":\\"))
+            return on_drive;
+    return std::nullopt;
+}
+
+std::string current_directory() {
+    std::lock_guard<std::mutex> hold(current_mutex);
+    if (!current) {
+        std::error_code error;
+        auto inside = from_host(fs::current_path(error).string());
+        current = inside ? *inside : pc().config().current_dir;
+    }
+    return *current;
+}
+
+void set_current_directory(const std::string& full) {
+    std::lock_guard<std::mutex> hold(current_mutex);
+    current = full;
+}
+
+std::string module_file_name() {
+    return pc().config().program_dir + "\\" +
+           convert(fs::read_symlink("/proc/self/exe").filename().string(), CP_UTF8, CP_ACP);
+}
+
+} // namespace win32
+
+std::string host_path(const std::string& windows_path) {
+    auto full = win32::full_path(windows_path);
+    return full ? win32::to_host(*full) : std::string();
+}

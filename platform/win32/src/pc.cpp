@@ -1,0 +1,63 @@
+#include "pc.hpp"
+#include "win32_testing.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace win32 {
+namespace {
+
+std::mutex pc_mutex;
+std::unique_ptr<machine::Machine> loaded;
+
+std::vector<std::function<void()>>& forgetters() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+} // namespace
+
+const machine::Machine& pc() {
+    std::lock_guard<std::mutex> hold(pc_mutex);
+    if (!loaded) {
+        try {
+            loaded = std::make_unique<machine::Machine>(machine::Machine::current());
+        } catch (const std::exception& e) {
+            // Without its PC no call can keep its contract: stop loudly instead of guessing.
+            std::fprintf(stderr, "simulated PC: %s\n", e.what());
+            std::exit(70);
+        }
+    }
+    return *loaded;
+}
+
+bool call_fails(const char* name) {
+    const auto& failing = pc().config().failing_calls;
+    auto found = failing.find(name);
+    if (found == failing.end())
+        return false;
+    SetLastError(found->second);
+    return true;
+}
+
+void on_reset(std::function<void()> forget) {
+    std::lock_guard<std::mutex> hold(pc_mutex);
+    forgetters().push_back(std::move(forget));
+}
+
+void reset_process_state() {
+    std::vector<std::function<void()>> list;
+    {
+        std::lock_guard<std::mutex> hold(pc_mutex);
+        loaded.reset();
+        list = forgetters();
+    }
+    for (const auto& forget : list)
+        forget();
+}
+
+} // namespace win32

@@ -1,0 +1,139 @@
+#include "registry_store.hpp"
+
+#include "paths.hpp"
+#include "pc.hpp"
+#include "windows.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const ROOT_NAMES[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                  "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+
+bool is_root_name(const std::string& name) {
+    return std::any_of(std::begin(ROOT_NAMES), std::end(ROOT_NAMES),
+                       [&](const char* root) { return registry_names_equal(name, root); });
+}
+
+size_t part_count(const std::string& path) {
+    return registry_path_parts(path).size();
+}
+
+// The mount that holds path: the one with the longest key that path is within.
+const RegistryMount* holding_mount(const RegistryMountTable& table, const std::string& path) {
+    const RegistryMount* best = nullptr;
+    for (const RegistryMount& mount : table.mounts)
+        if (registry_path_within(path, mount.key) &&
+            (!best || part_count(mount.key) > part_count(best->key)))
+            best = &mount;
+    return best;
+}
+
+std::string inner_path(const std::string& path, const std::string& prefix) {
+    std::vector<std::string> parts = registry_path_parts(path);
+    std::string inner;
+    for (size_t i = part_count(prefix); i < parts.size(); ++i)
+        inner = registry_join(inner, parts[i]);
+    return inner;
+}
+
+// A key above the mounts exists when it is a root or leads to a mount or link; its subkeys
+// are the next names on those ways.
+bool virtual_key(const RegistryMountTable& table, const std::string& path, HiveKey& key) {
+    std::vector<std::string> parts = registry_path_parts(path);
+    bool exists = parts.size() == 1 && is_root_name(parts[0]);
+    auto add_next = [&](const std::string& below) {
+        std::vector<std::string> below_parts = registry_path_parts(below);
+        if (below_parts.size() <= parts.size() || !registry_path_within(below, path))
+            return;
+        exists = true;
+        key.subkey(below_parts[parts.size()]);
+    };
+    for (const RegistryMount& mount : table.mounts)
+        add_next(mount.key);
+    for (const RegistryLink& link : table.links)
+        add_next(link.key);
+    if (exists && !parts.empty())
+        key.name = parts.back();
+    return exists;
+}
+
+// The kernel reads hive files: a 32-bit caller's view of System32 does not apply to them.
+std::string host_path_unredirected(const std::string& windows_path) {
+    const DWORD last_error = GetLastError();
+    PVOID redirection = nullptr;
+    const bool disabled = Wow64DisableWow64FsRedirection(&redirection);
+    std::string host = win32::to_host(windows_path);
+    if (disabled)
+        Wow64RevertWow64FsRedirection(redirection);
+    SetLastError(last_error);
+    return host;
+}
+
+} // namespace
+
+std::string registry_machine_dir() {
+    return win32::pc().dir();
+}
+
+std::string registry_hive_host_path(const std::string& hive) {
+    if (hive.find(':') != std::string::npos)
+        return host_path_unredirected(hive);
+    return registry_state_dir(registry_machine_dir()) + "/" + hive;
+}
+
+std::string registry_join(const std::string& path, const std::string& more) {
+    std::string joined;
+    for (const std::string* text : {&path, &more})
+        for (const std::string& part : registry_path_parts(*text))
+            joined += (joined.empty() ? "" : "\\") + part;
+    return joined;
+}
+
+bool registry_path_within(const std::string& path, const std::string& prefix) {
+    std::vector<std::string> parts = registry_path_parts(path);
+    std::vector<std::string> prefix_parts = registry_path_parts(prefix);
+    return prefix_parts.size() <= parts.size() &&
+           std::equal(prefix_parts.begin(), prefix_parts.end(), parts.begin(),
+                      registry_names_equal);
+}
+
+std::string registry_follow_links(const RegistryMountTable& table, const std::string& path) {
+    std::string followed = path;
+    // Bounded, so that links that lead to each other cannot hang a lookup.
+    for (size_t hops = 0; hops <= table.links.size(); ++hops) {
+        auto link =
+            std::find_if(table.links.begin(), table.links.end(), [&](const RegistryLink& l) {
+                return registry_path_within(followed, l.key);
+            });
+        if (link == table.links.end())
+            break;
+        followed = registry_join(link->target, inner_path(followed, link->key));
+    }
+    return followed;
+}
+
+RegistryKeyLookup registry_lookup(const std::string& full_path) {
+    RegistryKeyLookup result;
+    RegistryMountTable table = read_registry_mounts(registry_machine_dir());
+    std::string path = registry_follow_links(table, full_path);
+    const RegistryMount* mount = holding_mount(table, path);
+    if (!mount) {
+        result.error = virtual_key(table, path, result.key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return result;
+    }
+    HiveKey root;
+    if (read_hive_file(registry_hive_host_path(mount->hive), root) != HiveFileStatus::ok) {
+        result.error = ERROR_BADDB;
+        return result;
+    }
+    const HiveKey* key = root.find_path(inner_path(path, mount->key));
+    if (!key) {
+        result.error = ERROR_FILE_NOT_FOUND;
+        return result;
+    }
+    result.key = *key;
+    result.error = ERROR_SUCCESS;
+    return result;
+}

@@ -1,0 +1,119 @@
+// The real icfiles against a fresh simulated PC, through pipes as an administrator's shell or the
+// file list editor sees it.
+#include "test_pc.hpp"
+#include "tool_process.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a reader of the tool's text streams gets for a text with "\n" line ends.
+std::string crlf(const std::string& text) {
+    std::string result;
+    for (char c : text)
+        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return result;
+}
+
+const std::string EMPTY_DUMP = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
+                               "FileNo;VolNo;Filename\n\n";
+
+class IcfilesE2eTest : public ::testing::Test {
+protected:
+    ToolRun icfiles(std::vector<std::string> args, const std::string& input = "",
+                    bool combine_outputs = false, std::map<std::string, std::string> env = {}) {
+        env["TAVREL_MACHINE"] = pc.dir();
+        return run_tool(
+            ToolInvocation{ICFILES_PATH, "", std::move(args), input, env, combine_outputs});
+    }
+
+    template <typename Change> void change_pc(Change change) {
+        machine::Machine machine = pc.machine();
+        change(machine.config());
+        machine.save();
+    }
+
+    TestPc pc;
+};
+
+} // namespace
+
+TEST_F(IcfilesE2eTest, NoArgumentsGiveTheUsage) {
+    const ToolRun run = icfiles({});
+    EXPECT_EQ(run.out.substr(0, 34), "Usage: icfiles <options>\r\nOptions:");
+    const std::string last_line =
+        "   If command fails, 'Failure: ... ' will be written to stdout.\r\n";
+    ASSERT_GT(run.out.size(), last_line.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - last_line.size()), last_line);
+    EXPECT_EQ(run.status, 255); // -1
+}
+
+TEST_F(IcfilesE2eTest, OnlyAdministratorsMayRunIt) {
+    change_pc([](machine::Config& config) { config.administrator = false; });
+    const ToolRun run = icfiles({"-f", "C:\\list.fdb", "-a", "C:\\Windows\\notepad.exe"});
+    EXPECT_EQ(run.out,
+              "Error: you should have administrator's privileges to run this program.\r\n");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(pc.read_file("C:\\list.fdb"), "");
+}
+
+TEST_F(IcfilesE2eTest, CommandModeSessionThroughAPipe) {
+    pc.write_file("C:\\lists\\readme.txt", "lists live here");
+    const ToolRun run =
+        icfiles({"-f", "C:\\lists\\a.fdb", "-"},
+                "#\r\n+C:\\Windows\\notepad.exe\r\n+C:\\none.exe\r\n-5\r\n#\r\nq\r\n#\r\n", true);
+    EXPECT_EQ(run.combined,
+              crlf(EMPTY_DUMP + "Success: record added.\n"
+                                "Error: can't resolve file path.\nFailure: no record added.\n"
+                                "Error: file record with specified index (5) wasn't found.\n"
+                                "Failure: no record removed.\n"
+                                "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
+                                "0;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;1\n\n"
+                                "FileNo;VolNo;Filename\n0;0;Windows\\notepad.exe\n\n"));
+    EXPECT_EQ(run.status, 254); // -2: an add and a removal failed; the list is saved all the same
+    EXPECT_EQ(pc.read_file("C:\\lists\\a.fdb").substr(0, 8), "FILETSIL");
+}
+
+TEST_F(IcfilesE2eTest, EndOfInputEndsCommandModeAndASecondDashFindsNothing) {
+    const ToolRun run = icfiles({"-", "-"}, "#");
+    EXPECT_EQ(run.out, crlf(EMPTY_DUMP));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IcfilesE2eTest, QuitEndsTheRunsCommandMode) {
+    const ToolRun run = icfiles({"-", "-"}, "q\r\n#\r\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IcfilesE2eTest, TwoVolumesWithOneSerialEndTheRun) {
+    change_pc([](machine::Config& config) { config.drives[0].serial = config.drives[1].serial; });
+    pc.write_file("C:\\lists\\old.fdb", "keep");
+    const ToolRun run =
+        icfiles({"-o", "C:\\lists\\old.fdb", "-a", "C:\\Windows\\notepad.exe", "-t"});
+    EXPECT_EQ(run.err, "Error: volumes with duplicated SN detected (C:\\ and D:\\).\r\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 252); // -4
+    EXPECT_EQ(pc.read_file("C:\\lists\\old.fdb"), "keep");
+}
+
+TEST_F(IcfilesE2eTest, FatVolumesShowTheirThirtyTwoBitSerial) {
+    pc.write_file("D:\\data\\a.txt", "a");
+    const ToolRun run = icfiles({"-a", "D:\\data\\a.txt", "-c"});
+    EXPECT_EQ(run.out, crlf("VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
+                            "0;FAT32;CP866;0000000062A41F3C;D:\\;1\n\n"
+                            "FileNo;VolNo;Filename\n0;0;data\\a.txt\n"));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IcfilesE2eTest, RussianCatalogue) {
+    const ToolRun run =
+        icfiles({"-", "-r", "x"}, "#\n!\n", false, {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(run.err, "Ошибка: неверный аргумент параметра -r.\r\n");
+    EXPECT_EQ(run.out, "");
+    const ToolRun session =
+        icfiles({"-"}, "#\n!\n", false, {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(session.out, crlf("№ тома;Тип ФС;Кодировка ФС;Серийный номер ФС;Устройство;Файлы\n\n"
+                                "№ файла;№ тома;Имя файла\n\n"
+                                "Ошибка: неизвестный запрос '!'.\n"));
+}

@@ -1,0 +1,200 @@
+// The command channel as the host sees it on the registers.
+#include "fixture.hpp"
+
+using namespace host;
+
+using ChannelTest = CardTest;
+
+TEST_F(ChannelTest, CommandIsTakenOnTheDoorbellAndAnsweredAfterTheReplyDelay) {
+    card_model::timing(card).reply_delay_ms = 5;
+    card_ctrl_write16(card, reg_fifo, 0x8001);
+    card_ctrl_write16(card, reg_fifo, cmd_device_id);
+    EXPECT_FALSE(host.status() & st_tx_ready) << "a chunk waits for its doorbell";
+    card_ctrl_write16(card, reg_fifo, crc16(0, u16le(cmd_device_id)));
+    EXPECT_TRUE(card_model::transactions(card).empty());
+    card_ctrl_write16(card, reg_status, ctl_doorbell);
+    EXPECT_TRUE(host.status() & st_tx_ready);
+    ASSERT_EQ(card_model::transactions(card).size(), 1u);
+    EXPECT_EQ(card_model::transactions(card)[0].command, cmd_device_id);
+
+    vclock_advance_ns(4 * VCLOCK_NS_PER_MS);
+    EXPECT_FALSE(host.status() & st_reply_ready);
+    EXPECT_TRUE(host.status() & st_rx_empty);
+    vclock_advance_ns(VCLOCK_NS_PER_MS);
+    EXPECT_TRUE(host.status() & st_reply_ready);
+    EXPECT_FALSE(host.status() & st_rx_empty);
+}
+
+TEST_F(ChannelTest, StatusFrameHasLastBitCountAndCrcOfItsWords) {
+    const auto frame = (host.send_command(cmd_device_id, {}), host.wait_frame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->header, 0x8000 | 25) << "status word and 47 bytes in 24 words";
+    EXPECT_TRUE(frame->crc_ok());
+    EXPECT_EQ(frame->status(), 0);
+    EXPECT_FALSE(host.status() & st_reply_ready) << "acknowledged";
+    EXPECT_TRUE(host.status() & st_rx_empty);
+}
+
+TEST_F(ChannelTest, RouteTestAnswersTheComplementOfEveryByte) {
+    Bytes block(122, 0);
+    const std::string text =
+        "Hello, dear Device! This is Tavrel-PCI Linux driver. Answer me, please...";
+    std::copy(text.begin(), text.end(), block.begin());
+    const Result r = host.short_command(cmd_route, block);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.frames[0].header, 0x8000 | 62);
+    ASSERT_EQ(r.data.size(), 122u);
+    for (size_t i = 0; i < block.size(); ++i)
+        EXPECT_EQ(r.data[i], static_cast<uint8_t>(~block[i])) << i;
+}
+
+TEST_F(ChannelTest, OddParameterReachesTheCardWithItsPadByte) {
+    host.short_command(0x0000, {'K'});
+    ASSERT_EQ(card_model::transactions(card).size(), 1u);
+    EXPECT_EQ(card_model::transactions(card)[0].params, (Bytes{'K', 0}));
+}
+
+TEST_F(ChannelTest, CommandChunkWithBadCrcIsRefusedWithDataCrcError) {
+    card_ctrl_write16(card, reg_fifo, 0x8001);
+    card_ctrl_write16(card, reg_fifo, cmd_device_id);
+    card_ctrl_write16(card, reg_fifo, 0xDEAD);
+    card_ctrl_write16(card, reg_status, ctl_doorbell);
+    const auto frame = host.wait_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status(), 0x0024);
+    EXPECT_EQ(frame->words.size(), 1u);
+}
+
+TEST_F(ChannelTest, CommandChunkOfWrongLengthIsRefused) {
+    struct Case {
+        Words chunk;
+        uint16_t status;
+    };
+    const Case cases[] = {
+        {{0x8002, cmd_device_id, crc16(0, u16le(cmd_device_id))}, 0x0023},
+        {{0x8001, cmd_device_id, 0, crc16(0, u16le(cmd_device_id))}, 0x0022},
+    };
+    for (const Case& c : cases) {
+        for (uint16_t w : c.chunk)
+            card_ctrl_write16(card, reg_fifo, w);
+        card_ctrl_write16(card, reg_status, ctl_doorbell);
+        const auto frame = host.wait_frame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->status(), c.status);
+    }
+}
+
+TEST_F(ChannelTest, ReadStreamComesInChunksOf62WordsAfterTheStatusFrame) {
+    const Result r = host.read_command(cmd_get_list, {'K'});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.frames.size(), 1u + 9u);
+    EXPECT_EQ(r.frames[0].header, 0x8001);
+    for (size_t i = 1; i < 9; ++i)
+        EXPECT_EQ(r.frames[i].header, 62);
+    EXPECT_EQ(r.frames[9].header, 0x8015);
+    EXPECT_EQ(r.data.size(), 1034u);
+}
+
+TEST_F(ChannelTest, DataPhaseIsTakenWithoutDoorbells) {
+    Bytes record(1034, 0);
+    record[0] = 3;
+    record[1] = 250;
+    record[10] = 'a';
+    const Result r = host.write_command(cmd_set_list, {'*'}, record);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.frames.size(), 2u);
+    EXPECT_EQ(fw().registry_list.fs_type, 3);
+    EXPECT_EQ(fw().registry_list.file_path[0], 'a');
+    const auto& t = card_model::transactions(card).back();
+    EXPECT_EQ(t.data, record);
+    EXPECT_EQ(t.statuses, (std::vector<uint16_t>{0, 0}));
+}
+
+TEST_F(ChannelTest, DataPhaseErrorsGiveTheirStatus) {
+    struct Case {
+        const char* name;
+        size_t length;
+        bool corrupt;
+        uint16_t status;
+    };
+    const Case cases[] = {
+        {"underrun", 1032, false, 0x0023},
+        {"overrun", 1036, false, 0x0022},
+        {"crc", 1034, true, 0x0024},
+    };
+    for (const Case& c : cases) {
+        const Result first = host.short_command(cmd_set_list, {'K'});
+        ASSERT_EQ(first.status, 0) << c.name;
+        const Words words = to_words(Bytes(c.length, 0x11));
+        for (size_t start = 0; start < words.size(); start += 62) {
+            const size_t n = std::min<size_t>(62, words.size() - start);
+            const Words chunk(words.begin() + start, words.begin() + start + n);
+            card_ctrl_write16(card, reg_fifo,
+                              static_cast<uint16_t>(n | (start + n == words.size() ? 0x8000 : 0)));
+            for (uint16_t w : chunk)
+                card_ctrl_write16(card, reg_fifo, w);
+            const uint16_t crc = crc16(0, to_bytes(chunk));
+            card_ctrl_write16(card, reg_fifo, c.corrupt && start == 124 ? crc ^ 1 : crc);
+        }
+        const auto frame = host.wait_frame();
+        ASSERT_TRUE(frame) << c.name;
+        EXPECT_EQ(frame->status(), c.status) << c.name;
+        EXPECT_EQ(fw().file_list.fs_type, 0) << c.name << ": nothing stored";
+    }
+}
+
+TEST_F(ChannelTest, MissingDataPhaseTimesOutInTheCard) {
+    card_model::timing(card).data_phase_timeout_ms = 1000;
+    ASSERT_EQ(host.short_command(cmd_set_list, {'K'}).status, 0);
+    vclock_advance_ns(999 * VCLOCK_NS_PER_MS);
+    EXPECT_FALSE(host.status() & st_reply_ready);
+    const auto frame = host.wait_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status(), 0x0021);
+}
+
+// A host that gave up on a write sends its next command while the card still waits for data:
+// the doorbell tells the card that the chunk was a command.
+TEST_F(ChannelTest, CommandAfterAnAbandonedDataPhaseIsStillACommand) {
+    ASSERT_EQ(host.short_command(cmd_set_list, {'K'}).status, 0);
+    const Result r = host.short_command(cmd_device_id);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.data.size(), 48u);
+    EXPECT_EQ(card_model::transactions(card).back().command, cmd_device_id);
+}
+
+TEST_F(ChannelTest, StaleFrameIsAcknowledgedAtRegister28) {
+    host.send_command(cmd_device_id, {});
+    vclock_advance_ns(10 * VCLOCK_NS_PER_MS);
+    ASSERT_TRUE(host.status() & st_reply_ready);
+    host.flush();
+    EXPECT_TRUE(host.status() & st_rx_empty);
+    EXPECT_TRUE(host.status() & st_reply_ready) << "the flag outlives the flushed words";
+    card_ctrl_write16(card, reg_28, ctl_reply_ack);
+    EXPECT_FALSE(host.status() & st_reply_ready);
+    EXPECT_EQ(card_ctrl_read16(card, reg_28), ctl_reply_ack);
+}
+
+TEST_F(ChannelTest, FifoResetEmptiesBothFifos) {
+    host.send_command(cmd_device_id, {});
+    vclock_advance_ns(10 * VCLOCK_NS_PER_MS);
+    EXPECT_FALSE(host.status() & st_rx_empty);
+    card_ctrl_write16(card, reg_fifo, 0x1234);
+    EXPECT_FALSE(host.status() & st_tx_ready);
+    card_ctrl_write16(card, reg_status, ctl_fifo_reset);
+    EXPECT_TRUE(host.status() & st_tx_ready);
+    EXPECT_TRUE(host.status() & st_rx_empty);
+}
+
+TEST_F(ChannelTest, LogsClearedDuringATransaction) {
+    host.send_command(cmd_device_id, {});
+    card_model::clear_logs(card);
+    const auto frame = host.wait_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status(), 0);
+    EXPECT_TRUE(card_model::transactions(card).empty());
+}

@@ -1,0 +1,91 @@
+#include <win32_testing.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Runs the test program with the given standard input and output descriptors.
+int run_echo(int in, int out, int err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    char* argv[] = {const_cast<char*>(CRT_ECHO), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, CRT_ECHO, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (spawned == 0)
+        waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+int pipe_with(const std::string& content) {
+    int fds[2];
+    EXPECT_EQ(0, pipe(fds));
+    EXPECT_EQ(static_cast<ssize_t>(content.size()), write(fds[1], content.data(), content.size()));
+    close(fds[1]);
+    return fds[0];
+}
+
+TEST(CrtTextMode, LineEndsThroughPipes) {
+    win32::TemporaryPc pc;
+    const int in = pipe_with("one\r\ntwo\nthree\rfour\r\n\r\nlast");
+    int out[2], err[2];
+    ASSERT_EQ(0, pipe(out));
+    ASSERT_EQ(0, pipe(err));
+    ASSERT_EQ(0, run_echo(in, out[1], err[1]));
+    close(out[1]);
+    close(err[1]);
+    EXPECT_EQ("C:\\Program Files\\Tavrel\\crt_echo\r\n"
+              "[one]\r\n[two]\r\n[three\rfour]\r\n[]\r\n[last]\r\n"
+              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n",
+              read_all(out[0]));
+    EXPECT_EQ("to error\r\n", read_all(err[0]));
+    close(in);
+    close(out[0]);
+    close(err[0]);
+}
+
+TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8) {
+    win32::TemporaryPc pc;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    const int in = pipe_with("");
+    ASSERT_EQ(0, run_echo(in, terminal, terminal));
+    close(terminal);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, static_cast<size_t>(n));
+    EXPECT_NE(std::string::npos, shown.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"))
+        << shown; // the same word in UTF-8
+    close(in);
+    close(master);
+}
+
+} // namespace

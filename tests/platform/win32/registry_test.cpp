@@ -1,0 +1,221 @@
+#include "registry_record.hpp"
+#include "win32_testing.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+    Registry() { registry_calls_clear(); }
+
+    const std::string& machine_dir() const { return pc_.machine().dir(); }
+    void write_drive_file(const std::string& relative, const std::string& content) {
+        pc_.write('C', relative, content);
+    }
+    void enable_privilege(const char* name, bool enabled) {
+        HANDLE token;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token));
+        TOKEN_PRIVILEGES privileges{};
+        privileges.PrivilegeCount = 1;
+        ASSERT_TRUE(LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid));
+        privileges.Privileges[0].Attributes = enabled ? SE_PRIVILEGE_ENABLED : 0;
+        ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+        CloseHandle(token);
+        ASSERT_EQ(win32::privilege_enabled(name), enabled);
+    }
+    void enable_privileges(bool enabled) {
+        enable_privilege(SE_BACKUP_NAME, enabled);
+        enable_privilege(SE_RESTORE_NAME, enabled);
+    }
+    void fail_call(const char* name, DWORD error) {
+        pc_.config().failing_calls[name] = error;
+        pc_.apply();
+    }
+
+    win32::TemporaryPc pc_;
+};
+
+LONG open_key(HKEY root, const char* subkey, HKEY& key, REGSAM access = KEY_READ) {
+    return RegOpenKeyExA(root, subkey, 0, access, &key);
+}
+
+bool key_exists(HKEY root, const char* subkey) {
+    HKEY key;
+    if (open_key(root, subkey, key) != ERROR_SUCCESS)
+        return false;
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    return true;
+}
+
+TEST_F(Registry, OpensKeysOfTheDefaultPc) {
+    struct Case {
+        HKEY root;
+        const char* subkey;
+        bool exists;
+    };
+    const Case cases[] = {
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\ControlSet001\\Services\\tavrel\\Parameters", true},
+        {HKEY_LOCAL_MACHINE, "system\\controlset001\\SERVICES", true},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\tavrel", true},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\\\Microsoft\\Windows NT\\CurrentVersion\\", true},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\", true},
+        {HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System", true},
+        {HKEY_LOCAL_MACHINE, "", true},
+        {HKEY_LOCAL_MACHINE, nullptr, true},
+        {HKEY_CURRENT_USER, "Control Panel\\International", true},
+        {HKEY_USERS, "", true},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\NoSuchKey", false},
+        {HKEY_LOCAL_MACHINE, "NoSuchHive", false},
+        {HKEY_USERS, "$$$icregs$$$", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(key_exists(c.root, c.subkey), c.exists) << (c.subkey ? c.subkey : "(null)");
+    EXPECT_EQ(registry_open_handles(), 0u);
+}
+
+TEST_F(Registry, OpensBelowAnOpenedKeyAndRecordsTheAccessMask) {
+    HKEY software, version;
+    ASSERT_EQ(open_key(HKEY_LOCAL_MACHINE, "SOFTWARE", software, KEY_READ | KEY_WOW64_64KEY),
+              ERROR_SUCCESS);
+    ASSERT_EQ(open_key(software, "Microsoft\\Windows NT\\CurrentVersion", version), ERROR_SUCCESS);
+    HKEY same;
+    ASSERT_EQ(open_key(version, nullptr, same), ERROR_SUCCESS);
+    EXPECT_NE(same, version);
+    for (HKEY key : {software, version, same})
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    std::vector<RegistryCall> calls = registry_calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].function, "RegOpenKeyExA");
+    EXPECT_EQ(calls[0].key, "HKEY_LOCAL_MACHINE\\SOFTWARE");
+    EXPECT_EQ(calls[0].access, KEY_READ | KEY_WOW64_64KEY);
+    EXPECT_EQ(calls[1].key, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    EXPECT_EQ(RegCloseKey(software), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, QueriesValues) {
+    HKEY key;
+    ASSERT_EQ(open_key(HKEY_LOCAL_MACHINE, "SYSTEM\\ControlSet001\\Services\\tavrel", key),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "start", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Start", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(size, 4u);
+    DWORD start = 0;
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Start", nullptr, nullptr, reinterpret_cast<LPBYTE>(&start), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(start, 3u);
+
+    char text[8];
+    size = sizeof text;
+    EXPECT_EQ(
+        RegQueryValueExA(key, "ImagePath", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size),
+        ERROR_MORE_DATA);
+    EXPECT_EQ(type, REG_EXPAND_SZ);
+    EXPECT_EQ(size, sizeof "\\SystemRoot\\System32\\drivers\\tavrel.sys");
+    EXPECT_EQ(RegQueryValueExA(key, "NoSuchValue", nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Start", nullptr, nullptr, reinterpret_cast<LPBYTE>(&start), nullptr),
+        ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+
+    ASSERT_EQ(open_key(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, LoadsAndUnloadsAHiveUnderUsers) {
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "mount", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
+    HKEY key;
+    ASSERT_EQ(open_key(HKEY_USERS, "MOUNT\\Control Panel\\Desktop", key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Wallpaper", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    // A hive stays mounted while one of its keys is open.
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "mount"), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "mount"), ERROR_SUCCESS);
+    EXPECT_FALSE(key_exists(HKEY_USERS, "mount"));
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "mount"), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Registry, RefusesLoadsItCannotDo) {
+    write_drive_file("notes.txt", "not a hive\n");
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "taken", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
+    struct Case {
+        HKEY root;
+        const char* name;
+        const char* file;
+        LONG error;
+    };
+    const Case cases[] = {
+        {HKEY_USERS, "other", "C:\\notes.txt", ERROR_BADDB},
+        {HKEY_USERS, "other", "C:\\missing.dat", ERROR_FILE_NOT_FOUND},
+        {HKEY_USERS, "TAKEN", "C:\\Windows\\System32\\config\\SOFTWARE", ERROR_ALREADY_EXISTS},
+        // Hives in use: the running system's, and one mounted already.
+        {HKEY_USERS, "other", "C:\\Windows\\System32\\config\\system", ERROR_SHARING_VIOLATION},
+        {HKEY_USERS, "other", "C:\\Users\\Default\\NTUSER.DAT", ERROR_SHARING_VIOLATION},
+        {HKEY_USERS, "a\\b", "C:\\Users\\Default\\NTUSER.DAT", ERROR_INVALID_PARAMETER},
+        {HKEY_USERS, "", "C:\\Users\\Default\\NTUSER.DAT", ERROR_INVALID_PARAMETER},
+        {HKEY_CURRENT_USER, "other", "C:\\Users\\Default\\NTUSER.DAT", ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegLoadKeyA(c.root, c.name, c.file), c.error) << c.name << " " << c.file;
+    EXPECT_FALSE(key_exists(HKEY_USERS, "other"));
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "taken"), ERROR_SUCCESS);
+}
+
+TEST_F(Registry, MountingNeedsBothPrivileges) {
+    enable_privileges(false);
+    EXPECT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\Users\\Default\\NTUSER.DAT"),
+              ERROR_PRIVILEGE_NOT_HELD);
+    enable_privilege(SE_BACKUP_NAME, true);
+    EXPECT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\Users\\Default\\NTUSER.DAT"),
+              ERROR_PRIVILEGE_NOT_HELD);
+    enable_privilege(SE_RESTORE_NAME, true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
+    enable_privilege(SE_BACKUP_NAME, false);
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_PRIVILEGE_NOT_HELD);
+    enable_privileges(true);
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_SUCCESS);
+}
+
+TEST_F(Registry, MountsOutliveTheProcessThatMadeThem) {
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "left", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
+    win32::reset_process_state();
+    std::ifstream table(machine_dir() + "/registry/mounts");
+    std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("mount\tHKEY_USERS\\left\tC:\\Users\\Default\\NTUSER.DAT\n"),
+              std::string::npos);
+}
+
+TEST_F(Registry, FailsTheCallsThePcConfigurationNames) {
+    fail_call("RegOpenKeyExA", ERROR_ACCESS_DENIED);
+    HKEY key;
+    EXPECT_EQ(open_key(HKEY_LOCAL_MACHINE, "SOFTWARE", key), ERROR_ACCESS_DENIED);
+    std::vector<RegistryCall> calls = registry_calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().result, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Registry, AResetProcessHoldsNoKeysOpen) {
+    HKEY key;
+    ASSERT_EQ(open_key(HKEY_LOCAL_MACHINE, "SOFTWARE", key), ERROR_SUCCESS);
+    EXPECT_EQ(registry_open_handles(), 1u);
+    win32::reset_process_state();
+    EXPECT_EQ(registry_open_handles(), 0u);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+} // namespace

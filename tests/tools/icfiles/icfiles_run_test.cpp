@@ -1,0 +1,138 @@
+#include "golden.hpp"
+#include "icfiles_run.h"
+#include "shared_test_pc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+const char* const EMPTY_DUMP = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
+                               "FileNo;VolNo;Filename\n\n";
+
+class IcfilesRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { shared_test_pc(); }
+
+    static const TestPc& pc() { return shared_test_pc(); }
+
+    struct Result {
+        std::string out;
+        std::string err;
+        int status;
+    };
+
+    // Runs icfiles with the arguments and the input, up to its exit status.
+    static Result run(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), "icfiles");
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::istringstream in(input);
+        std::ostringstream out;
+        IcfilesRun state;
+        ::testing::internal::CaptureStderr();
+        run_arguments(state, static_cast<int>(args.size()), argv.data(), in, out);
+        const int status = finish_run(state);
+        return Result{out.str(), ::testing::internal::GetCapturedStderr(), status};
+    }
+};
+
+} // namespace
+
+TEST_F(IcfilesRunTest, DumpOfAnEmptyList) {
+    const Result result = run({"-"}, "#\n");
+    EXPECT_EQ(result.out, EMPTY_DUMP);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(IcfilesRunTest, CommandModeRepliesToEveryCommand) {
+    pc().write_file("C:\\lists\\x;y.txt", "x");
+    const Result result = run(
+        {"-"}, "+C:\\Windows\\notepad.exe\n+C:\\lists\\x;y.txt\n+C:\\none\n-7\n-1\n!\n\nq\n#\n");
+    EXPECT_EQ(result.out,
+              "Success: record added.\nSuccess: record added.\nFailure: no record added.\n"
+              "Failure: no record removed.\nSuccess: record removed.\n"
+              "Error: unknown request '!'.\nError: unknown request '\n");
+    EXPECT_EQ(result.err, "Error: can't resolve file path.\n"
+                          "Error: file record with specified index (7) wasn't found.\n");
+    EXPECT_EQ(result.status, -2); // the failed add
+}
+
+TEST_F(IcfilesRunTest, QuitEndsEveryFurtherCommandMode) {
+    const Result result = run({"-", "-"}, "q\n#\n");
+    EXPECT_EQ(result.out, "");
+    const Result ended = run({"-", "-"}, "#\n");
+    EXPECT_EQ(ended.out, EMPTY_DUMP); // the second "-" finds the input at its end
+}
+
+TEST_F(IcfilesRunTest, RemoveWithoutDigitsRemovesRecordZero) {
+    const Result result = run({"-"}, "+C:\\Windows\\notepad.exe\n-\n#\n");
+    EXPECT_EQ(result.out,
+              std::string("Success: record added.\nSuccess: record removed.\n") + EMPTY_DUMP);
+}
+
+TEST_F(IcfilesRunTest, OptionsRunInCommandLineOrder) {
+    pc().write_file("C:\\lists\\mixed.fdb", golden("mixed.fdb"));
+    const Result result = run({"-i", "C:\\lists\\mixed.fdb", "-c", "--text"});
+    EXPECT_EQ(result.out, golden("mixed.csv") + golden("mixed.txt"));
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(IcfilesRunTest, FileOptionCreatesAListOnceSomethingWasAdded) {
+    const Result result = run({"-f", "C:\\lists\\new.fdb", "-a", "C:\\Windows\\notepad.exe"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(pc().read_file("C:\\lists\\new.fdb"), golden("one_ntfs_file.fdb"));
+    const Result again = run({"-f", "C:\\lists\\new.fdb", "-t"});
+    EXPECT_NE(again.out.find("Windows\\notepad.exe"), std::string::npos);
+    EXPECT_EQ(again.status, 0);
+}
+
+TEST_F(IcfilesRunTest, NothingIsWrittenWithoutAChange) {
+    pc().write_file("C:\\lists\\kept.fdb", golden("mixed.fdb"));
+    const Result result = run({"-f", "C:\\lists\\kept.fdb", "-r", "99", "-t"});
+    EXPECT_EQ(result.status, -2);
+    EXPECT_EQ(pc().read_file("C:\\lists\\kept.fdb"), golden("mixed.fdb"));
+}
+
+TEST_F(IcfilesRunTest, AFileThatIsNoListIsNeverSavedOver) {
+    for (const std::string& content : {std::string("not a list at all"), std::string("FILETSIL"),
+                                       golden("mixed.fdb").substr(0, 30)}) {
+        pc().write_file("C:\\lists\\notes.txt", content);
+        const Result result = run({"-f", "C:\\lists\\notes.txt", "-a", "C:\\Windows\\notepad.exe"});
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_EQ(result.status, -2);
+        EXPECT_EQ(pc().read_file("C:\\lists\\notes.txt"), content);
+    }
+}
+
+TEST_F(IcfilesRunTest, OneFailedAddStillSavesTheOthers) {
+    const Result result = run({"-o", "C:\\lists\\partial.fdb", "-a", "C:\\missing.exe", "-a",
+                               "C:\\Windows\\notepad.exe"});
+    EXPECT_EQ(result.status, -2);
+    EXPECT_EQ(pc().read_file("C:\\lists\\partial.fdb"), golden("one_ntfs_file.fdb"));
+}
+
+TEST_F(IcfilesRunTest, BadRemoveArgumentEndsOptionProcessing) {
+    const Result result =
+        run({"-a", "C:\\Windows\\notepad.exe", "-o", "C:\\lists\\bad.fdb", "-r", "1a", "-t", "-"},
+            "#\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: wrong argument specified to -r option.\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(pc().read_file("C:\\lists\\bad.fdb"), golden("one_ntfs_file.fdb"));
+}
+
+TEST_F(IcfilesRunTest, HelpAndUnknownOptionsPrintTheUsageAndGoOn) {
+    const Result result = run({"-?", "-x", "--csv"});
+    const std::string usage_start = "Usage: icfiles <options>\nOptions:\n";
+    ASSERT_EQ(result.out.substr(0, usage_start.size()), usage_start);
+    const std::size_t second = result.out.find(usage_start, 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(result.out.substr(2 * second),
+              "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
+              "FileNo;VolNo;Filename\n");
+    EXPECT_NE(result.err.find("x"), std::string::npos); // the parser's own word on -x
+}

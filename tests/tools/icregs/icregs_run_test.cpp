@@ -1,0 +1,143 @@
+#include "icregs_run.h"
+#include "icregs_test_pc.hpp"
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class IcregsRunTest : public IcregsTestPc {
+protected:
+    // Runs the arguments and command input; returns the exit status.
+    int run(std::vector<std::string> arguments, const std::string& input = "") {
+        arguments.insert(arguments.begin(), "icregs");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::istringstream in(input);
+        std::ostringstream out;
+        ::testing::internal::CaptureStderr();
+        IcregsRun state;
+        run_arguments(state, static_cast<int>(arguments.size()), argv.data(), in, out);
+        const int status = finish_run(state);
+        errors_ = ::testing::internal::GetCapturedStderr();
+        output_ = out.str();
+        values_.clear();
+        for (const RegistryKeyRecord& record : state.db.keys().records())
+            values_.push_back(record.key_name + "|" + record.value_name);
+        return status;
+    }
+
+    std::string output_, errors_;
+    std::vector<std::string> values_;
+};
+
+const std::string ZURUZ = "HKLM\\SOFTWARE\\velmarion\\ZURUZ";
+
+TEST_F(IcregsRunTest, TakesAddArgumentsOnlyWhenAttached) {
+    EXPECT_EQ(run({"-k", ZURUZ, "-a", "-aInstallPath", "--add=InstallPath", "-a", "InstallPath"}),
+              0);
+    EXPECT_EQ(values_,
+              (std::vector<std::string>{"velmarion\\ZURUZ|", "velmarion\\ZURUZ|InstallPath",
+                                        "velmarion\\ZURUZ|InstallPath", "velmarion\\ZURUZ|"}));
+}
+
+TEST_F(IcregsRunTest, AddWithoutAKeyIsToldAndChangesNothing) {
+    EXPECT_EQ(run({"-a", "-v", "-k", ZURUZ, "-a"}), 0);
+    EXPECT_EQ(errors_, "Error: registry key name wasn't specified.\n"
+                       "Error: hive filename wasn't specified.\n");
+    EXPECT_EQ(values_.size(), 1u);
+}
+
+TEST_F(IcregsRunTest, InsertsHiveKeysWithTheCurrentHiveAndKey) {
+    EXPECT_EQ(run({"-h", "C:\\Users\\Default\\NTUSER.DAT", "-k", "Control Panel\\Desktop", "-v",
+                   "-vWallpaper", "--insert=Missing"}),
+              -2);
+    EXPECT_EQ(values_, (std::vector<std::string>{"Control Panel\\Desktop|",
+                                                 "Control Panel\\Desktop|Wallpaper"}));
+}
+
+TEST_F(IcregsRunTest, CommandModeSessionAndItsDump) {
+    const std::string input =
+        "k" + ZURUZ +
+        "\n+\n+InstallPath\n+Missing\n"
+        "=C:\\Users\\Default\\NTUSER.DAT\nkControl Panel\\Desktop\n*Wallpaper\n"
+        "-0\n-x\n-7\n#\nq\n+\n";
+    EXPECT_EQ(run({"-f", "C:\\new.rdb", "-"}, input), -2);
+    const std::string dump = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
+                             "0;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
+                             "\n"
+                             "FileNo;VolNo;Filename\n"
+                             "0;0;Windows\\System32\\config\\software\n"
+                             "1;0;Users\\Default\\NTUSER.DAT\n"
+                             "\n"
+                             "RecNo;FileNo;Registry key name;Registry value name\n"
+                             "0;0;velmarion\\ZURUZ;InstallPath\n"
+                             "1;1;Control Panel\\Desktop;Wallpaper\n"
+                             "\n";
+    EXPECT_EQ(output_, "Success: assigned key name.\n"
+                       "Success: record added.\n"
+                       "Success: record added.\n"
+                       "Failure: no record added.\n"
+                       "Success: assigned hive filename.\n"
+                       "Success: assigned key name.\n"
+                       "Success: record added.\n"
+                       "Success: record removed.\n"
+                       "Error: wrong argument specified.\n"
+                       "Failure: no record removed.\n" +
+                           dump);
+    EXPECT_THAT(errors_, HasSubstr("Error: record with index 7 wasn't found.\n"));
+    EXPECT_EQ(values_.size(), 2u);
+    EXPECT_EQ(read_c("new.rdb").substr(0, 8), "REGISTRY");
+}
+
+TEST_F(IcregsRunTest, RefusesCommandsWithoutTheirSettings) {
+    EXPECT_EQ(run({"-"}, "+\n*\n\nxyz\nk\n+Name\n"), 0);
+    std::vector<std::string> lines;
+    std::istringstream replies(output_);
+    for (std::string line; std::getline(replies, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << output_;
+    EXPECT_EQ(lines[0], "Failure: registry key name wasn't specified.");
+    EXPECT_EQ(lines[1], "Failure: hive filename wasn't specified, no record added.");
+    EXPECT_THAT(lines[2], StartsWith("Error: unknown request '")); // the empty line's character 0
+    EXPECT_EQ(lines[3], "Error: unknown request 'x'.");
+    EXPECT_EQ(lines[4], "Success: assigned key name.");
+    EXPECT_EQ(lines[5], "Failure: registry key name wasn't specified.");
+}
+
+TEST_F(IcregsRunTest, QEndsEveryRunOfCommandMode) {
+    EXPECT_EQ(run({"-", "-"}, "k" + ZURUZ + "\nq and more\n+\n"), 0);
+    EXPECT_EQ(output_, "Success: assigned key name.\n");
+    EXPECT_EQ(run({"-", "-"}, "k" + ZURUZ + "\n"), 0);
+    EXPECT_EQ(output_, "Success: assigned key name.\n");
+}
+
+TEST_F(IcregsRunTest, AWrongRemoveArgumentEndsTheOptionsButStillSaves) {
+    for (const char* argument : {"12x", "-1", ""}) {
+        EXPECT_EQ(run({"-o", "C:\\out.rdb", "-k", ZURUZ, "-a", "-r", argument, "-t", "-"}, "+\n"),
+                  0)
+            << argument;
+        EXPECT_EQ(output_, "Error: wrong argument specified to -r option.\n") << argument;
+        EXPECT_EQ(values_.size(), 1u);
+        EXPECT_EQ(read_c("out.rdb").size(), 28u + 10 + 35 + 23) << argument;
+    }
+}
+
+TEST_F(IcregsRunTest, ARunThatChangesNothingWritesNothing) {
+    EXPECT_EQ(run({"-f", "C:\\none.rdb", "-c", "-k", ZURUZ, "-aMissing"}), -2);
+    EXPECT_FALSE(std::ifstream(pc().host('C', "none.rdb")).is_open());
+}
+
+TEST_F(IcregsRunTest, LoadsAListAndRemovesByItsNumbers) {
+    write_c("list.rdb", golden("software_key_and_value.rdb"));
+    EXPECT_EQ(run({"-f", "C:\\list.rdb", "-r", "0", "-r", "1", "-t"}), 0);
+    EXPECT_THAT(output_, HasSubstr("                   Registry keys table                    \n"));
+    EXPECT_EQ(read_c("list.rdb"), golden("empty.rdb"));
+}
+
+} // namespace

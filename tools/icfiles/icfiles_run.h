@@ -1,0 +1,27 @@
+// One run of icfiles: the list, where it goes, and what went wrong, carried from the options
+// through command mode to the exit status.
+#pragma once
+
+#include "file_list_db.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+struct IcfilesRun {
+    FileListDb db;
+    std::string output_name;
+    bool changed = false;
+    bool records_intact = true;
+    bool card_intact = true;
+};
+
+// Carries out the options in command-line order, then runs command mode for each "-" argument
+// on the given input until q or its end.
+void run_arguments(IcfilesRun& run, int argc, char** argv, std::istream& in, std::ostream& out);
+
+// Runs commands from the input until q (false) or its end (true).
+bool run_command_mode(IcfilesRun& run, std::istream& in, std::ostream& out);
+
+// Saves a changed list and gives the exit status.
+int finish_run(IcfilesRun& run);

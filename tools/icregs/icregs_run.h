@@ -1,0 +1,30 @@
+// One run of icregs: the list, where it goes, the current key and hive file, and what went
+// wrong, carried from the options through command mode to the exit status.
+#pragma once
+
+#include "registry_list_db.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+struct IcregsRun {
+    RegistryListDb db;
+    std::string output_name;
+    std::string key_name;
+    std::string hive_name;
+    bool changed = false;
+    bool records_intact = true;
+    bool card_intact = true;
+    bool quit = false;
+};
+
+// Carries out the options in command-line order, then runs command mode for each "-" argument
+// on the given input until q or its end.
+void run_arguments(IcregsRun& run, int argc, char** argv, std::istream& in, std::ostream& out);
+
+// Runs commands from the input until q or its end.
+void run_command_mode(IcregsRun& run, std::istream& in, std::ostream& out);
+
+// Saves a changed list and gives the exit status.
+int finish_run(IcregsRun& run);
