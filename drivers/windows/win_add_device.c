@@ -5,7 +5,8 @@
 
 #define WIN_NAME_CHARS 40
 
-/* A pool copy of name, kept in the extension as the counted string and its buffer. */
+/* A pool copy of name, kept in the extension as the counted string and its
+ * buffer. */
 static NTSTATUS win_copy_name(const WCHAR *name, UNICODE_STRING *copy,
 			      PWCH *buffer)
 {
@@ -33,10 +34,10 @@ static NTSTATUS win_create_named_device(PDRIVER_OBJECT driver,
 		RtlStringCbPrintfW(name, WIN_NAME_CHARS * sizeof(WCHAR),
 				   u"\\Device\\hw_tpm_%d", n);
 		RtlInitUnicodeString(&text, name);
-		status = IoCreateDevice(driver,
-					sizeof(struct win_fdo_extension), &text,
-					FILE_DEVICE_BUS_EXTENDER,
-					FILE_DEVICE_SECURE_OPEN, FALSE, device);
+		status =
+			IoCreateDevice(driver, sizeof(struct win_fdo_extension),
+				       &text, FILE_DEVICE_BUS_EXTENDER,
+				       FILE_DEVICE_SECURE_OPEN, FALSE, device);
 		if (status != STATUS_OBJECT_NAME_COLLISION &&
 		    status != STATUS_OBJECT_NAME_EXISTS)
 			return status;

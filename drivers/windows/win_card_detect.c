@@ -23,15 +23,16 @@ static void win_forget_card(struct win_fdo_extension *ext)
 		IoInvalidateDeviceRelations(ext->pdo, BusRelations);
 }
 
-/* Configuring an inserted card and enumerating its disk come with the microSD units; until
- * then an inserted card stays unconfigured and no disk is reported. */
+/* Configuring an inserted card and enumerating its disk come with the microSD
+ * units; until then an inserted card stays unconfigured and no disk is
+ * reported. */
 void win_card_detect_thread(PVOID context)
 {
 	struct win_fdo_extension *ext = context;
 
 	for (;;) {
-		KeWaitForSingleObject(&ext->detect_event, Executive,
-				      KernelMode, FALSE, NULL);
+		KeWaitForSingleObject(&ext->detect_event, Executive, KernelMode,
+				      FALSE, NULL);
 		if (ext->stop_threads)
 			break;
 		if (ext->pnp_state == WIN_PNP_STARTED) {

@@ -1,5 +1,5 @@
-/* The tavrel driver's shared state: the main device's extension, the driver-wide values and the
- * entry points of its units.
+/* The tavrel driver's shared state: the main device's extension, the
+ * driver-wide values and the entry points of its units.
  */
 #ifndef WIN_DRIVER_H
 #define WIN_DRIVER_H
@@ -74,7 +74,8 @@ struct win_fdo_extension {
 	USHORT isr_status;
 	ULONG isr_sd_status;
 
-	/* Requests that StartIo handed over and the worker has not yet taken, in order. */
+	/* Requests that StartIo handed over and the worker has not yet taken,
+	 * in order. */
 	KSPIN_LOCK work_lock;
 	LIST_ENTRY work_list;
 	BOOLEAN worker_closed;
@@ -96,7 +97,8 @@ struct win_fdo_extension {
 	KSPIN_LOCK sd_cmd_lock;
 };
 
-/* The child's extension starts like the main one, so that the main-device flag tells them apart. */
+/* The child's extension starts like the main one, so that the main-device flag
+ * tells them apart. */
 struct win_pdo_extension {
 	PDRIVER_OBJECT driver;
 	PDEVICE_OBJECT self;
@@ -115,8 +117,7 @@ void win_set_pnp_state(int *state, int *previous, int new_state);
 
 /* Register access on the two port bases found at start. */
 USHORT win_ctrl_read(struct win_fdo_extension *ext, USHORT offset);
-void win_ctrl_write(struct win_fdo_extension *ext, USHORT offset,
-		    USHORT value);
+void win_ctrl_write(struct win_fdo_extension *ext, USHORT offset, USHORT value);
 ULONG win_sd_read(struct win_fdo_extension *ext, USHORT offset);
 void win_sd_write(struct win_fdo_extension *ext, USHORT offset, ULONG value);
 
@@ -138,7 +139,8 @@ NTSTATUS win_fdo_pnp(PDEVICE_OBJECT device, PIRP irp);
 NTSTATUS win_pdo_pnp(PDEVICE_OBJECT device, PIRP irp);
 NTSTATUS win_start_device(PDEVICE_OBJECT device, PIRP irp);
 
-/* Ends both threads: stop flag, event, wait, release. Safe when either never started. */
+/* Ends both threads: stop flag, event, wait, release. Safe when either never
+ * started. */
 void win_stop_threads(struct win_fdo_extension *ext);
 /* Interrupts off, the service routine disconnected and its DPCs run. */
 void win_disconnect_interrupt(struct win_fdo_extension *ext);

@@ -15,7 +15,8 @@ BOOLEAN win_isr(PKINTERRUPT interrupt, PVOID context)
 		return FALSE;
 	IoRequestDpc(ext->self, NULL, ext);
 	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
-	/* A pending reply is left to the command channel, which acknowledges its own frames. */
+	/* A pending reply is left to the command channel, which acknowledges
+	 * its own frames. */
 	if (ext->isr_status & FPGA_ST_LOOPBACK_IRQ)
 		win_ctrl_write(ext, FPGA_REG_STATUS, FPGA_CTL_LOOPBACK_ACK);
 	return TRUE;

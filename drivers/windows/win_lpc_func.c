@@ -13,9 +13,9 @@ static const UCHAR win_class_handler_disabled[] = {0x0E, 0};
 static const struct win_status_rule win_route_rule = {
 	TRUE, NULL, win_class_handler_disabled};
 
-static const USHORT win_aum_passed[] = {
-	0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212,
-	0x0312, 0x0412, 0x0512, 0x191C, 0x2A1C, 0x4B1C, 0};
+static const USHORT win_aum_passed[] = {0x0001, 0x0003, 0x0006, 0x0008, 0x000E,
+					0x001C, 0x0112, 0x0212, 0x0312, 0x0412,
+					0x0512, 0x191C, 0x2A1C, 0x4B1C, 0};
 static const struct win_status_rule win_aum_rule = {FALSE, win_aum_passed,
 						    NULL};
 
@@ -30,14 +30,13 @@ static const USHORT win_icp_set_passed[] = {
 static const struct win_status_rule win_icp_set_rule = {
 	FALSE, win_icp_set_passed, NULL};
 
-static const USHORT win_os_update_passed[] = {0x0001, 0x0004, 0x0006,
-					      0x000E, 0x0021, 0x0022,
-					      0x0023, 0x0024, 0};
+static const USHORT win_os_update_passed[] = {
+	0x0001, 0x0004, 0x0006, 0x000E, 0x0021, 0x0022, 0x0023, 0x0024, 0};
 static const struct win_status_rule win_os_update_rule = {
 	FALSE, win_os_update_passed, NULL};
 
-static const USHORT win_ibutton_id_passed[] = {
-	0x0001, 0x000E, 0x0112, 0x0212, 0x0312, 0x0412, 0x0512, 0};
+static const USHORT win_ibutton_id_passed[] = {0x0001, 0x000E, 0x0112, 0x0212,
+					       0x0312, 0x0412, 0x0512, 0};
 static const struct win_status_rule win_ibutton_id_rule = {
 	FALSE, win_ibutton_id_passed, NULL};
 
@@ -96,7 +95,8 @@ NTSTATUS win_lpc_set_integrity_control_params(struct win_request *rq)
 	return win_judge(&win_icp_set_rule, result, rq->status, TRUE);
 }
 
-/* The count is read only from a buffer that holds it, and the entries must all be there. */
+/* The count is read only from a buffer that holds it, and the entries must all
+ * be there. */
 NTSTATUS win_lpc_update_os_integrity_params(struct win_request *rq)
 {
 	USHORT count;

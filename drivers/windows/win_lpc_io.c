@@ -9,8 +9,8 @@
 #define WIN_POLL_INTERVAL (-50000LL) /* 5 ms in 100-ns units, relative */
 #define WIN_UNITS_PER_MS 10000ULL
 
-/* More words than the FIFO holds, and more chunks than any reply has: a card that keeps
- * sending past these is not going to stop. */
+/* More words than the FIFO holds, and more chunks than any reply has: a card
+ * that keeps sending past these is not going to stop. */
 #define WIN_FLUSH_MAX_WORDS 4096
 #define WIN_STREAM_MAX_CHUNKS 1024
 
@@ -46,7 +46,8 @@ static void win_poll_pause(void)
 	KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
-/* Polls the control block's status until one of bits is set: 0, or -1 after ms. */
+/* Polls the control block's status until one of bits is set: 0, or -1 after ms.
+ */
 static int win_wait_status(struct win_fdo_extension *ext, USHORT bits, ULONG ms)
 {
 	ULONGLONG deadline = win_set_deadline_ms(ms);
@@ -137,9 +138,9 @@ static int link_stream_expired(void *ctx)
 	return win_deadline_passed(ch->stream_deadline);
 }
 
-/* The channel's lines go to the debugger as they stand, without prefix or level. */
-static void link_log(void *ctx, const char *fmt, unsigned int a,
-		     unsigned int b)
+/* The channel's lines go to the debugger as they stand, without prefix or
+ * level. */
+static void link_log(void *ctx, const char *fmt, unsigned int a, unsigned int b)
 {
 	char line[160];
 
@@ -194,8 +195,8 @@ int win_retrieve_data_from_lpc(struct win_fdo_extension *ext, void *buf,
 	return result ? result : (int)stored;
 }
 
-/* Flushes, and acknowledges a status frame that an abandoned transaction left behind at
- * ack_reg. */
+/* Flushes, and acknowledges a status frame that an abandoned transaction left
+ * behind at ack_reg. */
 static int win_begin_transaction(struct win_fdo_extension *ext, USHORT ack_reg)
 {
 	if (win_flush_fifos(ext))
@@ -221,9 +222,9 @@ static int win_send_command(struct win_fdo_extension *ext, USHORT command,
 	return win_transfer_to_lpc(ext, 1, buf, 2 + params_len);
 }
 
-/* Waits for the next status frame, reads and acknowledges it and hands its status word over.
- * Returns the frame's word count (at least 1) or a failed result; a frame without a status
- * word is a failed transaction. */
+/* Waits for the next status frame, reads and acknowledges it and hands its
+ * status word over. Returns the frame's word count (at least 1) or a failed
+ * result; a frame without a status word is a failed transaction. */
 static int win_await_status(struct win_fdo_extension *ext,
 			    USHORT frame[LPC_FRAME_MAX_WORDS], USHORT *status)
 {
@@ -291,8 +292,8 @@ int win_process_device_read_command(struct win_fdo_extension *ext,
 	USHORT frame[LPC_FRAME_MAX_WORDS];
 	int n, received;
 
-	n = win_command_round(ext, FPGA_REG_STATUS, command, params,
-			      params_len, frame, status);
+	n = win_command_round(ext, FPGA_REG_STATUS, command, params, params_len,
+			      frame, status);
 	if (n < 0)
 		return n;
 	if (frame[0] != LPC_STATUS_OK || !data)

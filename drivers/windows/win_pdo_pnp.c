@@ -9,8 +9,7 @@ static NTSTATUS win_pdo_complete(PIRP irp, NTSTATUS status)
 
 static NTSTATUS win_pdo_remove(struct win_pdo_extension *child)
 {
-	struct win_fdo_extension *ext =
-		child->main_device->DeviceExtension;
+	struct win_fdo_extension *ext = child->main_device->DeviceExtension;
 
 	ExAcquireFastMutex(&ext->mutex);
 	if (!ext->card_present && ext->child) {
@@ -37,8 +36,8 @@ static NTSTATUS win_pdo_target_relation(struct win_pdo_extension *child,
 	return STATUS_SUCCESS;
 }
 
-/* The child's state changes; the identifiers, text and capabilities of the disk come with the
- * microSD units and keep the request's status until then. */
+/* The child's state changes; the identifiers, text and capabilities of the disk
+ * come with the microSD units and keep the request's status until then. */
 NTSTATUS win_pdo_pnp(PDEVICE_OBJECT device, PIRP irp)
 {
 	struct win_pdo_extension *child = device->DeviceExtension;
@@ -63,9 +62,9 @@ NTSTATUS win_pdo_pnp(PDEVICE_OBJECT device, PIRP irp)
 		return win_pdo_complete(irp, STATUS_SUCCESS);
 	case IRP_MN_CANCEL_REMOVE_DEVICE:
 	case IRP_MN_CANCEL_STOP_DEVICE:
-		if (*state == (stack->MinorFunction == IRP_MN_CANCEL_STOP_DEVICE ?
-				       WIN_PNP_STOP_PENDING :
-				       WIN_PNP_REMOVE_PENDING))
+		if (*state == (stack->MinorFunction == IRP_MN_CANCEL_STOP_DEVICE
+				       ? WIN_PNP_STOP_PENDING
+				       : WIN_PNP_REMOVE_PENDING))
 			*state = *previous;
 		return win_pdo_complete(irp, STATUS_SUCCESS);
 	case IRP_MN_REMOVE_DEVICE:

@@ -27,8 +27,8 @@ NTSTATUS win_dispatch_pnp(PDEVICE_OBJECT device, PIRP irp)
 	return win_pdo_pnp(device, irp);
 }
 
-/* The bus relations from below, followed by the child disk while it exists and the card is
- * present. */
+/* The bus relations from below, followed by the child disk while it exists and
+ * the card is present. */
 static NTSTATUS win_bus_relations(struct win_fdo_extension *ext, PIRP irp)
 {
 	PDEVICE_RELATIONS old, merged;
@@ -66,8 +66,8 @@ static NTSTATUS win_bus_relations(struct win_fdo_extension *ext, PIRP irp)
 	return win_pass_down(ext, irp);
 }
 
-/* Interrupts off at the card and in the controller, the service routine gone, and no DPC of
- * it left to run. */
+/* Interrupts off at the card and in the controller, the service routine gone,
+ * and no DPC of it left to run. */
 void win_disconnect_interrupt(struct win_fdo_extension *ext)
 {
 	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);

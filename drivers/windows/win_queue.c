@@ -16,8 +16,8 @@ void win_refuse_request(PDEVICE_OBJECT device, PIRP irp)
 	IoCompleteRequest(irp, IO_NO_INCREMENT);
 }
 
-/* StartIo may not wait, and the queues of both device objects start requests, so hand-overs
- * are kept in order in a list that the worker empties. */
+/* StartIo may not wait, and the queues of both device objects start requests,
+ * so hand-overs are kept in order in a list that the worker empties. */
 void win_start_io(PDEVICE_OBJECT device, PIRP irp)
 {
 	struct win_fdo_extension *ext = win_main_extension(device);
@@ -45,8 +45,8 @@ static PIRP win_take_work(struct win_fdo_extension *ext, BOOLEAN close)
 	else if (close)
 		ext->worker_closed = TRUE;
 	KeReleaseSpinLock(&ext->work_lock, old);
-	return entry ? CONTAINING_RECORD(entry, IRP, Tail.Overlay.ListEntry) :
-		       NULL;
+	return entry ? CONTAINING_RECORD(entry, IRP, Tail.Overlay.ListEntry)
+		     : NULL;
 }
 
 static PDEVICE_OBJECT win_request_device(PIRP irp)
@@ -92,8 +92,8 @@ void win_irp_worker_thread(PVOID context)
 	PIRP irp;
 
 	for (;;) {
-		KeWaitForSingleObject(&ext->worker_event, Executive,
-				      KernelMode, FALSE, NULL);
+		KeWaitForSingleObject(&ext->worker_event, Executive, KernelMode,
+				      FALSE, NULL);
 		if (ext->stop_threads)
 			break;
 		while ((irp = win_take_work(ext, FALSE)) != NULL)

@@ -1,6 +1,7 @@
 #include "win_driver.h"
 
-/* The port bases found at start are port numbers; port I/O takes them as addresses. */
+/* The port bases found at start are port numbers; port I/O takes them as
+ * addresses. */
 
 USHORT win_ctrl_read(struct win_fdo_extension *ext, USHORT offset)
 {

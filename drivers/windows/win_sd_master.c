@@ -5,7 +5,7 @@
 #define WIN_SD_DIVIDER_IDENT 0x51
 #define WIN_SD_START_POLLS 1001
 #define WIN_SD_FLUSH_POLLS 1000
-#define WIN_SD_FIFO_WORDS 4096 /* more than the FIFO holds */
+#define WIN_SD_FIFO_WORDS 4096		/* more than the FIFO holds */
 #define WIN_SD_POLL_INTERVAL (-10000LL) /* 1 ms in 100-ns units */
 
 #define WIN_SD_TX_DISABLE 0xFFF7F7E5
@@ -31,8 +31,8 @@ static int win_sd_wait(struct win_fdo_extension *ext, USHORT reg, ULONG mask,
 	return 0;
 }
 
-/* The transmit FIFO pushed out, then the receive FIFO drained. The controller's own loops have
- * no end; these give up on a controller that does not move. */
+/* The transmit FIFO pushed out, then the receive FIFO drained. The controller's
+ * own loops have no end; these give up on a controller that does not move. */
 static int win_sd_flush_fifos(struct win_fdo_extension *ext)
 {
 	int words = 0;
@@ -148,13 +148,14 @@ void win_sd_fifo_isr(struct win_fdo_extension *ext)
 	}
 	while ((win_sd_read(ext, SDM_REG_STATUS) & SDM_ST_TX_512) &&
 	       t->position < t->length) {
-		WRITE_PORT_BUFFER_ULONG(fifo,
-					(PULONG)(t->buffer + t->position), 128);
+		WRITE_PORT_BUFFER_ULONG(fifo, (PULONG)(t->buffer + t->position),
+					128);
 		t->position += 512;
 	}
 }
 
-/* Acknowledges each bit of bits that status has, one write per bit, in order. */
+/* Acknowledges each bit of bits that status has, one write per bit, in order.
+ */
 static void win_sd_ack_each(struct win_fdo_extension *ext, ULONG status,
 			    const ULONG *bits, int count)
 {

@@ -1,5 +1,5 @@
-/* The SD-master controller of the microSD slot: start-up and the interrupt work that the DPC
- * runs. */
+/* The SD-master controller of the microSD slot: start-up and the interrupt work
+ * that the DPC runs. */
 #ifndef WIN_SD_MASTER_H
 #define WIN_SD_MASTER_H
 

@@ -40,7 +40,8 @@ static BOOLEAN win_is_card_port(const CM_PARTIAL_RESOURCE_DESCRIPTOR *d)
 	       (d->u.Port.Length == 256 || d->u.Port.Length == 128);
 }
 
-/* The first fitting port range is the control block, the second the SD master. */
+/* The first fitting port range is the control block, the second the SD master.
+ */
 static NTSTATUS win_take_resources(struct win_fdo_extension *ext,
 				   PCM_RESOURCE_LIST list)
 {
@@ -100,7 +101,8 @@ static NTSTATUS win_create_thread(struct win_fdo_extension *ext,
 					   *PsThreadType, KernelMode,
 					   (PVOID *)thread, NULL);
 	if (!NT_SUCCESS(status)) {
-		/* Without a reference the thread can only be given time to end. */
+		/* Without a reference the thread can only be given time to end.
+		 */
 		*thread = NULL;
 		ext->stop_threads = TRUE;
 		KeSetEvent(event, IO_NO_INCREMENT, FALSE);
@@ -130,9 +132,9 @@ static NTSTATUS win_start_threads(struct win_fdo_extension *ext)
 
 static NTSTATUS win_connect_interrupt(struct win_fdo_extension *ext)
 {
-	KINTERRUPT_MODE mode = (ext->irq_flags & CM_RESOURCE_INTERRUPT_LATCHED) ?
-				       Latched :
-				       LevelSensitive;
+	KINTERRUPT_MODE mode = (ext->irq_flags & CM_RESOURCE_INTERRUPT_LATCHED)
+				       ? Latched
+				       : LevelSensitive;
 
 	return IoConnectInterrupt(&ext->interrupt, win_isr, ext, NULL,
 				  ext->irq_vector, ext->irq_level,
@@ -152,8 +154,9 @@ static NTSTATUS win_enable_interrupts(struct win_fdo_extension *ext)
 	return STATUS_INSUFFICIENT_RESOURCES;
 }
 
-/* Steps that create something; a failure undoes what this start created. A restart after
- * STOP_DEVICE keeps the threads and the interrupt it already has. */
+/* Steps that create something; a failure undoes what this start created. A
+ * restart after STOP_DEVICE keeps the threads and the interrupt it already has.
+ */
 static NTSTATUS win_bring_up(struct win_fdo_extension *ext)
 {
 	BOOLEAN new_threads = !ext->worker_thread && !ext->detect_thread;
@@ -191,8 +194,8 @@ NTSTATUS win_start_device(PDEVICE_OBJECT device, PIRP irp)
 	status = win_forward_and_wait(ext, irp);
 	if (NT_SUCCESS(status))
 		status = win_take_resources(
-			ext,
-			stack->Parameters.StartDevice.AllocatedResourcesTranslated);
+			ext, stack->Parameters.StartDevice
+				     .AllocatedResourcesTranslated);
 	if (NT_SUCCESS(status)) {
 		status = win_check_card(ext);
 		if (!NT_SUCCESS(status))

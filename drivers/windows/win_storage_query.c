@@ -1,5 +1,5 @@
-/* The storage-property query of the child disk: the device descriptor built from the card's
- * CID, and the adapter descriptor. */
+/* The storage-property query of the child disk: the device descriptor built
+ * from the card's CID, and the adapter descriptor. */
 #include "win_driver.h"
 
 #include <stdio.h>
@@ -22,7 +22,8 @@ static void win_put32(PUCHAR at, ULONG value)
 	at[3] = (UCHAR)(value >> 24);
 }
 
-/* CID fields: OID bits 119:104, PNM bits 103:64, PRV bits 63:56, PSN bits 55:24. */
+/* CID fields: OID bits 119:104, PNM bits 103:64, PRV bits 63:56, PSN bits
+ * 55:24. */
 static void win_device_descriptor(const struct win_sd_card *card, PUCHAR d)
 {
 	const ULONG *cid = card->cid;
@@ -101,14 +102,13 @@ NTSTATUS win_storage_query_property(struct win_fdo_extension *ext, PIRP irp)
 	}
 	if (property != WIN_DEVICE_PROPERTY)
 		return STATUS_INVALID_PARAMETER;
-	device = ExAllocatePoolWithTag(NonPagedPool,
-				       WIN_DEVICE_DESCRIPTOR_BYTES,
-				       WIN_POOL_TAG);
+	device = ExAllocatePoolWithTag(
+		NonPagedPool, WIN_DEVICE_DESCRIPTOR_BYTES, WIN_POOL_TAG);
 	if (!device)
 		return STATUS_INSUFFICIENT_RESOURCES;
 	win_device_descriptor(&ext->card, device);
-	status = win_copy_out(irp, out_len, device,
-			      WIN_DEVICE_DESCRIPTOR_BYTES);
+	status =
+		win_copy_out(irp, out_len, device, WIN_DEVICE_DESCRIPTOR_BYTES);
 	ExFreePoolWithTag(device, WIN_POOL_TAG);
 	return status;
 }

@@ -12,8 +12,8 @@ static void win_end_thread(struct win_fdo_extension *ext, PETHREAD *thread,
 	*thread = NULL;
 }
 
-/* Requests still waiting for the worker can no longer run: they are refused, and so is every
- * later one. */
+/* Requests still waiting for the worker can no longer run: they are refused,
+ * and so is every later one. */
 void win_stop_threads(struct win_fdo_extension *ext)
 {
 	ext->stop_threads = TRUE;

@@ -15,8 +15,7 @@ struct win_ioctl {
 static const struct win_ioctl win_ioctls[] = {
 	{IOCTL_HW_TPM_TEST_COMMAND_ROUTE, 0, 0, win_lpc_test_command_route},
 	{IOCTL_HW_TPM_TEST_HRNG, 4, 0, win_request_test_hrng},
-	{IOCTL_HW_TPM_READ_CUR_USERINFO_REC, 0, 146,
-	 win_request_cur_userinfo},
+	{IOCTL_HW_TPM_READ_CUR_USERINFO_REC, 0, 146, win_request_cur_userinfo},
 	{IOCTL_HW_TPM_CHECK_AUTHENTICATED_USER_AUM, 0, 0,
 	 win_lpc_check_authenticated_user_aum},
 	{IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, 1, 1035,
@@ -30,8 +29,7 @@ static const struct win_ioctl win_ioctls[] = {
 	{IOCTL_HW_TPM_INTEGRITYLOG_READ_RECORD, 0, 6,
 	 win_request_integritylog_read},
 	{IOCTL_HW_TPM_READ_USERDB_REC, 2, 182, win_request_userdb_rec},
-	{IOCTL_HW_TPM_SET_OS_INTEGRITY_PARAMS, 8, 4,
-	 win_request_set_os_params},
+	{IOCTL_HW_TPM_SET_OS_INTEGRITY_PARAMS, 8, 4, win_request_set_os_params},
 	{IOCTL_HW_TPM_UPDATE_OS_INTEGRITY_PARAMS, 0, 0,
 	 win_lpc_update_os_integrity_params},
 	{IOCTL_HW_TPM_OS_INTEGRITY_CMD2, 0, 0, win_request_os_cmd2},
@@ -71,8 +69,8 @@ NTSTATUS win_judge(const struct win_status_rule *rule, int result,
 	if (result)
 		return (NTSTATUS)HW_TPM_ERROR_CHANNEL;
 	if (success)
-		return reply_ok ? STATUS_SUCCESS :
-				  (NTSTATUS)HW_TPM_ERROR_UNEXPECTED;
+		return reply_ok ? STATUS_SUCCESS
+				: (NTSTATUS)HW_TPM_ERROR_UNEXPECTED;
 	if (win_listed(rule->passed, status) ||
 	    win_class_listed(rule->classes, status))
 		return (NTSTATUS)(HW_TPM_ERROR_BASE | status);
@@ -89,8 +87,8 @@ static const struct win_ioctl *win_find_ioctl(ULONG code)
 	return NULL;
 }
 
-/* The buffer behind the input is cleared first, so that no request hands back bytes that
- * neither the caller nor the card wrote. */
+/* The buffer behind the input is cleared first, so that no request hands back
+ * bytes that neither the caller nor the card wrote. */
 static NTSTATUS win_run_ioctl(const struct win_ioctl *ctl,
 			      struct win_request *rq)
 {

@@ -1,4 +1,5 @@
-/* Control requests of the card: one request, its buffer and the card's status word. */
+/* Control requests of the card: one request, its buffer and the card's status
+ * word. */
 #ifndef WIN_TPM_IOCTL_H
 #define WIN_TPM_IOCTL_H
 
@@ -11,20 +12,21 @@ struct win_request {
 	PUCHAR buf; /* the system buffer, or NULL */
 	ULONG in_len;
 	ULONG out_len;
-	USHORT status; /* the card's status word */
+	USHORT status;	/* the card's status word */
 	ULONG_PTR info; /* bytes returned on success */
 };
 
-/* How a request judges the card's status: exact words and classes (low bytes) it passes on
- * as HW_TPM_ERROR_BASE | status; by_class makes every class-0 status a success. */
+/* How a request judges the card's status: exact words and classes (low bytes)
+ * it passes on as HW_TPM_ERROR_BASE | status; by_class makes every class-0
+ * status a success. */
 struct win_status_rule {
 	BOOLEAN by_class;
 	const USHORT *passed;
 	const UCHAR *classes;
 };
 
-/* The request status for a finished transaction: result is the channel's, reply_ok whether the
- * reply had the size the request needs. */
+/* The request status for a finished transaction: result is the channel's,
+ * reply_ok whether the reply had the size the request needs. */
 NTSTATUS win_judge(const struct win_status_rule *rule, int result,
 		   USHORT status, BOOLEAN reply_ok);
 

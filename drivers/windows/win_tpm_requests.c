@@ -31,13 +31,13 @@ static const USHORT win_log_read_passed[] = {0x0001, 0x000E, 0x000F, 0};
 static const struct win_status_rule win_log_read_rule = {
 	FALSE, win_log_read_passed, NULL};
 
-static const USHORT win_userdb_passed[] = {0x0001, 0x0007, 0x000A, 0x000E,
-					   0x4B01, 0};
-static const struct win_status_rule win_userdb_rule = {
-	FALSE, win_userdb_passed, NULL};
+static const USHORT win_userdb_passed[] = {0x0001, 0x0007, 0x000A,
+					   0x000E, 0x4B01, 0};
+static const struct win_status_rule win_userdb_rule = {FALSE, win_userdb_passed,
+						       NULL};
 
-static const USHORT win_os_params_passed[] = {0x0001, 0x000A, 0x000C,
-					      0x000E, 0};
+static const USHORT win_os_params_passed[] = {0x0001, 0x000A, 0x000C, 0x000E,
+					      0};
 static const struct win_status_rule win_os_params_rule = {
 	FALSE, win_os_params_passed, NULL};
 
@@ -45,8 +45,7 @@ static const USHORT win_os_cmd2_passed[] = {0x0001, 0x0007, 0x000E, 0};
 static const struct win_status_rule win_os_cmd2_rule = {
 	FALSE, win_os_cmd2_passed, NULL};
 
-static const USHORT win_os_cmd3_passed[] = {0x0001, 0x0007, 0x000E, 0x0014,
-					    0};
+static const USHORT win_os_cmd3_passed[] = {0x0001, 0x0007, 0x000E, 0x0014, 0};
 static const struct win_status_rule win_os_cmd3_rule = {
 	FALSE, win_os_cmd3_passed, NULL};
 
@@ -195,7 +194,8 @@ NTSTATUS win_read_hrng_word(struct win_fdo_extension *ext, USHORT *word)
 	return STATUS_SUCCESS;
 }
 
-/* n bytes behind the count; the size check is written so that it cannot wrap. */
+/* n bytes behind the count; the size check is written so that it cannot wrap.
+ */
 NTSTATUS win_request_hrng_data(struct win_request *rq)
 {
 	ULONG n, i;

@@ -1,4 +1,5 @@
-/* Control requests that run their transaction inline; each returns the request status. */
+/* Control requests that run their transaction inline; each returns the request
+ * status. */
 #ifndef WIN_TPM_REQUESTS_H
 #define WIN_TPM_REQUESTS_H
 

@@ -22,7 +22,9 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T size, ULONG) {
     return block;
 }
 
-PVOID ExAllocatePool(POOL_TYPE type, SIZE_T size) { return ExAllocatePoolWithTag(type, size, 0); }
+PVOID ExAllocatePool(POOL_TYPE type, SIZE_T size) {
+    return ExAllocatePoolWithTag(type, size, 0);
+}
 
 void ExFreePoolWithTag(PVOID block, ULONG) {
     wdm::require_irql_at_most(DISPATCH_LEVEL, "ExFreePoolWithTag");
@@ -32,8 +34,12 @@ void ExFreePoolWithTag(PVOID block, ULONG) {
     std::free(block);
 }
 
-void ExFreePool(PVOID block) { ExFreePoolWithTag(block, 0); }
+void ExFreePool(PVOID block) {
+    ExFreePoolWithTag(block, 0);
+}
 
-size_t wdm_pool_blocks(void) { return blocks; }
+size_t wdm_pool_blocks(void) {
+    return blocks;
+}
 
 } // extern "C"

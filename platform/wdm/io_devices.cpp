@@ -16,7 +16,9 @@ size_t aligned(size_t size) {
     return (size + extension_alignment - 1) / extension_alignment * extension_alignment;
 }
 
-void free_device(void* object) { std::free(object); }
+void free_device(void* object) {
+    std::free(object);
+}
 
 void unlink_from_driver(PDEVICE_OBJECT device) {
     PDEVICE_OBJECT* link = &device->DriverObject->DeviceObject;
@@ -54,8 +56,8 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extension_size, PUNICODE_ST
     created->Type = 3;
     created->Size = static_cast<USHORT>(sizeof(DEVICE_OBJECT) + extension_size);
     created->DriverObject = driver;
-    created->Flags = DO_DEVICE_INITIALIZING | (exclusive ? DO_EXCLUSIVE : 0) |
-                     (name ? DO_DEVICE_HAS_NAME : 0);
+    created->Flags =
+        DO_DEVICE_INITIALIZING | (exclusive ? DO_EXCLUSIVE : 0) | (name ? DO_DEVICE_HAS_NAME : 0);
     created->Characteristics = characteristics;
     created->DeviceExtension = extension_size ? reinterpret_cast<char*>(created) + head : nullptr;
     created->DeviceType = type;

@@ -12,7 +12,7 @@ bool invokes(UCHAR control, const IRP* irp) {
     if (irp->Cancel && (control & SL_INVOKE_ON_CANCEL))
         return true;
     return NT_SUCCESS(irp->IoStatus.Status) ? (control & SL_INVOKE_ON_SUCCESS) != 0
-                                             : (control & SL_INVOKE_ON_ERROR) != 0;
+                                            : (control & SL_INVOKE_ON_ERROR) != 0;
 }
 
 } // namespace
@@ -38,7 +38,9 @@ PIRP IoAllocateIrp(CCHAR stack_size, BOOLEAN) {
     return irp;
 }
 
-void IoFreeIrp(PIRP irp) { std::free(irp); }
+void IoFreeIrp(PIRP irp) {
+    std::free(irp);
+}
 
 void IoSkipCurrentIrpStackLocation(PIRP irp) {
     irp->CurrentLocation++;
@@ -155,10 +157,14 @@ void IoInvalidateDeviceRelations(PDEVICE_OBJECT, DEVICE_RELATION_TYPE) {
     wdm::count_relations_invalidated();
 }
 
-void IoSetHardErrorOrVerifyDevice(PIRP, PDEVICE_OBJECT) { wdm::count_hard_error(); }
+void IoSetHardErrorOrVerifyDevice(PIRP, PDEVICE_OBJECT) {
+    wdm::count_hard_error();
+}
 
 void PoStartNextPowerIrp(PIRP) {}
 
-NTSTATUS PoCallDriver(PDEVICE_OBJECT device, PIRP irp) { return IoCallDriver(device, irp); }
+NTSTATUS PoCallDriver(PDEVICE_OBJECT device, PIRP irp) {
+    return IoCallDriver(device, irp);
+}
 
 } // extern "C"

@@ -37,7 +37,6 @@ void name_remove_device(PDEVICE_OBJECT device) {
     }
 }
 
-
 } // namespace wdm
 
 extern "C" {

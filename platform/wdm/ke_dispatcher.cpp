@@ -9,14 +9,16 @@
 
 namespace {
 
-constexpr uint64_t ns_per_unit = 100;            // NT time unit
-constexpr ULONG time_increment = 156250;         // 15.625 ms in 100-ns units
+constexpr uint64_t ns_per_unit = 100;    // NT time unit
+constexpr ULONG time_increment = 156250; // 15.625 ms in 100-ns units
 constexpr uint64_t wait_slice_ns = 10 * VCLOCK_NS_PER_MS;
 
 // Marks the calling thread for fast mutex ownership.
 thread_local char thread_token;
 
-bool satisfied(DISPATCHER_HEADER* header) { return header->SignalState > 0; }
+bool satisfied(DISPATCHER_HEADER* header) {
+    return header->SignalState > 0;
+}
 
 void consume(DISPATCHER_HEADER* header) {
     if (header->Type == wdm::header_event_sync)
@@ -55,7 +57,9 @@ void let_time_pass(uint64_t ns) {
 
 extern "C" {
 
-void KeInitializeSpinLock(PKSPIN_LOCK lock) { *lock = 0; }
+void KeInitializeSpinLock(PKSPIN_LOCK lock) {
+    *lock = 0;
+}
 
 void KeAcquireSpinLockAtDpcLevel(PKSPIN_LOCK lock) {
     if (KeGetCurrentIrql() < DISPATCH_LEVEL)
@@ -172,7 +176,9 @@ void KeQueryTickCount(PLARGE_INTEGER ticks) {
     ticks->QuadPart = static_cast<LONGLONG>(vclock_now_ns() / (time_increment * ns_per_unit));
 }
 
-ULONG KeQueryTimeIncrement(void) { return time_increment; }
+ULONG KeQueryTimeIncrement(void) {
+    return time_increment;
+}
 
 NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER interval) {
     wdm::require_irql_at_most(APC_LEVEL, "KeDelayExecutionThread");

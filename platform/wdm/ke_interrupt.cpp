@@ -147,7 +147,9 @@ bool busy(InterruptState& s) {
 
 namespace wdm {
 
-bool on_interrupt_thread() { return is_interrupt_thread; }
+bool on_interrupt_thread() {
+    return is_interrupt_thread;
+}
 
 void interrupt_thread_stop() {
     InterruptState& s = state();

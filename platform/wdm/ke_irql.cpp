@@ -28,7 +28,9 @@ void require_irql_at_most(KIRQL max, const char* call) {
 
 extern "C" {
 
-KIRQL KeGetCurrentIrql(void) { return current_irql; }
+KIRQL KeGetCurrentIrql(void) {
+    return current_irql;
+}
 
 void KeRaiseIrql(KIRQL new_irql, PKIRQL old_irql) {
     if (new_irql < current_irql)

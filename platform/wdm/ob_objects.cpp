@@ -34,7 +34,6 @@ bool object_known(void* object) {
     return table().count(object) != 0;
 }
 
-
 } // namespace wdm
 
 extern "C" {

@@ -117,7 +117,9 @@ PDEVICE_OBJECT wdm_pnp_create_pdo(void) {
     return pdo;
 }
 
-void wdm_pnp_delete_pdo(PDEVICE_OBJECT pdo) { IoDeleteDevice(pdo); }
+void wdm_pnp_delete_pdo(PDEVICE_OBJECT pdo) {
+    IoDeleteDevice(pdo);
+}
 
 NTSTATUS wdm_pnp_load_driver(PDRIVER_INITIALIZE entry, const char* service,
                              PDRIVER_OBJECT* driver) {
@@ -195,8 +197,7 @@ void wdm_pnp_free_relations(PDEVICE_RELATIONS relations) {
     ExFreePool(relations);
 }
 
-NTSTATUS wdm_power_send(PDEVICE_OBJECT pdo, UCHAR minor, POWER_STATE_TYPE type,
-                        POWER_STATE state) {
+NTSTATUS wdm_power_send(PDEVICE_OBJECT pdo, UCHAR minor, POWER_STATE_TYPE type, POWER_STATE state) {
     PIRP irp = wdm::allocate_for(pdo, IRP_MJ_POWER, minor, STATUS_NOT_SUPPORTED);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->Parameters.Power.Type = type;

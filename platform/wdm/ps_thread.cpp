@@ -1,6 +1,6 @@
 // System threads: real threads whose objects are signalled when they end.
-#include <csetjmp>
 #include <atomic>
+#include <csetjmp>
 #include <pthread.h>
 
 #include "wdm_internal.hpp"
@@ -20,7 +20,9 @@ thread_local _KTHREAD host_thread_object;
 POBJECT_TYPE thread_type_marker;
 std::atomic<unsigned> running_threads{0};
 
-void free_thread(void* object) { delete static_cast<_KTHREAD*>(object); }
+void free_thread(void* object) {
+    delete static_cast<_KTHREAD*>(object);
+}
 
 void thread_finished(_KTHREAD* thread) {
     if (KeGetCurrentIrql() != PASSIVE_LEVEL)
@@ -49,8 +51,8 @@ extern "C" {
 
 POBJECT_TYPE* PsThreadType = &thread_type_marker;
 
-NTSTATUS PsCreateSystemThread(PHANDLE thread_handle, ULONG, POBJECT_ATTRIBUTES, HANDLE,
-                              PCLIENT_ID, PKSTART_ROUTINE start, PVOID context) {
+NTSTATUS PsCreateSystemThread(PHANDLE thread_handle, ULONG, POBJECT_ATTRIBUTES, HANDLE, PCLIENT_ID,
+                              PKSTART_ROUTINE start, PVOID context) {
     wdm::require_irql_at_most(PASSIVE_LEVEL, "PsCreateSystemThread");
     NTSTATUS status;
     if (wdm::fault_due(WDM_FAULT_CREATE_THREAD, &status))
@@ -118,6 +120,8 @@ NTSTATUS ZwWaitForSingleObject(HANDLE handle, BOOLEAN alertable, PLARGE_INTEGER 
     return KeWaitForSingleObject(thread, Executive, KernelMode, alertable, timeout);
 }
 
-unsigned wdm_threads_running(void) { return running_threads; }
+unsigned wdm_threads_running(void) {
+    return running_threads;
+}
 
 } // extern "C"

@@ -29,8 +29,7 @@ NTSTATUS query_entry(const Values& values, const RTL_QUERY_REGISTRY_TABLE& entry
     }
     if (entry.Flags & RTL_QUERY_REGISTRY_REQUIRED)
         return STATUS_OBJECT_NAME_NOT_FOUND;
-    if (entry.DefaultType == REG_DWORD && entry.DefaultData &&
-        entry.DefaultLength >= sizeof(ULONG))
+    if (entry.DefaultType == REG_DWORD && entry.DefaultData && entry.DefaultLength >= sizeof(ULONG))
         std::memcpy(entry.EntryContext, entry.DefaultData, sizeof(ULONG));
     return STATUS_SUCCESS;
 }

@@ -43,8 +43,12 @@ void counters_reset() {
     hard_errors = 0;
 }
 
-void count_relations_invalidated() { ++relations_invalidated; }
-void count_hard_error() { ++hard_errors; }
+void count_relations_invalidated() {
+    ++relations_invalidated;
+}
+void count_hard_error() {
+    ++hard_errors;
+}
 
 } // namespace wdm
 
@@ -61,8 +65,12 @@ void wdm_fault_clear(void) {
         f = Fault{};
 }
 
-unsigned wdm_relations_invalidated(void) { return relations_invalidated; }
-unsigned wdm_hard_errors_reported(void) { return hard_errors; }
+unsigned wdm_relations_invalidated(void) {
+    return relations_invalidated;
+}
+unsigned wdm_hard_errors_reported(void) {
+    return hard_errors;
+}
 
 void wdm_kernel_reset(void) {
     wdm::interrupt_thread_stop();

@@ -1,4 +1,5 @@
-/* The kernel interfaces of the Windows driver, as this machine's stand-in provides them. */
+/* The kernel interfaces of the Windows driver, as this machine's stand-in
+ * provides them. */
 #ifndef NTDDK_H
 #define NTDDK_H
 

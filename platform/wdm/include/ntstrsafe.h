@@ -8,9 +8,10 @@
 extern "C" {
 #endif
 
-/* Formats into dest (dest_bytes bytes, terminator included). The format text is ASCII; the
- * conversions are those of the C library's printf for numbers and characters (no string
- * arguments). STATUS_BUFFER_OVERFLOW when the text was cut; dest is terminated either way. */
+/* Formats into dest (dest_bytes bytes, terminator included). The format text is
+ * ASCII; the conversions are those of the C library's printf for numbers and
+ * characters (no string arguments). STATUS_BUFFER_OVERFLOW when the text was
+ * cut; dest is terminated either way. */
 NTSTATUS RtlStringCbPrintfW(PWSTR dest, SIZE_T dest_bytes, PCWSTR format, ...);
 
 #ifdef __cplusplus

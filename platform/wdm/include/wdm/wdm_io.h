@@ -1,5 +1,6 @@
-/* The I/O manager: driver and device objects, names and links, device stacks, IRPs with their
- * stack locations, completion, the device queue, interrupts and PnP support calls. */
+/* The I/O manager: driver and device objects, names and links, device stacks,
+ * IRPs with their stack locations, completion, the device queue, interrupts and
+ * PnP support calls. */
 #ifndef WDM_IO_H
 #define WDM_IO_H
 
@@ -65,26 +66,29 @@ extern "C" {
 #define FILE_ANY_ACCESS 0
 #define FILE_READ_ACCESS 1
 #define FILE_WRITE_ACCESS 2
-#define CTL_CODE(device_type, function, method, access)                        \
-	(((ULONG)(device_type) << 16) | ((ULONG)(access) << 14) |              \
+#define CTL_CODE(device_type, function, method, access)           \
+	(((ULONG)(device_type) << 16) | ((ULONG)(access) << 14) | \
 	 ((ULONG)(function) << 2) | (ULONG)(method))
 
 struct _DRIVER_OBJECT;
 struct _DEVICE_OBJECT;
 struct _IRP;
 
-typedef NTSTATUS DRIVER_DISPATCH(struct _DEVICE_OBJECT *device, struct _IRP *irp);
+typedef NTSTATUS DRIVER_DISPATCH(struct _DEVICE_OBJECT *device,
+				 struct _IRP *irp);
 typedef DRIVER_DISPATCH *PDRIVER_DISPATCH;
 typedef void DRIVER_STARTIO(struct _DEVICE_OBJECT *device, struct _IRP *irp);
 typedef DRIVER_STARTIO *PDRIVER_STARTIO;
 typedef void DRIVER_UNLOAD(struct _DRIVER_OBJECT *driver);
 typedef DRIVER_UNLOAD *PDRIVER_UNLOAD;
-typedef NTSTATUS DRIVER_ADD_DEVICE(struct _DRIVER_OBJECT *driver, struct _DEVICE_OBJECT *pdo);
+typedef NTSTATUS DRIVER_ADD_DEVICE(struct _DRIVER_OBJECT *driver,
+				   struct _DEVICE_OBJECT *pdo);
 typedef DRIVER_ADD_DEVICE *PDRIVER_ADD_DEVICE;
-typedef NTSTATUS DRIVER_INITIALIZE(struct _DRIVER_OBJECT *driver, PUNICODE_STRING registry_path);
+typedef NTSTATUS DRIVER_INITIALIZE(struct _DRIVER_OBJECT *driver,
+				   PUNICODE_STRING registry_path);
 typedef DRIVER_INITIALIZE *PDRIVER_INITIALIZE;
-typedef NTSTATUS IO_COMPLETION_ROUTINE(struct _DEVICE_OBJECT *device, struct _IRP *irp,
-				       PVOID context);
+typedef NTSTATUS IO_COMPLETION_ROUTINE(struct _DEVICE_OBJECT *device,
+				       struct _IRP *irp, PVOID context);
 typedef IO_COMPLETION_ROUTINE *PIO_COMPLETION_ROUTINE;
 typedef void DRIVER_CANCEL(struct _DEVICE_OBJECT *device, struct _IRP *irp);
 typedef DRIVER_CANCEL *PDRIVER_CANCEL;
@@ -97,7 +101,8 @@ typedef struct _DRIVER_EXTENSION {
 typedef struct _DRIVER_OBJECT {
 	CSHORT Type;
 	CSHORT Size;
-	struct _DEVICE_OBJECT *DeviceObject; /* the driver's devices, newest first */
+	struct _DEVICE_OBJECT
+		*DeviceObject; /* the driver's devices, newest first */
 	ULONG Flags;
 	PDRIVER_EXTENSION DriverExtension;
 	UNICODE_STRING DriverName;
@@ -119,7 +124,8 @@ typedef struct _DEVICE_OBJECT {
 	USHORT Size;
 	struct _DRIVER_OBJECT *DriverObject;
 	struct _DEVICE_OBJECT *NextDevice;
-	struct _DEVICE_OBJECT *AttachedDevice; /* the device attached above, or NULL */
+	struct _DEVICE_OBJECT
+		*AttachedDevice; /* the device attached above, or NULL */
 	struct _IRP *CurrentIrp;
 	ULONG Flags;
 	ULONG Characteristics;
@@ -129,7 +135,8 @@ typedef struct _DEVICE_OBJECT {
 	ULONG AlignmentRequirement;
 	KDEVICE_QUEUE DeviceQueue;
 	KDPC Dpc;
-	struct _DEVICE_OBJECT *LowerDevice; /* the device this one is attached to, or NULL */
+	struct _DEVICE_OBJECT
+		*LowerDevice; /* the device this one is attached to, or NULL */
 } DEVICE_OBJECT, *PDEVICE_OBJECT;
 
 typedef enum _DEVICE_RELATION_TYPE {
@@ -239,31 +246,38 @@ typedef struct _IRP {
 	} Tail;
 } IRP, *PIRP;
 
-#define IoGetCurrentIrpStackLocation(irp) ((irp)->Tail.Overlay.CurrentStackLocation)
-#define IoGetNextIrpStackLocation(irp) ((irp)->Tail.Overlay.CurrentStackLocation - 1)
-#define IoMarkIrpPending(irp) (IoGetCurrentIrpStackLocation(irp)->Control |= SL_PENDING_RETURNED)
+#define IoGetCurrentIrpStackLocation(irp) \
+	((irp)->Tail.Overlay.CurrentStackLocation)
+#define IoGetNextIrpStackLocation(irp) \
+	((irp)->Tail.Overlay.CurrentStackLocation - 1)
+#define IoMarkIrpPending(irp) \
+	(IoGetCurrentIrpStackLocation(irp)->Control |= SL_PENDING_RETURNED)
 
 void IoSkipCurrentIrpStackLocation(PIRP irp);
 void IoCopyCurrentIrpStackLocationToNext(PIRP irp);
-void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context,
-			    BOOLEAN on_success, BOOLEAN on_error, BOOLEAN on_cancel);
+void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine,
+			    PVOID context, BOOLEAN on_success, BOOLEAN on_error,
+			    BOOLEAN on_cancel);
 
 PIRP IoAllocateIrp(CCHAR stack_size, BOOLEAN charge_quota);
 void IoFreeIrp(PIRP irp);
 NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp);
 void IoCompleteRequest(PIRP irp, CCHAR priority_boost);
 
-NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extension_size, PUNICODE_STRING name,
-			DEVICE_TYPE type, ULONG characteristics, BOOLEAN exclusive,
+NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extension_size,
+			PUNICODE_STRING name, DEVICE_TYPE type,
+			ULONG characteristics, BOOLEAN exclusive,
 			PDEVICE_OBJECT *device);
 void IoDeleteDevice(PDEVICE_OBJECT device);
 NTSTATUS IoCreateSymbolicLink(PUNICODE_STRING link, PUNICODE_STRING target);
 NTSTATUS IoDeleteSymbolicLink(PUNICODE_STRING link);
-PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source, PDEVICE_OBJECT target);
+PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source,
+					   PDEVICE_OBJECT target);
 void IoDetachDevice(PDEVICE_OBJECT target);
 PDEVICE_OBJECT IoGetAttachedDeviceReference(PDEVICE_OBJECT device);
 
-void IoStartPacket(PDEVICE_OBJECT device, PIRP irp, PULONG key, PDRIVER_CANCEL cancel);
+void IoStartPacket(PDEVICE_OBJECT device, PIRP irp, PULONG key,
+		   PDRIVER_CANCEL cancel);
 void IoStartNextPacket(PDEVICE_OBJECT device, BOOLEAN cancelable);
 
 void IoInitializeDpcRequest(PDEVICE_OBJECT device, PIO_DPC_ROUTINE routine);
@@ -274,9 +288,10 @@ typedef BOOLEAN KSERVICE_ROUTINE(PKINTERRUPT interrupt, PVOID context);
 typedef KSERVICE_ROUTINE *PKSERVICE_ROUTINE;
 typedef enum _KINTERRUPT_MODE { LevelSensitive, Latched } KINTERRUPT_MODE;
 
-NTSTATUS IoConnectInterrupt(PKINTERRUPT *interrupt, PKSERVICE_ROUTINE routine, PVOID context,
-			    PKSPIN_LOCK spin_lock, ULONG vector, KIRQL irql,
-			    KIRQL synchronize_irql, KINTERRUPT_MODE mode, BOOLEAN shared,
+NTSTATUS IoConnectInterrupt(PKINTERRUPT *interrupt, PKSERVICE_ROUTINE routine,
+			    PVOID context, PKSPIN_LOCK spin_lock, ULONG vector,
+			    KIRQL irql, KIRQL synchronize_irql,
+			    KINTERRUPT_MODE mode, BOOLEAN shared,
 			    KAFFINITY affinity, BOOLEAN floating_save);
 /* Returns once no call of the service routine is running. */
 void IoDisconnectInterrupt(PKINTERRUPT interrupt);
@@ -293,17 +308,18 @@ typedef struct _CONFIGURATION_INFORMATION {
 
 PCONFIGURATION_INFORMATION IoGetConfigurationInformation(void);
 
-/* Tells the PnP manager that the relations of a physical device object changed. */
+/* Tells the PnP manager that the relations of a physical device object changed.
+ */
 void IoInvalidateDeviceRelations(PDEVICE_OBJECT pdo, DEVICE_RELATION_TYPE type);
 void IoSetHardErrorOrVerifyDevice(PIRP irp, PDEVICE_OBJECT device);
 
-#define IoIsErrorUserInduced(status)                                           \
-	((BOOLEAN)(((status) == STATUS_DEVICE_NOT_READY) ||                    \
-		   ((status) == STATUS_IO_TIMEOUT) ||                          \
-		   ((status) == STATUS_MEDIA_WRITE_PROTECTED) ||               \
-		   ((status) == STATUS_NO_MEDIA_IN_DEVICE) ||                  \
-		   ((status) == STATUS_UNRECOGNIZED_MEDIA) ||                  \
-		   ((status) == STATUS_VERIFY_REQUIRED) ||                     \
+#define IoIsErrorUserInduced(status)                             \
+	((BOOLEAN)(((status) == STATUS_DEVICE_NOT_READY) ||      \
+		   ((status) == STATUS_IO_TIMEOUT) ||            \
+		   ((status) == STATUS_MEDIA_WRITE_PROTECTED) || \
+		   ((status) == STATUS_NO_MEDIA_IN_DEVICE) ||    \
+		   ((status) == STATUS_UNRECOGNIZED_MEDIA) ||    \
+		   ((status) == STATUS_VERIFY_REQUIRED) ||       \
 		   ((status) == STATUS_WRONG_VOLUME)))
 
 void PoStartNextPowerIrp(PIRP irp);

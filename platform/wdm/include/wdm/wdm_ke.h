@@ -1,8 +1,10 @@
-/* Kernel executive: IRQL, spin locks, dispatcher objects and waits, fast mutexes, deferred
- * procedure calls, system time, system threads and object references.
+/* Kernel executive: IRQL, spin locks, dispatcher objects and waits, fast
+ * mutexes, deferred procedure calls, system time, system threads and object
+ * references.
  *
- * Every wait and delay runs on the virtual clock. Breaking an IRQL rule stops the process with a
- * bug-check line on standard error, as the real kernel would stop the machine.
+ * Every wait and delay runs on the virtual clock. Breaking an IRQL rule stops
+ * the process with a bug-check line on standard error, as the real kernel would
+ * stop the machine.
  */
 #ifndef WDM_KE_H
 #define WDM_KE_H
@@ -51,10 +53,11 @@ LONG KeReadStateEvent(PRKEVENT event);
 
 typedef enum _KWAIT_REASON { Executive, UserRequest, Suspended } KWAIT_REASON;
 
-/* timeout: NULL waits without limit; a negative value is relative, in 100-ns units. Returns
- * STATUS_SUCCESS or STATUS_TIMEOUT. */
-NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON reason, KPROCESSOR_MODE mode,
-			       BOOLEAN alertable, PLARGE_INTEGER timeout);
+/* timeout: NULL waits without limit; a negative value is relative, in 100-ns
+ * units. Returns STATUS_SUCCESS or STATUS_TIMEOUT. */
+NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON reason,
+			       KPROCESSOR_MODE mode, BOOLEAN alertable,
+			       PLARGE_INTEGER timeout);
 
 typedef struct _FAST_MUTEX {
 	DISPATCHER_HEADER Header;
@@ -67,8 +70,8 @@ void ExAcquireFastMutex(PFAST_MUTEX mutex);
 void ExReleaseFastMutex(PFAST_MUTEX mutex);
 
 struct _KDPC;
-typedef void KDEFERRED_ROUTINE(struct _KDPC *dpc, PVOID context, PVOID argument1,
-			       PVOID argument2);
+typedef void KDEFERRED_ROUTINE(struct _KDPC *dpc, PVOID context,
+			       PVOID argument1, PVOID argument2);
 typedef KDEFERRED_ROUTINE *PKDEFERRED_ROUTINE;
 struct _DEVICE_OBJECT;
 struct _IRP;
@@ -87,7 +90,8 @@ typedef struct _KDPC {
 } KDPC, *PKDPC, *PRKDPC;
 
 void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE routine, PVOID context);
-/* FALSE when the DPC is already queued. DPCs run at DISPATCH_LEVEL on the interrupt thread. */
+/* FALSE when the DPC is already queued. DPCs run at DISPATCH_LEVEL on the
+ * interrupt thread. */
 BOOLEAN KeInsertQueueDpc(PRKDPC dpc, PVOID argument1, PVOID argument2);
 BOOLEAN KeRemoveQueueDpc(PRKDPC dpc);
 /* Returns once every DPC queued before the call has run. */
@@ -100,8 +104,8 @@ ULONG KeQueryTimeIncrement(void);
 NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE mode, BOOLEAN alertable,
 				PLARGE_INTEGER interval);
 
-/* System threads are real threads. A thread object is waitable: it is signalled when the thread
- * has ended. */
+/* System threads are real threads. A thread object is waitable: it is signalled
+ * when the thread has ended. */
 typedef struct _KTHREAD *PKTHREAD, *PETHREAD;
 typedef void KSTART_ROUTINE(PVOID context);
 typedef KSTART_ROUTINE *PKSTART_ROUTINE;
@@ -120,14 +124,18 @@ NTSTATUS PsCreateSystemThread(PHANDLE thread_handle, ULONG access,
 void PsTerminateSystemThread(NTSTATUS status);
 PKTHREAD KeGetCurrentThread(void);
 
-NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access, POBJECT_TYPE type,
-				   KPROCESSOR_MODE mode, PVOID *object, PVOID handle_info);
-/* Device and thread objects are counted; the last dereference frees a deleted object. */
+NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access,
+				   POBJECT_TYPE type, KPROCESSOR_MODE mode,
+				   PVOID *object, PVOID handle_info);
+/* Device and thread objects are counted; the last dereference frees a deleted
+ * object. */
 void ObReferenceObject(PVOID object);
 void ObDereferenceObject(PVOID object);
 NTSTATUS ZwClose(HANDLE handle);
-/* Waits for the object behind a thread handle, as KeWaitForSingleObject does. */
-NTSTATUS ZwWaitForSingleObject(HANDLE handle, BOOLEAN alertable, PLARGE_INTEGER timeout);
+/* Waits for the object behind a thread handle, as KeWaitForSingleObject does.
+ */
+NTSTATUS ZwWaitForSingleObject(HANDLE handle, BOOLEAN alertable,
+			       PLARGE_INTEGER timeout);
 
 #ifdef __cplusplus
 }

@@ -27,8 +27,14 @@ typedef union _POWER_STATE {
 	DEVICE_POWER_STATE DeviceState;
 } POWER_STATE;
 
-typedef enum _POWER_STATE_TYPE { SystemPowerState = 0, DevicePowerState } POWER_STATE_TYPE;
+typedef enum _POWER_STATE_TYPE {
+	SystemPowerState = 0,
+	DevicePowerState
+} POWER_STATE_TYPE;
 
-typedef enum _POWER_ACTION { PowerActionNone = 0, PowerActionSleep = 2 } POWER_ACTION;
+typedef enum _POWER_ACTION {
+	PowerActionNone = 0,
+	PowerActionSleep = 2
+} POWER_ACTION;
 
 #endif

@@ -4,7 +4,11 @@
 
 #include "wdm_types.h"
 
-typedef enum _INTERFACE_TYPE { Internal = 0, Isa = 1, PCIBus = 5 } INTERFACE_TYPE;
+typedef enum _INTERFACE_TYPE {
+	Internal = 0,
+	Isa = 1,
+	PCIBus = 5
+} INTERFACE_TYPE;
 
 #define CmResourceTypeNull 0
 #define CmResourceTypePort 1
@@ -18,7 +22,6 @@ typedef enum _INTERFACE_TYPE { Internal = 0, Isa = 1, PCIBus = 5 } INTERFACE_TYP
 #define CM_RESOURCE_INTERRUPT_LEVEL_SENSITIVE 0
 #define CM_RESOURCE_INTERRUPT_LATCHED 1
 #define CM_RESOURCE_PORT_IO 1
-
 
 #pragma pack(push, 4)
 typedef struct _CM_PARTIAL_RESOURCE_DESCRIPTOR {

@@ -11,7 +11,11 @@
 extern "C" {
 #endif
 
-typedef enum _POOL_TYPE { NonPagedPool = 0, PagedPool = 1, NonPagedPoolNx = 512 } POOL_TYPE;
+typedef enum _POOL_TYPE {
+	NonPagedPool = 0,
+	PagedPool = 1,
+	NonPagedPoolNx = 512
+} POOL_TYPE;
 
 /* Paged pool only below DISPATCH_LEVEL. NULL when the pool is exhausted. */
 PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T size, ULONG tag);
@@ -20,8 +24,10 @@ void ExFreePoolWithTag(PVOID block, ULONG tag);
 void ExFreePool(PVOID block);
 
 void RtlInitUnicodeString(PUNICODE_STRING string, PCWSTR source);
-/* TRUE when equal; case-insensitive compares ASCII letters without regard to case. */
-BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN case_insensitive);
+/* TRUE when equal; case-insensitive compares ASCII letters without regard to
+ * case. */
+BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b,
+			      BOOLEAN case_insensitive);
 
 #define REG_NONE 0
 #define REG_SZ 1
@@ -38,8 +44,9 @@ BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN ca
 #define RTL_QUERY_REGISTRY_TYPECHECK 0x00000100u
 #define RTL_QUERY_REGISTRY_TYPECHECK_SHIFT 24
 
-typedef NTSTATUS RTL_QUERY_REGISTRY_ROUTINE(PWSTR name, ULONG type, PVOID data, ULONG length,
-					    PVOID context, PVOID entry_context);
+typedef NTSTATUS RTL_QUERY_REGISTRY_ROUTINE(PWSTR name, ULONG type, PVOID data,
+					    ULONG length, PVOID context,
+					    PVOID entry_context);
 typedef RTL_QUERY_REGISTRY_ROUTINE *PRTL_QUERY_REGISTRY_ROUTINE;
 
 typedef struct _RTL_QUERY_REGISTRY_TABLE {
@@ -52,11 +59,12 @@ typedef struct _RTL_QUERY_REGISTRY_TABLE {
 	ULONG DefaultLength;
 } RTL_QUERY_REGISTRY_TABLE, *PRTL_QUERY_REGISTRY_TABLE;
 
-/* Walks the table up to its all-zero entry. Only RTL_REGISTRY_ABSOLUTE paths and direct queries
- * (RTL_QUERY_REGISTRY_DIRECT) of REG_DWORD values are served; a direct REG_DWORD value is stored
- * as a ULONG at EntryContext. A missing key fails with STATUS_OBJECT_NAME_NOT_FOUND unless
- * RTL_REGISTRY_OPTIONAL is given; a missing value takes the entry's default, or fails with
- * STATUS_OBJECT_NAME_NOT_FOUND when the entry is required. */
+/* Walks the table up to its all-zero entry. Only RTL_REGISTRY_ABSOLUTE paths
+ * and direct queries (RTL_QUERY_REGISTRY_DIRECT) of REG_DWORD values are
+ * served; a direct REG_DWORD value is stored as a ULONG at EntryContext. A
+ * missing key fails with STATUS_OBJECT_NAME_NOT_FOUND unless
+ * RTL_REGISTRY_OPTIONAL is given; a missing value takes the entry's default, or
+ * fails with STATUS_OBJECT_NAME_NOT_FOUND when the entry is required. */
 NTSTATUS RtlQueryRegistryValues(ULONG relative_to, PCWSTR path,
 				PRTL_QUERY_REGISTRY_TABLE table, PVOID context,
 				PVOID environment);

@@ -1,4 +1,5 @@
-/* Basic kernel types with the widths of 64-bit Windows: ULONG is 32 bits, WCHAR 16 bits. */
+/* Basic kernel types with the widths of 64-bit Windows: ULONG is 32 bits, WCHAR
+ * 16 bits. */
 #ifndef WDM_TYPES_H
 #define WDM_TYPES_H
 
@@ -100,8 +101,8 @@ static inline PLIST_ENTRY RemoveHeadList(PLIST_ENTRY head)
 
 #define UNREFERENCED_PARAMETER(p) ((void)(p))
 
-#define CONTAINING_RECORD(address, type, field)                                \
-	((type *)((char *)(address) - offsetof(type, field)))
+#define CONTAINING_RECORD(address, type, field) \
+	((type *)((char *)(address)-offsetof(type, field)))
 
 #define RtlZeroMemory(dst, len) memset((dst), 0, (len))
 #define RtlCopyMemory(dst, src, len) memcpy((dst), (src), (len))
