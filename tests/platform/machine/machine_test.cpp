@@ -35,7 +35,7 @@ TEST_F(MachineFolder, DefaultPcHoldsAWindowsTreeAndTwoFixedDrives) {
     EXPECT_EQ("FAT32", pc.drive('D')->file_system);
     EXPECT_EQ(machine::DriveType::fixed, pc.drive('D')->type);
     EXPECT_EQ(nullptr, pc.drive('E'));
-    EXPECT_TRUE(fs::is_directory(pc.card_dir()));
+    EXPECT_TRUE(fs::is_regular_file(pc.card_dir() + "/device.json")); // a ready card
     EXPECT_EQ((root / "pc" / "card").string(), pc.card_dir());
 }
 
