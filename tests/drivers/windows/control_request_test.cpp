@@ -64,8 +64,8 @@ const std::vector<Passing>& passing() {
         {IOCTL_HW_TPM_CHECK_AUTHENTICATED_USER_AUM,
          0,
          0,
-         {0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212, 0x0312, 0x0412,
-          0x0512, 0x191C, 0x2A1C, 0x4B1C}},
+         {0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212, 0x0312, 0x0412, 0x0512,
+          0x191C, 0x2A1C, 0x4B1C}},
         {IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS,
          1,
          1035,
@@ -73,8 +73,8 @@ const std::vector<Passing>& passing() {
         {IOCTL_HW_TPM_SET_INTEGRITY_CONTROL_PARAMS,
          1035,
          0,
-         {0x0001, 0x0006, 0x0007, 0x0008, 0x000A, 0x000E, 0x0021, 0x0022, 0x0023, 0x0024,
-          0x2A01, 0x4B01}},
+         {0x0001, 0x0006, 0x0007, 0x0008, 0x000A, 0x000E, 0x0021, 0x0022, 0x0023, 0x0024, 0x2A01,
+          0x4B01}},
         {IOCTL_HW_TPM_MAINLOG_SEEK_RECORD, 4, 2, {0x0001, 0x000E}},
         {IOCTL_HW_TPM_MAINLOG_READ_RECORD, 0, 162, {0x0001, 0x000E, 0x000F}},
         {IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, 4, 2, {0x0001, 0x000E}},
@@ -94,13 +94,13 @@ const std::vector<Passing>& passing() {
         {IOCTL_HW_TPM_READ_IBUTTON_PAGE,
          2,
          34,
-         {0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212, 0x0312, 0x0412,
-          0x0512, 0x2A1C, 0x4B1C, 0x611C}},
+         {0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212, 0x0312, 0x0412, 0x0512,
+          0x2A1C, 0x4B1C, 0x611C}},
         {IOCTL_HW_TPM_WRITE_IBUTTON_PAGE,
          34,
          0,
-         {0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212, 0x0312, 0x0412,
-          0x0512, 0x2A1C, 0x4B1C, 0x611C}},
+         {0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212, 0x0312, 0x0412, 0x0512,
+          0x2A1C, 0x4B1C, 0x611C}},
         {IOCTL_HW_TPM_READ_DEVICE_ID_DATA, 0, 47, {0x000E}},
     };
     return table;
@@ -184,9 +184,9 @@ TEST_F(DriverTest, DeviceErrorIsUnexpectedForTheListReadAndPassedOnForTheWrite) 
     EXPECT_EQ(control(IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, {0}, 1035).status,
               HW_TPM_ERROR_UNEXPECTED);
     card_model::queue_faults(card, status_fault(0x0008));
-    EXPECT_EQ(control(IOCTL_HW_TPM_SET_INTEGRITY_CONTROL_PARAMS, std::vector<uint8_t>(1035), 0)
-                  .status,
-              HW_TPM_ERROR_UNEXPECTED);
+    EXPECT_EQ(
+        control(IOCTL_HW_TPM_SET_INTEGRITY_CONTROL_PARAMS, std::vector<uint8_t>(1035), 0).status,
+        HW_TPM_ERROR_UNEXPECTED);
 }
 
 TEST_F(DriverTest, ChannelTimeOutGivesTheChannelError) {
