@@ -13,6 +13,8 @@
 #include "vclock.h"
 
 extern "C" {
+#include <linux/fs.h>
+
 #include "lsim/irq_host.h"
 #include "lsim/module_host.h"
 #include "lsim/pci_host.h"
@@ -23,6 +25,8 @@ extern "C" {
 #include "lsim/vfs_host.h"
 #include "tvrl_main.h"
 }
+// The kernel's task macro; tests name the card's current user instead.
+#undef current
 
 // Memory of the simulated process: only these bytes are user space.
 class UserBuf {
