@@ -104,7 +104,7 @@ TEST_F(TpmDevice, RequestsCarryTheCardsRecordsBothWays) {
     ASSERT_EQ(tvrl_lpc_get_integrity_control_params(255, expected), 0);
     EXPECT_EQ(params[0], 255);
     EXPECT_EQ(params.bytes(1, 1034), std::vector<uint8_t>(expected, expected + 1034));
-    EXPECT_EQ(card_model::transactions(card_)[2].params, std::vector<uint8_t>{'*'});
+    EXPECT_EQ(card_model::transactions(card_)[2].params, (std::vector<uint8_t>{'*', 0}));
 
     UserBuf userdb(182);
     userdb[0] = 1;
