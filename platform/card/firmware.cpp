@@ -52,7 +52,9 @@ Answer test_hrng(Firmware& fw, const Bytes& p) {
     return reply({});
 }
 
-Answer test_command_route(Firmware&, const Bytes& p) {
+Answer test_command_route(Firmware& fw, const Bytes& p) {
+    if (fw.settings.route_test_fails)
+        return refuse(status_device_error);
     Bytes out(p.begin(), p.begin() + std::min(p.size(), route_test_size));
     for (uint8_t& b : out)
         b = static_cast<uint8_t>(~b);
@@ -164,6 +166,8 @@ std::optional<uint16_t> registered_slot(const Firmware& fw, const AumId& id) {
 Answer check_user_aum(Firmware& fw, const Bytes&) {
     if (auto refusal = reader_refusal(fw))
         return refuse(*refusal);
+    if (fw.settings.memory_error)
+        return refuse(status_no_memory);
     if (fw.settings.nv_memory_error)
         return refuse(status_device_error);
     if (fw.ibutton.medium == Medium::cdm)
@@ -194,6 +198,8 @@ std::optional<uint16_t> page_refusal(const Firmware& fw, uint16_t page) {
         return status_wrong_mode;
     if (auto refusal = reader_refusal(fw))
         return refusal;
+    if (fw.settings.memory_error)
+        return status_no_memory;
     if (fw.settings.nv_memory_error)
         return status_device_error;
     if (fw.ibutton.medium == Medium::cdm)
@@ -248,6 +254,8 @@ std::optional<uint16_t> list_refusal(const Firmware& fw, bool permitted) {
         return status_not_admin;
     if (!permitted)
         return status_not_permitted;
+    if (fw.settings.memory_error)
+        return status_no_memory;
     if (fw.settings.nv_memory_error)
         return status_device_error;
     return std::nullopt;
@@ -304,7 +312,7 @@ Answer update_os_integrity(Firmware& fw, const Bytes& p) {
     const uint16_t count = u16_at(p, 0);
     if (count > max_update_entries)
         return refuse(status_request_too_large);
-    if (count > fw.settings.os_integrity_capacity)
+    if (count > fw.settings.os_integrity_capacity || fw.settings.memory_error)
         return refuse(status_no_memory);
     return Answer{status_ok, {}, count * os_integrity_entry_size};
 }

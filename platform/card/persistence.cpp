@@ -49,24 +49,29 @@ json settings_json(const Settings& s) {
                 {"log_access_permitted", s.log_access_permitted},
                 {"userdb_read_permitted", s.userdb_read_permitted},
                 {"nv_memory_error", s.nv_memory_error},
+                {"memory_error", s.memory_error},
                 {"hrng_test_fails", s.hrng_test_fails},
+                {"route_test_fails", s.route_test_fails},
                 {"disabled_handlers", disabled},
                 {"os_integrity_capacity", s.os_integrity_capacity}};
 }
 
+// Settings missing from an older folder keep their defaults.
 Settings settings_from(const json& j) {
     Settings s;
-    s.mode_ok = j.at("mode_ok").get<bool>();
-    s.os_mode = j.at("os_mode").get<bool>();
-    s.list_read_permitted = j.at("list_read_permitted").get<bool>();
-    s.list_write_permitted = j.at("list_write_permitted").get<bool>();
-    s.log_access_permitted = j.at("log_access_permitted").get<bool>();
-    s.userdb_read_permitted = j.at("userdb_read_permitted").get<bool>();
-    s.nv_memory_error = j.at("nv_memory_error").get<bool>();
-    s.hrng_test_fails = j.at("hrng_test_fails").get<bool>();
-    for (const json& c : j.at("disabled_handlers"))
+    s.mode_ok = j.value("mode_ok", s.mode_ok);
+    s.os_mode = j.value("os_mode", s.os_mode);
+    s.list_read_permitted = j.value("list_read_permitted", s.list_read_permitted);
+    s.list_write_permitted = j.value("list_write_permitted", s.list_write_permitted);
+    s.log_access_permitted = j.value("log_access_permitted", s.log_access_permitted);
+    s.userdb_read_permitted = j.value("userdb_read_permitted", s.userdb_read_permitted);
+    s.nv_memory_error = j.value("nv_memory_error", s.nv_memory_error);
+    s.memory_error = j.value("memory_error", s.memory_error);
+    s.hrng_test_fails = j.value("hrng_test_fails", s.hrng_test_fails);
+    s.route_test_fails = j.value("route_test_fails", s.route_test_fails);
+    for (const json& c : j.value("disabled_handlers", json::array()))
         s.disabled_handlers.push_back(uncode(c));
-    s.os_integrity_capacity = j.at("os_integrity_capacity").get<uint32_t>();
+    s.os_integrity_capacity = j.value("os_integrity_capacity", s.os_integrity_capacity);
     return s;
 }
 

@@ -139,7 +139,9 @@ struct Settings {
     bool log_access_permitted = true;  // false: 0x0001 on log seeks and reads
     bool userdb_read_permitted = true; // false: 0x4B01 on user-database reads
     bool nv_memory_error = false;      // true: 0x0008 where the command knows that status
+    bool memory_error = false;         // true: 0x0006 where the command knows that status
     bool hrng_test_fails = false;      // true: the HRNG self-test reports 0x0008
+    bool route_test_fails = false;     // true: the route test reports 0x0008
     std::vector<uint16_t> disabled_handlers; // command codes answered with 0x000E
     uint32_t os_integrity_capacity = 1024;   // entries the card can hold
 };

@@ -1,8 +1,11 @@
 #include "default_pc.hpp"
 #include "registry_default.hpp"
 
+#include <card_model.h>
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -34,8 +37,11 @@ void write_system_tree(const Machine& pc) {
     fs::create_directories(c / "Program Files" / "Tavrel");
 }
 
-void write_card_folder(const Machine& pc) {
-    fs::create_directories(pc.card_dir());
+// The card as it leaves the factory: device identification, users, logs.
+void write_card_state(const Machine& pc) {
+    std::unique_ptr<card, decltype(&card_destroy)> fresh(card_create(), card_destroy);
+    if (!fresh || card_save_state(fresh.get(), pc.card_dir().c_str()) != 0)
+        throw std::runtime_error("can't write the card's state in " + pc.card_dir());
 }
 
 // The hive files of the registry and the table that mounts them.
@@ -78,7 +84,7 @@ Config default_config() {
 void write_default_content(const Machine& pc) {
     write_drive_folders(pc);
     write_system_tree(pc);
-    write_card_folder(pc);
+    write_card_state(pc);
     write_registry(pc);
 }
 

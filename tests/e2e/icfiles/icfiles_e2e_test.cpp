@@ -28,9 +28,8 @@ protected:
     }
 
     template <typename Change> void change_pc(Change change) {
-        machine::Machine machine = pc.machine();
-        change(machine.config());
-        machine.save();
+        change(pc.config());
+        pc.apply();
     }
 
     TestPc pc;

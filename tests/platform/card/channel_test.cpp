@@ -198,3 +198,52 @@ TEST_F(ChannelTest, LogsClearedDuringATransaction) {
     EXPECT_EQ(frame->status(), 0);
     EXPECT_TRUE(card_model::transactions(card).empty());
 }
+
+namespace {
+
+void count_rises(void* ctx, int level) {
+    if (level)
+        ++*static_cast<int*>(ctx);
+}
+
+} // namespace
+
+TEST_F(ChannelTest, ReplyArrivingOnTheClockRaisesAnUnmaskedLine) {
+    int rises = 0;
+    card_set_irq_handler(card, count_rises, &rises);
+    card_ctrl_write16(card, reg_mask, st_reply_ready);
+    host.send_command(cmd_device_id, {});
+    EXPECT_EQ(rises, 0);
+    vclock_advance_ns(VCLOCK_NS_PER_MS);
+    EXPECT_EQ(rises, 1);
+    EXPECT_EQ(card_irq_line(card), 1);
+}
+
+// Whatever a host has written, a FIFO reset and an acknowledgement bring the channel back.
+TEST_F(ChannelTest, ChannelRecoversFromRandomWrites) {
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint16_t>(seed >> 16);
+    };
+    const uint16_t words[] = {0x8001, 0x803E, 0x003E, 0x8000, 0x0501, 0x0F01, 0x0600, 0x0000};
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            const uint16_t r = next();
+            if (r % 16 == 0)
+                card_ctrl_write16(card, reg_status, r % 32 ? ctl_doorbell : ctl_reply_ack);
+            else if (r % 16 == 1)
+                card_ctrl_read16(card, reg_fifo);
+            else if (r % 16 == 2)
+                vclock_advance_ns(VCLOCK_NS_PER_MS * (r % 5));
+            else
+                card_ctrl_write16(card, reg_fifo, r % 3 ? words[r % 8] : next());
+        }
+        card_ctrl_write16(card, reg_status, ctl_fifo_reset);
+        card_ctrl_write16(card, reg_status, ctl_reply_ack);
+        const Result r = host.short_command(cmd_device_id);
+        ASSERT_TRUE(r.ok) << round;
+        ASSERT_EQ(r.status, 0) << round;
+        ASSERT_EQ(r.data.size(), 48u) << round;
+    }
+}

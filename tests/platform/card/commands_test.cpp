@@ -43,6 +43,13 @@ TEST_F(CommandsTest, DeviceIdentificationIs47BytesInTheStatusFrame) {
     EXPECT_EQ(r.data[47], 0);
 }
 
+TEST_F(CommandsTest, FailedRouteTest) {
+    fw().settings.route_test_fails = true;
+    const Result r = host.short_command(cmd_route, Bytes(122, 0x55));
+    EXPECT_EQ(r.status, 0x0008);
+    EXPECT_TRUE(r.data.empty());
+}
+
 TEST_F(CommandsTest, HrngTestJudgesItsModeLetter) {
     struct Case {
         uint8_t letter;
@@ -172,6 +179,8 @@ TEST_F(CommandsTest, ListLocationRefusals) {
          '*', 0x0000, 0x2A01},
         {"NV memory", [](card_model::Firmware& f) { f.settings.nv_memory_error = true; }, 'K',
          0x0008, 0x0008},
+        {"memory", [](card_model::Firmware& f) { f.settings.memory_error = true; }, '*', 0x0006,
+         0x0006},
         {"letter", [](card_model::Firmware&) {}, 'k', 0x000A, 0x000A},
         {"disabled",
          [](card_model::Firmware& f) {
@@ -291,6 +300,17 @@ TEST_F(CommandsTest, AttachedIButtonDecidesAumCheckAndPageAccess) {
                   c.page_status)
             << c.name;
     }
+}
+
+TEST_F(CommandsTest, CardErrorsOnAumCheckAndPageAccess) {
+    fw().ibutton.medium = Medium::other;
+    fw().settings.nv_memory_error = true;
+    EXPECT_EQ(host.short_command(cmd_check_aum).status, 0x0008);
+    EXPECT_EQ(host.short_command(cmd_ibutton_read_page, u16le(0)).status, 0x0008);
+    fw().settings.memory_error = true;
+    EXPECT_EQ(host.short_command(cmd_check_aum).status, 0x0006);
+    EXPECT_EQ(host.short_command(cmd_ibutton_write_page, concat(u16le(0), Bytes(32, 0))).status,
+              0x0006);
 }
 
 TEST_F(CommandsTest, PlainIButtonPagesAreWrittenAndReadBack) {

@@ -137,6 +137,27 @@ TEST_F(PersistenceTest, FailedLoadLeavesTheCardUnchanged) {
     EXPECT_EQ(fw().device.serial, 77);
 }
 
+TEST_F(PersistenceTest, SettingsMissingFromTheFolderKeepTheirDefaults) {
+    fw().settings.nv_memory_error = true;
+    ASSERT_EQ(card_save_state(card, dir.c_str()), 0);
+    const std::string device = read_file(dir / "device.json");
+    const size_t settings = device.find("\"settings\"");
+    ASSERT_NE(settings, std::string::npos);
+    fw().settings.nv_memory_error = false;
+    fw().device.serial = 5;
+
+    std::ofstream(dir / "device.json") << std::string(device).replace(settings, 10, "\"ignored\"");
+    EXPECT_EQ(card_load_state(card, dir.c_str()), -1) << "no settings object at all";
+    EXPECT_EQ(fw().device.serial, 5);
+
+    std::ofstream(dir / "device.json")
+        << std::string(device).replace(settings, 10, "\"settings\": {}, \"old\"");
+    ASSERT_EQ(card_load_state(card, dir.c_str()), 0);
+    EXPECT_FALSE(fw().settings.nv_memory_error);
+    EXPECT_TRUE(fw().settings.mode_ok);
+    EXPECT_EQ(fw().device.serial, 1042);
+}
+
 TEST_F(PersistenceTest, SaveIntoAnUnwritablePlaceFails) {
     const fs::path file = dir / "a-file";
     fs::create_directories(dir);

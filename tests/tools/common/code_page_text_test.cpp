@@ -76,12 +76,16 @@ TEST(CodePageTextBeforeVista, Cp866TextIsLeftAsItIs) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
-            win32::TemporaryPc pc;
-            pc.config().os.major = 5;
-            pc.apply();
-            std::string shown;
-            const bool ok = cp866_to_ansi(shown, "\x8F\xE0\xA8");
-            std::exit(ok && !is_vista_or_later() && shown == "\x8F\xE0\xA8" ? 0 : 1);
+            bool left_as_it_is = false;
+            {
+                win32::TemporaryPc pc;
+                pc.config().os.major = 5;
+                pc.apply();
+                std::string shown;
+                const bool ok = cp866_to_ansi(shown, "\x8F\xE0\xA8");
+                left_as_it_is = ok && !is_vista_or_later() && shown == "\x8F\xE0\xA8";
+            }
+            std::exit(left_as_it_is ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

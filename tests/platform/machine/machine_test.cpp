@@ -1,0 +1,96 @@
+#include "machine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MachineFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavrel-machine-XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+        root = pattern;
+    }
+    void TearDown() override {
+        unsetenv("TAVREL_MACHINE");
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+TEST_F(MachineFolder, DefaultPcHoldsAWindowsTreeAndTwoFixedDrives) {
+    const machine::Machine pc = machine::Machine::create_default((root / "pc").string());
+    for (const char* file : {"Windows/notepad.exe", "Windows/System32/config/SYSTEM",
+                             "Windows/System32/config/SOFTWARE", "Users/Administrator/ntuser.dat"})
+        EXPECT_TRUE(fs::is_regular_file(pc.drive_dir('C') + "/" + file)) << file;
+    ASSERT_NE(nullptr, pc.drive('C'));
+    ASSERT_NE(nullptr, pc.drive('D'));
+    EXPECT_EQ("NTFS", pc.drive('C')->file_system);
+    EXPECT_EQ("FAT32", pc.drive('D')->file_system);
+    EXPECT_EQ(machine::DriveType::fixed, pc.drive('D')->type);
+    EXPECT_EQ(nullptr, pc.drive('E'));
+    EXPECT_TRUE(fs::is_regular_file(pc.card_dir() + "/device.json")); // a ready card
+    EXPECT_EQ((root / "pc" / "card").string(), pc.card_dir());
+}
+
+TEST_F(MachineFolder, ConfigurationSurvivesSaveAndOpen) {
+    machine::Machine pc = machine::Machine::create_default((root / "pc").string());
+    pc.config().os = {5, 1, 2600, "Service Pack 3"};
+    pc.config().drives.push_back(
+        {'F', machine::DriveType::removable, "FAT16", 0x1234, false, "USB"});
+    pc.config().failing_calls = {{"CheckTokenMembership", 5}};
+    pc.config().environment["X"] = "y";
+    pc.save();
+    const machine::Config c = machine::Machine::open(pc.dir()).config();
+    EXPECT_EQ(5u, c.os.major);
+    EXPECT_EQ("Service Pack 3", c.os.service_pack);
+    ASSERT_EQ(3u, c.drives.size());
+    EXPECT_EQ(machine::DriveType::removable, c.drives[2].type);
+    EXPECT_EQ(0x1234u, c.drives[2].serial);
+    EXPECT_FALSE(c.drives[2].raw_access);
+    EXPECT_EQ(5u, c.failing_calls.at("CheckTokenMembership"));
+    EXPECT_EQ("y", c.environment.at("X"));
+    EXPECT_EQ(pc.config().drives[0].serial, c.drives[0].serial);
+}
+
+TEST_F(MachineFolder, BadConfigurationIsRefusedWithItsReason) {
+    fs::create_directories(root / "pc");
+    std::ofstream(root / "pc" / "config.json")
+        << R"({"drives": [{"letter": "C", "type": "floppy"}]})";
+    try {
+        machine::Machine::open((root / "pc").string());
+        FAIL() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("floppy")) << e.what();
+    }
+}
+
+TEST_F(MachineFolder, CurrentPcIsCreatedOnFirstUseOnlyInAnEmptyFolder) {
+    setenv("TAVREL_MACHINE", (root / "first").c_str(), 1);
+    EXPECT_EQ((root / "first").string(), machine::current_machine_dir());
+    const machine::Machine created = machine::Machine::current();
+    EXPECT_TRUE(fs::exists(root / "first" / "config.json"));
+    fs::create_directories(root / "other");
+    std::ofstream(root / "other" / "unrelated.txt") << "keep";
+    setenv("TAVREL_MACHINE", (root / "other").c_str(), 1);
+    EXPECT_THROW(machine::Machine::current(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(root / "other" / "config.json"));
+}
+
+TEST_F(MachineFolder, InitRefusesAFolderInUse) {
+    const std::string program = TAVREL_MACHINE_PROGRAM;
+    const std::string dir = (root / "pc").string();
+    EXPECT_EQ(0, std::system((program + " init " + dir + " >/dev/null").c_str()));
+    EXPECT_TRUE(fs::exists(dir + "/config.json"));
+    EXPECT_NE(0, std::system((program + " init " + dir + " 2>/dev/null").c_str()));
+    setenv("TAVREL_MACHINE", dir.c_str(), 1);
+    EXPECT_EQ(0, std::system((program + " show >/dev/null").c_str()));
+}
+
+} // namespace
