@@ -24,6 +24,7 @@ struct sim_function {
     std::map<int, u32> config; // configuration dwords by offset
     std::map<u32, u32> window; // bridge BAR0 window registers
     pci_driver* driver = nullptr;
+    int probe_result = -ENODEV; // no driver probed it yet
     bool enabled = false;
     bool master = false;
 };
@@ -77,7 +78,8 @@ void try_bind(sim_function& f, pci_driver* drv) {
         return;
     for (const pci_device_id* id = drv->id_table; id && id->vendor; ++id) {
         if (matches(*id, f.dev)) {
-            if (drv->probe(&f.dev, id) == 0)
+            f.probe_result = drv->probe(&f.dev, id);
+            if (f.probe_result == 0)
                 f.driver = drv;
             return;
         }
@@ -267,6 +269,11 @@ int lsim_pci_suspend(pci_dev* dev) {
     if (!f->driver->suspend)
         return 0;
     return f->driver->suspend(dev, pm_message_t{2});
+}
+
+int lsim_pci_probe_result(const pci_dev* dev) {
+    sim_function* f = function_of(dev);
+    return f ? f->probe_result : -ENODEV;
 }
 
 int lsim_pci_is_bound(const pci_dev* dev) {
