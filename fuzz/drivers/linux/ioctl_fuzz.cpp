@@ -89,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (user)
         lsim_user_unmap(buf.data());
     lsim_printk_clear();
+    card_model::clear_logs(bench.card);
     return 0;
 }
