@@ -44,3 +44,8 @@ echo "== icregs: the registry list as text"
 "$icregs" -i "$registry_list" -t
 echo "== icregs: the registry list as CSV"
 "$icregs" -i "$registry_list" -c
+
+# The Linux module's command channel on the same card: route test, identification, HRNG
+# self-test and the sizes of both logs.
+echo "== tvrl_tpm: card commands through the Linux command channel"
+"$bin/platform/demo/tavrel-demo"
