@@ -165,12 +165,12 @@ static NTSTATUS win_bring_up(struct win_fdo_extension *ext)
 
 	if (new_threads)
 		status = win_start_threads(ext);
-	if (!NT_SUCCESS(status))
-		return status;
-	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
-	win_sd_write(ext, SDM_REG_INT_ENABLE, 0);
-	if (new_interrupt)
-		status = win_connect_interrupt(ext);
+	if (NT_SUCCESS(status)) {
+		win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
+		win_sd_write(ext, SDM_REG_INT_ENABLE, 0);
+		if (new_interrupt)
+			status = win_connect_interrupt(ext);
+	}
 	if (NT_SUCCESS(status) && win_sd_controller_init(ext))
 		status = STATUS_DEVICE_POWER_FAILURE;
 	if (NT_SUCCESS(status))
@@ -179,7 +179,6 @@ static NTSTATUS win_bring_up(struct win_fdo_extension *ext)
 		return status;
 	if (new_interrupt && ext->interrupt)
 		win_disconnect_interrupt(ext);
-	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
 	if (new_threads)
 		win_stop_threads(ext);
 	return status;
@@ -198,12 +197,13 @@ NTSTATUS win_start_device(PDEVICE_OBJECT device, PIRP irp)
 				     .AllocatedResourcesTranslated);
 	if (NT_SUCCESS(status)) {
 		status = win_check_card(ext);
+		if (NT_SUCCESS(status))
+			status = win_bring_up(ext);
+		/* A card that is not in service raises no interrupt. */
 		if (!NT_SUCCESS(status))
 			win_ctrl_write(ext, FPGA_REG_IRQ_MASK,
 				       FPGA_IRQ_MASK_NONE);
 	}
-	if (NT_SUCCESS(status))
-		status = win_bring_up(ext);
 	irp->IoStatus.Status = status;
 	irp->IoStatus.Information = 0;
 	IoCompleteRequest(irp, IO_NO_INCREMENT);

@@ -27,12 +27,12 @@ void free_thread(void* object) {
 void thread_finished(_KTHREAD* thread) {
     if (KeGetCurrentIrql() != PASSIVE_LEVEL)
         wdm::bugcheck("a system thread ended above PASSIVE_LEVEL");
+    --running_threads;
     {
         std::lock_guard<std::mutex> guard(wdm::dispatcher_lock());
         thread->Header.SignalState = 1;
         wdm::dispatcher_changed().notify_all();
     }
-    --running_threads;
     ObDereferenceObject(thread);
 }
 
