@@ -189,6 +189,32 @@ TEST_F(RegistryAdd, AStaleMountIsUnloadedAtStart) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_USERS, "$$$icregs$$$", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
+// A privilege that cannot be looked up is told and not adjusted with an unset value.
+TEST_F(RegistryAdd, AFailedPrivilegeLookupAdjustsNothing) {
+    pc().config().failing_calls["LookupPrivilegeValueA"] = ERROR_NO_SUCH_PRIVILEGE;
+    pc().apply();
+    ::testing::internal::CaptureStderr();
+    RegistryListDb db;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: can't set up process privileges.\nError: can't set up process privileges.\n");
+    EXPECT_FALSE(win32::privilege_enabled(SE_BACKUP_NAME));
+    EXPECT_FALSE(win32::privilege_enabled(SE_RESTORE_NAME));
+}
+
+TEST_F(RegistryAdd, PrivilegesTheAccountLacksAreTold) {
+    pc().config().privileges.erase(SE_BACKUP_NAME);
+    pc().apply();
+    ::testing::internal::CaptureStderr();
+    RegistryListDb db;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: can't set up process privileges.\n");
+    EXPECT_TRUE(win32::privilege_enabled(SE_RESTORE_NAME));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(db.add_hive_record("C:\\Users\\Default\\NTUSER.DAT", "", ""));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Error: Can't access registry file C:\\Users\\Default\\NTUSER.DAT."));
+}
+
 TEST_F(RegistryAdd, AStaleMountThatStaysIsReported) {
     ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "$$$icregs$$$", "C:\\Users\\Default\\NTUSER.DAT"),
               ERROR_SUCCESS);
