@@ -148,7 +148,8 @@ void wdm_host_stop(void) {
     if (!h.card)
         return;
     for (Handle* handle : h.handles) {
-        ObDereferenceObject(handle->device);
+        if (handle->device)
+            ObDereferenceObject(handle->device);
         handle->device = nullptr;
     }
     wdm_pnp_send(h.pdo, IRP_MN_QUERY_REMOVE_DEVICE);
