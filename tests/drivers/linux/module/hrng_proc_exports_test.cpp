@@ -1,5 +1,7 @@
 // /dev/hw_tpm_rng, /proc/hw_tpm and the exported functions over the card model.
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "module_fixture.hpp"
 
@@ -55,6 +57,25 @@ TEST_F(Interfaces, StalledGeneratorGivesEioAfterTwelveSecondsAndFreesTheLock) {
     EXPECT_EQ(log_lines(), std::vector<std::string>{"3 tvrl_tpm: timeout reading HRNG."});
     card_model::hardware_faults(card_).hrng_stall_until_ns = 0;
     EXPECT_EQ(rng.read(buf, 4), 4);
+}
+
+TEST_F(Interfaces, ReaderWaitingForTheLockGivesUpOnASignal) {
+    card_model::hardware_faults(card_).hrng_stall_until_ns = UINT64_MAX;
+    vclock_hold(true);
+    std::atomic<ssize_t> first{1};
+    uint8_t a[2], b[2];
+    std::thread holder([&] { first = hw_tpm_read_hrng_data(a, 2); });
+    while (vclock_sleepers() == 0)
+        std::this_thread::yield(); // the first reader holds the lock and polls
+    lsim_set_signal_pending(1);
+    EXPECT_EQ(hw_tpm_read_hrng_data(b, 2), -4);
+    lsim_set_signal_pending(0);
+    card_model::hardware_faults(card_).hrng_stall_until_ns = 0;
+    vclock_advance_ns(VCLOCK_NS_PER_MS);
+    holder.join();
+    vclock_hold(false);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(hw_tpm_read_hrng_data(b, 2), 2);
 }
 
 TEST_F(Interfaces, RngDeviceAnswersOnlyTheSelfTest) {

@@ -7,6 +7,7 @@
 #include "sd_blkdev_double.hpp"
 
 extern "C" {
+#include "hw_tpm_exports.h"
 #include "lsim/io_bus.h"
 #include "tvrl_blkdev.h"
 #include "tvrl_fpga_io.h"
@@ -198,6 +199,8 @@ TEST_P(ProbeFailure, LogsItsLineReleasesEverythingAndLetsTheNextProbeSucceed) {
     release_region(0xE100, 1);
     release_mem_region(0xFEB00100, 16);
     expect_nothing_held();
+    uint8_t bytes[2];
+    EXPECT_EQ(hw_tpm_read_hrng_data(bytes, 2), -19);
 
     // A clean start: the next probe of a working card succeeds.
     unload();
@@ -347,6 +350,25 @@ TEST_F(ProbeTest, MissingLoopbackInterruptTimesOutAfterOneSecond) {
     EXPECT_LT(vclock_now_ns(), 1200 * VCLOCK_NS_PER_MS);
 }
 
+TEST_F(ProbeTest, NothingOfAnEarlierCardCarriesOverToTheNextProbe) {
+    ASSERT_EQ(load(), 0);
+    ASSERT_EQ(tvrl_pci_ctrl_read, fpga_ctrl_read_mem);
+    ASSERT_EQ(lb_irq_served, 1);
+    unload();
+    lsim_pci_remove_all();
+    card_destroy(card_);
+    card_ = card_create();
+    card_set_revision(card_, 0xD004);
+    card_model::hardware_faults(card_).loopback_irq_suppressed = true;
+    dev_ = nullptr;
+    plug();
+    // The port loopback of the new card runs on the port accessors, and its missing loopback
+    // interrupt is not mistaken for the earlier card's.
+    EXPECT_EQ(load(), -5);
+    EXPECT_EQ(log_lines().back(), "3 tvrl_tpm: loopback interrupt timeout.");
+    EXPECT_EQ(tvrl_pci_ctrl_read, fpga_ctrl_read_io);
+}
+
 TEST_F(ProbeTest, SecondCardIsRefusedAndTheFirstKeepsWorking) {
     plug();
     struct card* second = card_create();
@@ -377,7 +399,7 @@ TEST_F(ProbeTest, SuspendIsAlwaysRefused) {
     EXPECT_EQ(lsim_pci_suspend(dev_), -1);
 }
 
-TEST_F(ProbeTest, InterruptHandlerClaimsOnlyEnabledSourcesOfTheCard) {
+TEST_F(ProbeTest, CardInterruptsReachTheHandlerOnTheSharedLine) {
     ASSERT_EQ(load(), 0);
     int other_device = 0;
     ASSERT_EQ(lsim_request_foreign_irq(300, &other_device), 0);
@@ -403,13 +425,6 @@ TEST_F(ProbeTest, InterruptHandlerClaimsOnlyEnabledSourcesOfTheCard) {
         EXPECT_EQ(pending, 0x0400);
     card_sd_write32(card_, 60, 0);
 
-    // A source whose mask bit is clear is not the card's interrupt.
-    sd_double::reset();
-    card_ctrl_write16(card_, 6, 0x8000);
-    card_sd_write32(card_, 60, 0x2000000);
-    EXPECT_EQ(tvrl_irq_handler(300, &tvrl_int_line), IRQ_NONE);
-    EXPECT_TRUE(sd_double::irq_calls.empty());
-    card_sd_write32(card_, 60, 0);
     free_irq(300, &other_device);
 }
 
@@ -419,6 +434,58 @@ TEST_F(ProbeTest, InterruptNumberAboveByteRangeIsKept) {
     EXPECT_EQ(tvrl_int_line, 0x1234u);
     EXPECT_EQ(lsim_irq_handler_count(0x1234), 1);
     EXPECT_EQ(lsim_irq_handler_count(0x34), 0);
+}
+
+// A control block whose status and mask the test sets, in place of the card's ports.
+struct FakeControl {
+    uint16_t status = 0;
+    uint16_t mask = 0;
+    std::vector<uint16_t> control_words;
+};
+FakeControl fake_control;
+
+uint32_t fake_read(void*, uint32_t off, unsigned) {
+    return off == 4 ? fake_control.status : off == 6 ? fake_control.mask : 0xFFFF;
+}
+
+void fake_write(void*, uint32_t off, uint32_t value, unsigned) {
+    if (off == 4)
+        fake_control.control_words.push_back(static_cast<uint16_t>(value));
+}
+
+TEST_F(ProbeTest, InterruptHandlerMatrixOfPendingSources) {
+    struct Row {
+        uint16_t status, mask;
+        irqreturn_t result;
+        bool sd_work; // handed to the SD-master interrupt work
+        bool loopback_ack;
+    };
+    const std::vector<Row> rows = {
+        {0x0000, 0x9400, IRQ_NONE, false, false},   {0x0400, 0x9400, IRQ_HANDLED, true, false},
+        {0x1000, 0x9400, IRQ_HANDLED, true, false}, {0x1400, 0x9400, IRQ_HANDLED, true, false},
+        {0x8000, 0x9400, IRQ_HANDLED, false, true}, {0x9400, 0x9400, IRQ_HANDLED, true, true},
+        {0x9400, 0x0000, IRQ_NONE, false, false},   {0x0400, 0x8000, IRQ_NONE, false, false},
+        {0x006C, 0xFFFF, IRQ_NONE, false, false}, // channel and HRNG bits are no interrupt
+    };
+    cfg_.bar[2].kind = LSIM_BAR_NONE; // port accessors, so the fake block below is used
+    ASSERT_EQ(load(), 0);
+    lsim_io_unmap_ports(0xE000);
+    lsim_io_handler h{fake_read, fake_write, nullptr};
+    ASSERT_EQ(lsim_io_map_ports(0xE000, 0x40, &h), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << std::hex << row.status << "/" << row.mask);
+        fake_control = {row.status, row.mask, {}};
+        sd_double::reset();
+        lb_irq_served = 0;
+        EXPECT_EQ(tvrl_irq_handler(300, &tvrl_int_line), row.result);
+        if (row.sd_work)
+            EXPECT_EQ(sd_double::irq_calls, std::vector<uint16_t>{uint16_t(row.status & row.mask)});
+        else
+            EXPECT_TRUE(sd_double::irq_calls.empty());
+        EXPECT_EQ(lb_irq_served, row.loopback_ack ? 1 : 0);
+        EXPECT_EQ(fake_control.control_words,
+                  row.loopback_ack ? std::vector<uint16_t>{0x0202} : std::vector<uint16_t>{});
+    }
 }
 
 } // namespace

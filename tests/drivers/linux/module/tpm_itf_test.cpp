@@ -1,5 +1,6 @@
 // /dev/hw_tpm as a program uses it: the request codes, checked copies, refusals, exclusive open,
 // and the files that outlive the card.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -188,6 +189,26 @@ TEST_F(TpmDevice, CompatRequestsAreServedTheSameWay) {
     EXPECT_EQ(lsim_compat_ioctl(f.get(), HW_TPM_IOC_READ_IBUTTON_ID_SN, id.arg()),
               f.ioctl(HW_TPM_IOC_READ_IBUTTON_ID_SN, id));
     EXPECT_EQ(lsim_compat_ioctl(f.get(), 0xC0045500, id.arg()), -25);
+}
+
+TEST_F(TpmDevice, ParallelRequestsOfOneFileEachGetTheirOwnAnswer) {
+    OpenFile f("/dev/hw_tpm");
+    uint8_t expected[47];
+    ASSERT_EQ(tvrl_lpc_read_device_id_data(expected), 0);
+    std::atomic<int> failures{0};
+    auto worker = [&] {
+        UserBuf id(47);
+        for (int i = 0; i < 20; ++i) {
+            std::fill(id.data(), id.data() + 47, 0);
+            if (f.ioctl(HW_TPM_IOC_READ_DEVICE_ID_DATA, id) != 0 ||
+                id.bytes(0, 47) != std::vector<uint8_t>(expected, expected + 47))
+                ++failures;
+        }
+    };
+    std::thread a(worker), b(worker);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(TpmDevice, SecondOpenerIsRefusedWithoutWaitingOrWaitsForTheRelease) {
