@@ -2,7 +2,9 @@
 // the interrupt path and removal.
 #include "pnp_fixture.hpp"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -328,4 +330,31 @@ TEST_F(PnpTest, InterruptRunsTheServiceRoutineAndTheDpc) {
     EXPECT_EQ(card_ctrl_read16(card, 4) & 0x8000, 0);
     EXPECT_EQ(card_ctrl_read16(card, 6), 0x0400);
     EXPECT_EQ(card_irq_line(card), 0);
+}
+
+// The card model's slot is empty; an insertion is reported to the driver once, and the empty slot
+// then raises the removal by itself.
+TEST_F(PnpTest, CardInsertedAndPulledAgainIsForgotten) {
+    ASSERT_EQ(add_and_start(), STATUS_SUCCESS);
+    card_sd_write32(card, 4, 0x0BFF); // a card's bus and clock settings
+    card_model::clear_logs(card);
+    falsify.sd_status = 0x800000;
+    falsify.sd_irq_reads = 1;
+    wdm_interrupt_line_set(resources.vector, 1);
+    for (int i = 0; i < 2000 && (falsify.sd_status || ext()->card_detect_busy ||
+                                 (card_sd_read32(card, 60) & 0x800000u) == 0);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wdm_interrupt_quiesce();
+    std::vector<uint32_t> enables;
+    for (const auto& access : card_model::register_log(card))
+        if (access.kind == card_model::Access::sd_write32 && access.offset == 60)
+            enables.push_back(access.value & 0x2800000u);
+    EXPECT_EQ(enables, (std::vector<uint32_t>{0x2000000u, 0x800000u}));
+    EXPECT_FALSE(ext()->card_present);
+    EXPECT_FALSE(ext()->card_detect_busy);
+    // Four-bit bus off, identification divider and clock on; other bits stay.
+    EXPECT_EQ(card_sd_read32(card, 4) & 0xFFFu, 0x351u);
+    EXPECT_EQ(card_ctrl_read16(card, 6), 0x0400);
+    EXPECT_EQ(ext()->child, nullptr);
 }

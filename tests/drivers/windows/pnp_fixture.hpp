@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
         struct card* card = nullptr;
         bool loopback = false;
         bool mask = false;
+        ULONG vector = 0;
+        std::atomic<int> sd_irq_reads{0};   // status reads that report the SD master's request
+        std::atomic<uint32_t> sd_status{0}; // reported once as the SD master's status
     };
 
 protected:
@@ -34,13 +38,24 @@ protected:
             return static_cast<uint16_t>(value ^ 1);
         if (offset == 6 && f->mask)
             return 0;
+        if (offset == 4 && f->sd_irq_reads > 0) {
+            --f->sd_irq_reads;
+            return static_cast<uint16_t>(value | 0x0400);
+        }
         return value;
     }
+    // Writing the mask drops a line that only the falsified status had raised.
     static void write16(void* ctx, uint16_t offset, uint16_t value) {
-        card_ctrl_write16(static_cast<Falsify*>(ctx)->card, offset, value);
+        auto* f = static_cast<Falsify*>(ctx);
+        card_ctrl_write16(f->card, offset, value);
+        if (offset == 6)
+            wdm_interrupt_line_set(f->vector, card_irq_line(f->card));
     }
     static uint32_t sd_read(void* ctx, uint16_t offset) {
-        return card_sd_read32(static_cast<Falsify*>(ctx)->card, offset);
+        auto* f = static_cast<Falsify*>(ctx);
+        if (offset == 52 && f->sd_status)
+            return f->sd_status.exchange(0);
+        return card_sd_read32(f->card, offset);
     }
     static void sd_write(void* ctx, uint16_t offset, uint32_t value) {
         card_sd_write32(static_cast<Falsify*>(ctx)->card, offset, value);
@@ -55,6 +70,7 @@ protected:
         card = card_create();
         falsify.card = card;
         resources = wdm_host_default_resources();
+        falsify.vector = resources.vector;
         static const wdm_port_ops ctrl = {read16, write16, nullptr, nullptr};
         static const wdm_port_ops sd = {nullptr, nullptr, sd_read, sd_write};
         wdm_port_map(resources.ports[0].start, 256, &ctrl, &falsify);
