@@ -8,6 +8,8 @@
 #include <card_model.h>
 #include <wdm_host.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -62,6 +64,14 @@ bool save_card(const struct card* card) {
     return card_save_state(card, pc().card_dir().c_str()) == 0;
 }
 
+// Set once the driver is unloaded at exit: handles still open then have nothing left to close.
+std::atomic<bool> driver_stopped{false};
+
+void stop_driver() {
+    driver_stopped = true;
+    wdm_host_stop();
+}
+
 // Starts the driver on the first open; false with the last error when it cannot.
 bool start_driver(Session& s) {
     CardStateLock lock(s.lock);
@@ -81,12 +91,17 @@ bool start_driver(Session& s) {
         return false;
     }
     s.started = true;
+    // The driver's threads end before the process does, else its exit waits on them.
+    std::atexit(stop_driver);
     return true;
 }
 
 struct Device : Object {
     explicit Device(void* handle) : handle(handle) {}
-    ~Device() override { wdm_host_close(handle); }
+    ~Device() override {
+        if (!driver_stopped)
+            wdm_host_close(handle);
+    }
     void* handle;
 };
 
