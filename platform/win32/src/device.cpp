@@ -7,6 +7,7 @@
 
 #include <card_model.h>
 #include <wdm_host.h>
+#include <wdm_sim.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -70,6 +71,7 @@ std::atomic<bool> driver_stopped{false};
 void stop_driver() {
     driver_stopped = true;
     wdm_host_stop();
+    wdm_kernel_reset(); // ends the kernel's interrupt thread
 }
 
 // Starts the driver on the first open; false with the last error when it cannot.
