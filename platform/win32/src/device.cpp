@@ -1,13 +1,13 @@
 // The card's control device: the Windows driver runs on the simulated kernel inside this process,
 // bound to the PC's card. The card's state is shared by every process of the PC: each request
 // holds the lock on it, loads it, runs and saves it.
+#include "driver_unload.hpp"
 #include "objects.hpp"
 #include "pc.hpp"
 #include "win32_device.h"
 
 #include <card_model.h>
 #include <wdm_host.h>
-#include <wdm_sim.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -70,8 +70,7 @@ std::atomic<bool> driver_stopped{false};
 
 void stop_driver() {
     driver_stopped = true;
-    wdm_host_stop();
-    wdm_kernel_reset(); // ends the kernel's interrupt thread
+    unload_driver();
 }
 
 // Starts the driver on the first open; false with the last error when it cannot.
