@@ -54,6 +54,8 @@ struct Config {
     // The current directory of a process whose host working directory lies outside the drives.
     std::string current_dir = "C:\\";
     std::map<std::string, std::string> environment;
+    // false: the PC has no card, so its driver makes no device.
+    bool card_installed = true;
     bool sd_card_present = true;
     std::vector<Drive> drives;
     // Fault injection: a call named here fails with the given last error.

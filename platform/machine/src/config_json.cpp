@@ -99,6 +99,7 @@ void read_config(const json& j, Config& c) {
     read_if(dirs, "program", c.program_dir);
     read_if(dirs, "current", c.current_dir);
     read_if(j, "environment", c.environment);
+    read_if(j, "card_installed", c.card_installed);
     read_if(j, "sd_card_present", c.sd_card_present);
     if (j.contains("drives"))
         for (const json& d : j.at("drives"))
@@ -148,6 +149,7 @@ std::string config_to_json(const Config& c) {
           {"program", c.program_dir},
           {"current", c.current_dir}}},
         {"environment", c.environment},
+        {"card_installed", c.card_installed},
         {"sd_card_present", c.sd_card_present},
         {"drives", drives},
         {"faults", {{"failing_calls", c.failing_calls}, {"missing_procs", c.missing_procs}}},

@@ -133,6 +133,10 @@ DWORD error_of(int32_t status) {
 
 HANDLE open_device(const std::string& name) {
     Session& s = session();
+    if (!pc().config().card_installed) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
     if (!start_driver(s))
         return INVALID_HANDLE_VALUE;
     void* handle = wdm_host_open(name.c_str());

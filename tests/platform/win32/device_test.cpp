@@ -90,6 +90,10 @@ TEST_F(Device, CardStatusReachesTheProgramUnchangedAndStateIsReloadedPerRequest)
 TEST_F(Device, OnlyTheDriversDeviceExists) {
     EXPECT_EQ(INVALID_HANDLE_VALUE, open("\\\\.\\hw_tpm_1"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    pc.config().card_installed = false;
+    pc.apply();
+    EXPECT_EQ(INVALID_HANDLE_VALUE, open());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     DWORD returned = 0;
     EXPECT_FALSE(DeviceIoControl(reinterpret_cast<HANDLE>(0x7777), IOCTL_HW_TPM_OS_INTEGRITY_CMD2,
                                  nullptr, 0, nullptr, 0, &returned, nullptr));
