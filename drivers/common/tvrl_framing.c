@@ -120,6 +120,7 @@ struct stream_sink {
 	size_t len;
 	size_t stored;
 	int overrun;
+	size_t words; /* read in all, stored or not */
 };
 
 static void store_word(const struct lpc_link *link, struct stream_sink *sink,
@@ -163,6 +164,7 @@ static int read_stream_chunk(const struct lpc_link *link,
 		}
 		crc = lpc_crc_word(crc, word);
 		store_word(link, sink, word);
+		sink->words++;
 	}
 	if (link->read_fifo(link->ctx, &received)) {
 		link->log(link->ctx, LPC_LOG_DATA_CRC_TIMEOUT, 0, 0);
@@ -177,20 +179,45 @@ static int read_stream_chunk(const struct lpc_link *link,
 	return underrun(link, sink) ? -3 : sink->overrun;
 }
 
+/* 0 while the stream may go on with another chunk, else -1 (logged). */
+static int stream_within_limits(const struct lpc_link *link,
+				const struct stream_sink *sink)
+{
+	if (link->stream_expired(link->ctx)) {
+		link->log(link->ctx, LPC_LOG_STREAM_TIMEOUT, 0, 0);
+		return -1;
+	}
+	if (sink->words > LPC_DRAIN_MAX_WORDS) {
+		link->log(link->ctx, LPC_LOG_STREAM_TOO_LONG, 0, 0);
+		return -1;
+	}
+	return 0;
+}
+
 int lpc_read_data_stream(const struct lpc_link *link, void *buf, size_t len,
 			 size_t *stored)
 {
-	struct stream_sink sink = {buf, len, 0, 0};
+	struct stream_sink sink = {buf, len, 0, 0, 0};
 	int result;
 
 	do {
-		if (link->stream_expired(link->ctx)) {
-			link->log(link->ctx, LPC_LOG_STREAM_TIMEOUT, 0, 0);
-			result = -1;
-			break;
-		}
-		result = read_stream_chunk(link, &sink);
+		result = stream_within_limits(link, &sink);
+		if (!result)
+			result = read_stream_chunk(link, &sink);
 	} while (result == 1);
 	*stored = sink.stored;
 	return result;
+}
+
+int lpc_drain_rx(const struct lpc_link *link)
+{
+	uint16_t word;
+	size_t count;
+
+	for (count = 0; count <= LPC_DRAIN_MAX_WORDS; count++) {
+		if (link->read_fifo_nb(link->ctx, &word))
+			return 0;
+	}
+	link->log(link->ctx, LPC_LOG_FLUSH_FAILED, 0, 0);
+	return -1;
 }

@@ -128,18 +128,14 @@ static const struct lpc_link lpc_link = {
 
 int flush_fifos(void)
 {
-	u16 word;
+	int jammed = lpc_drain_rx(&lpc_link);
 
-	set_deadline(&timeout_time_ms, LPC_TX_TIMEOUT_MS);
-	while (!read_from_fifo_nb(&word)) {
-		if (passed(timeout_time_ms)) {
-			link_log(NULL, LPC_LOG_FLUSH_TIMEOUT, 0, 0);
-			return -1;
-		}
-	}
-	if (!(fpga_status() & FPGA_ST_TX_READY))
+	/* A reset also ends whatever kept the receive FIFO full, so the next
+	 * transaction finds the channel clear.
+	 */
+	if (jammed || !(fpga_status() & FPGA_ST_TX_READY))
 		tvrl_pci_ctrl_write(FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
-	return 0;
+	return jammed;
 }
 
 int transfer_to_lpc(int doorbell, const void *buf, size_t len)

@@ -38,7 +38,8 @@ int read_from_fifo_nb(u16 *word);
 /* 0 with a word, or -1 when the receive FIFO stays empty for 1 s. */
 int read_from_fifo(u16 *word);
 /* Drains the receive FIFO and resets the FIFOs when the transmit side is
- * stuck. 0, or -1 when the receive FIFO does not drain within 1 s.
+ * stuck. 0, or -1 when the receive FIFO does not drain; the FIFOs are reset
+ * then too.
  */
 int flush_fifos(void);
 /* Sends len bytes in chunks, with a doorbell after each when doorbell is

@@ -1,12 +1,11 @@
 #include "icregs_run.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "host_path.h"
 #include "list_location.h"
 #include "messages.h"
 #include "record_number.h"
 #include "tool_exit_code.h"
-#include "tool_text.h"
 #include "usage.h"
 
 #include <getopt.h>
@@ -100,20 +99,20 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
         return true;
     case 'a':
         if (run.key_name.empty())
-            tell_error(tr("Error: registry key name wasn't specified."));
+            tell_error(message("Error: registry key name wasn't specified."));
         else
             add_system_record(run, argument);
         return true;
     case 'v':
         if (run.hive_name.empty())
-            tell_error(tr("Error: hive filename wasn't specified."));
+            tell_error(message("Error: hive filename wasn't specified."));
         else
             add_hive_record(run, argument);
         return true;
     case 'r': {
         const auto number = parse_option_record_number(argument);
         if (!number) {
-            reply(out, format_message(tr("Error: wrong argument specified to -%c option."), 'r'));
+            reply(out, message_format("Error: wrong argument specified to -%c option.", 'r'));
             return false;
         }
         remove_record(run, *number);
@@ -133,7 +132,7 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
     }
     case 's':
         if (device_set_list_location(LIST_SELECTOR_REGISTRY, argument))
-            reply(out, tr("File location saved in device."));
+            reply(out, message("File location saved in device."));
         else
             run.card_intact = false;
         return true;
@@ -148,33 +147,33 @@ bool run_command(IcregsRun& run, char command, const std::string& argument, std:
     switch (command) {
     case 'k':
         run.key_name = argument;
-        reply(out, tr("Success: assigned key name."));
+        reply(out, message("Success: assigned key name."));
         return true;
     case '=':
         run.hive_name = argument;
-        reply(out, tr("Success: assigned hive filename."));
+        reply(out, message("Success: assigned hive filename."));
         return true;
     case '+':
         if (run.key_name.empty())
-            reply(out, tr("Failure: registry key name wasn't specified."));
+            reply(out, message("Failure: registry key name wasn't specified."));
         else
-            reply(out, add_system_record(run, argument) ? tr("Success: record added.")
-                                                        : tr("Failure: no record added."));
+            reply(out, add_system_record(run, argument) ? message("Success: record added.")
+                                                        : message("Failure: no record added."));
         return true;
     case '*':
         if (run.hive_name.empty())
-            reply(out, tr("Failure: hive filename wasn't specified, no record added."));
+            reply(out, message("Failure: hive filename wasn't specified, no record added."));
         else
-            reply(out, add_hive_record(run, argument) ? tr("Success: record added.")
-                                                      : tr("Failure: no record added."));
+            reply(out, add_hive_record(run, argument) ? message("Success: record added.")
+                                                      : message("Failure: no record added."));
         return true;
     case '-': {
         const auto number = parse_option_record_number(argument);
         if (!number)
-            reply(out, tr("Error: wrong argument specified."));
+            reply(out, message("Error: wrong argument specified."));
         else
-            reply(out, remove_record(run, *number) ? tr("Success: record removed.")
-                                                   : tr("Failure: no record removed."));
+            reply(out, remove_record(run, *number) ? message("Success: record removed.")
+                                                   : message("Failure: no record removed."));
         return true;
     }
     case '?':
@@ -184,22 +183,20 @@ bool run_command(IcregsRun& run, char command, const std::string& argument, std:
         return true;
     case 'g': {
         std::string path;
-        reply(out, read_location(path) ? format_message(tr("Success: %s"), path.c_str())
-                                       : tr("Failure: can't get filename from device."));
+        reply(out, read_location(path) ? message_format("Success: %s", path.c_str())
+                                       : message("Failure: can't get filename from device."));
         return true;
     }
     case 's':
         reply(out, device_set_list_location(LIST_SELECTOR_REGISTRY, argument)
-                       ? tr("Success: data saved in device.")
-                       : tr("Failure: can't set filename in device."));
+                       ? message("Success: data saved in device.")
+                       : message("Failure: can't set filename in device."));
         return true;
     case 'q':
         run.quit = true;
         return true;
     default:
-        reply(out, format_message(tr("Error: unknown request '%c'."),
-                                  argument.empty() ? '\0' : command));
-        return true;
+        return false;
     }
 }
 
@@ -208,12 +205,12 @@ void run_line(IcregsRun& run, const std::string& line, std::ostream& out) {
     const char command = line.empty() ? '\0' : line[0];
     std::string converted;
     if (!oem_to_ansi(converted, line)) {
-        reply(out, tr("Failure: can't convert command charset to current locale."));
+        reply(out, message("Failure: can't convert command charset to current locale."));
         return;
     }
     const std::string argument = converted.empty() ? std::string() : converted.substr(1);
     if (!run_command(run, command, argument, out))
-        reply(out, format_message(tr("Error: unknown request '%c'."),
+        reply(out, message_format("Error: unknown request '%c'.",
                                   converted.empty() ? '\0' : converted[0]));
 }
 

@@ -1,9 +1,10 @@
 // icregs: builds and edits the registry list under integrity control and stores its location in
 // the card.
-#include "code_pages.h"
 #include "icregs_run.h"
+#include "message_catalogue.h"
+#include "messages.h"
+#include "privileges.h"
 #include "tool_exit_code.h"
-#include "tool_text.h"
 #include "usage.h"
 
 #include <iostream>
@@ -11,7 +12,8 @@
 int main(int argc, char** argv) {
     setup_message_catalogue("icregs", argc > 0 ? argv[0] : "");
     if (!is_user_admin()) {
-        std::cout << tr("Error: you should have administrator's privileges to run this program.")
+        std::cout << message(
+                         "Error: you should have administrator's privileges to run this program.")
                   << std::endl;
         return TOOL_EXIT_NOT_ADMIN_OR_USAGE;
     }

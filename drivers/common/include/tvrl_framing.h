@@ -18,8 +18,8 @@
 extern "C" {
 #endif
 
-#define LPC_LOG_FLUSH_TIMEOUT \
-	"receive FIFO does not drain - timeout (command channel flushing)."
+#define LPC_LOG_FLUSH_FAILED \
+	"receive FIFO does not drain (command channel flushing)."
 #define LPC_LOG_TX_TIMEOUT                                           \
 	"data transfer failed - FIFO timeout (command channel data " \
 	"transmitting)."
@@ -49,6 +49,13 @@ extern "C" {
 	"data underrun detected (command channel data receiving)."
 #define LPC_LOG_STREAM_TIMEOUT \
 	"data stream did not end in time (command channel data receiving)."
+#define LPC_LOG_STREAM_TOO_LONG \
+	"data stream too long (command channel data receiving)."
+
+/* More words than any status frame or data stream of the card carries: a
+ * receive FIFO that yields more without end is jammed.
+ */
+#define LPC_DRAIN_MAX_WORDS 32768
 
 struct lpc_link {
 	void *ctx;
@@ -110,9 +117,15 @@ int lpc_read_status_frame(const struct lpc_link *link,
 int lpc_read_status_words(const struct lpc_link *link, uint16_t header,
 			  uint16_t frame[LPC_FRAME_MAX_WORDS]);
 
+/* Empties the receive FIFO. 0, or -1 (logged) when it still holds words
+ * after LPC_DRAIN_MAX_WORDS.
+ */
+int lpc_drain_rx(const struct lpc_link *link);
+
 /* Receives a data stream into buf of len bytes until a chunk with the last
  * bit. Never stores past len: a longer stream is read on to its end and
- * marked -2 (logged once). *stored is the number of bytes stored.
+ * marked -2 (logged once). A stream that outlasts its time limit or
+ * LPC_DRAIN_MAX_WORDS fails with -1. *stored is the number of bytes stored.
  * Returns 0, -1, -2, -3 or -4.
  */
 int lpc_read_data_stream(const struct lpc_link *link, void *buf, size_t len,

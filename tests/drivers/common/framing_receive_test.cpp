@@ -217,4 +217,31 @@ TEST_F(DataStream, StreamThatNeverEndsStopsAtItsLimit) {
                                 "receiving)."}));
 }
 
+TEST_F(DataStream, StreamLongerThanAnyTheCardSendsStopsWithoutWaitingForTime) {
+    for (int i = 0; i < LPC_DRAIN_MAX_WORDS / 62 + 2; ++i)
+        feed(fake_, chunk(62, words(62, 0x0101)));
+    EXPECT_EQ(receive(4), -1);
+    EXPECT_FALSE(fake_.rx.empty());
+    EXPECT_EQ(fake_.log, (Lines{"data overrun detected (command channel data receiving).",
+                                "data stream too long (command channel data receiving)."}));
+}
+
+TEST(Drain, EmptiesTheReceiveFifo) {
+    FakeLink fake;
+    fake.rx.assign(100, 0x1234);
+    lpc_link link = fake.link();
+    EXPECT_EQ(lpc_drain_rx(&link), 0);
+    EXPECT_TRUE(fake.rx.empty());
+    EXPECT_TRUE(fake.log.empty());
+}
+
+TEST(Drain, GivesUpOnAFifoThatNeverEmpties) {
+    FakeLink fake;
+    fake.rx.assign(LPC_DRAIN_MAX_WORDS + 5, 0x1234);
+    lpc_link link = fake.link();
+    EXPECT_EQ(lpc_drain_rx(&link), -1);
+    EXPECT_EQ(fake.rx.size(), 4u);
+    EXPECT_EQ(fake.log, Lines{"receive FIFO does not drain (command channel flushing)."});
+}
+
 } // namespace

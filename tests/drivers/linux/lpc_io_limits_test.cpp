@@ -2,6 +2,8 @@
 
 #include <linux/errno.h>
 
+#include "tvrl_framing.h"
+
 namespace {
 
 class ChannelLimits : public ChannelTest {};
@@ -79,15 +81,16 @@ TEST_F(ChannelLimits, ReceiveFifoThatNeverDrainsFailsTheTransaction) {
         if (card.rx.size() == 1)
             card.push({0x5555});
     };
-    card_.fifo_read_ns = 100000; // 0.1 ms a word
     for (int kind = 0; kind < 3; ++kind) {
-        vclock_reset();
         lsim_printk_clear();
+        card_.fifo_reads = 0;
         EXPECT_EQ(run_kind(kind, nullptr), -1);
-        EXPECT_LE(seconds(), 1.01);
+        EXPECT_EQ(card_.fifo_reads, LPC_DRAIN_MAX_WORDS + 1u);
         EXPECT_TRUE(card_.transfers.empty()) << "nothing is sent into a jammed channel";
-        EXPECT_EQ(log(), std::vector<std::string>{"4:tvrl_tpm: receive FIFO does not drain - "
-                                                  "timeout (command channel flushing)."});
+        EXPECT_EQ(card_.writes, (Writes{{FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET}}));
+        card_.writes.clear();
+        EXPECT_EQ(log(), std::vector<std::string>{"4:tvrl_tpm: receive FIFO does not drain "
+                                                  "(command channel flushing)."});
     }
 }
 

@@ -128,6 +128,15 @@ TEST_F(IcregsRunTest, AWrongRemoveArgumentEndsTheOptionsButStillSaves) {
     }
 }
 
+TEST_F(IcregsRunTest, RecordNumbersBeyondTheRangeAreNotFound) {
+    EXPECT_EQ(run({"-k", ZURUZ, "-a", "-r", "4294967296"}, ""), -2);
+    EXPECT_EQ(values_.size(), 1u);
+    EXPECT_THAT(errors_, HasSubstr("wasn't found."));
+    EXPECT_EQ(run({"-k", ZURUZ, "-a", "-"}, "-4294967296\n-99999999999999999999999\n"), -2);
+    EXPECT_EQ(output_, "Failure: no record removed.\nFailure: no record removed.\n");
+    EXPECT_EQ(values_.size(), 1u);
+}
+
 TEST_F(IcregsRunTest, ARunThatChangesNothingWritesNothing) {
     EXPECT_EQ(run({"-f", "C:\\none.rdb", "-c", "-k", ZURUZ, "-aMissing"}), -2);
     EXPECT_FALSE(std::ifstream(pc().host('C', "none.rdb")).is_open());
