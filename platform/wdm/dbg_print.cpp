@@ -15,7 +15,7 @@ struct Lines {
 };
 
 Lines& lines() {
-    static Lines l;
+    static Lines& l = *new Lines;
     return l;
 }
 

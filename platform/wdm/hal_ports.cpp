@@ -13,12 +13,12 @@ struct Range {
 };
 
 std::mutex& ranges_lock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 
 std::vector<Range>& ranges() {
-    static std::vector<Range> r;
+    static std::vector<Range>& r = *new std::vector<Range>;
     return r;
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr size_t extension_alignment = 16;
 
 std::mutex& stack_lock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 

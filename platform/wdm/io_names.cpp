@@ -12,7 +12,7 @@ struct Names {
 };
 
 Names& names() {
-    static Names n;
+    static Names& n = *new Names;
     return n;
 }
 

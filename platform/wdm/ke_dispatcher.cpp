@@ -38,12 +38,12 @@ uint64_t relative_ns(PLARGE_INTEGER timeout) {
 namespace wdm {
 
 std::mutex& dispatcher_lock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 
 std::condition_variable& dispatcher_changed() {
-    static std::condition_variable changed;
+    static std::condition_variable& changed = *new std::condition_variable;
     return changed;
 }
 

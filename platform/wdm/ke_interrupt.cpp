@@ -34,7 +34,7 @@ struct InterruptState {
 };
 
 InterruptState& state() {
-    static InterruptState s;
+    static InterruptState& s = *new InterruptState;
     return s;
 }
 

@@ -11,12 +11,12 @@ struct Entry {
 };
 
 std::mutex& table_lock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 
 std::map<void*, Entry>& table() {
-    static std::map<void*, Entry> objects;
+    static std::map<void*, Entry>& objects = *new std::map<void*, Entry>;
     return objects;
 }
 

@@ -12,7 +12,7 @@ struct Fault {
 };
 
 std::mutex& faults_lock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 

@@ -33,7 +33,7 @@ struct Host {
 };
 
 Host& host() {
-    static Host h;
+    static Host& h = *new Host;
     return h;
 }
 

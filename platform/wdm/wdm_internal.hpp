@@ -1,4 +1,5 @@
-// Shared pieces of the simulated kernel's own units.
+// Shared pieces of the simulated kernel's own units. Its state lives in objects that are never
+// destroyed, so that system threads still waiting when the process exits find them intact.
 #pragma once
 
 #include <cstdint>

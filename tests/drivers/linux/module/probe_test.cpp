@@ -350,6 +350,25 @@ TEST_F(ProbeTest, MissingLoopbackInterruptTimesOutAfterOneSecond) {
     EXPECT_LT(vclock_now_ns(), 1200 * VCLOCK_NS_PER_MS);
 }
 
+TEST_F(ProbeTest, NothingOfAnEarlierCardCarriesOverToTheNextProbe) {
+    ASSERT_EQ(load(), 0);
+    ASSERT_EQ(tvrl_pci_ctrl_read, fpga_ctrl_read_mem);
+    ASSERT_EQ(lb_irq_served, 1);
+    unload();
+    lsim_pci_remove_all();
+    card_destroy(card_);
+    card_ = card_create();
+    card_set_revision(card_, 0xD004);
+    card_model::hardware_faults(card_).loopback_irq_suppressed = true;
+    dev_ = nullptr;
+    plug();
+    // The port loopback of the new card runs on the port accessors, and its missing loopback
+    // interrupt is not mistaken for the earlier card's.
+    EXPECT_EQ(load(), -5);
+    EXPECT_EQ(log_lines().back(), "3 tvrl_tpm: loopback interrupt timeout.");
+    EXPECT_EQ(tvrl_pci_ctrl_read, fpga_ctrl_read_io);
+}
+
 TEST_F(ProbeTest, SecondCardIsRefusedAndTheFirstKeepsWorking) {
     plug();
     struct card* second = card_create();
