@@ -3,8 +3,11 @@
 #include <string.h>
 
 #include "tavrel_ioctl.h"
+#include "tvrl_records.h"
 #include "win_tpm_requests.h"
 
+/* Minimum sizes; the records behind them have their sizes fixed at compile
+ * time, so a buffer that passes the check holds the whole record. */
 struct win_ioctl {
 	ULONG code;
 	ULONG in_min;
@@ -14,34 +17,47 @@ struct win_ioctl {
 
 static const struct win_ioctl win_ioctls[] = {
 	{IOCTL_HW_TPM_TEST_COMMAND_ROUTE, 0, 0, win_lpc_test_command_route},
-	{IOCTL_HW_TPM_TEST_HRNG, 4, 0, win_request_test_hrng},
-	{IOCTL_HW_TPM_READ_CUR_USERINFO_REC, 0, 146, win_request_cur_userinfo},
+	{IOCTL_HW_TPM_TEST_HRNG, sizeof(struct hrng_test_mode), 0,
+	 win_request_test_hrng},
+	{IOCTL_HW_TPM_READ_CUR_USERINFO_REC, 0, sizeof(struct cur_userinfo_rec),
+	 win_request_cur_userinfo},
 	{IOCTL_HW_TPM_CHECK_AUTHENTICATED_USER_AUM, 0, 0,
 	 win_lpc_check_authenticated_user_aum},
-	{IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, 1, 1035,
+	{IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, 1,
+	 sizeof(struct integrity_control_request),
 	 win_lpc_get_integrity_control_params},
-	{IOCTL_HW_TPM_SET_INTEGRITY_CONTROL_PARAMS, 1035, 0,
+	{IOCTL_HW_TPM_SET_INTEGRITY_CONTROL_PARAMS,
+	 sizeof(struct integrity_control_request), 0,
 	 win_lpc_set_integrity_control_params},
-	{IOCTL_HW_TPM_MAINLOG_SEEK_RECORD, 4, 2, win_request_mainlog_seek},
-	{IOCTL_HW_TPM_MAINLOG_READ_RECORD, 0, 162, win_request_mainlog_read},
-	{IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, 4, 2,
+	{IOCTL_HW_TPM_MAINLOG_SEEK_RECORD, sizeof(struct log_seek_req), 2,
+	 win_request_mainlog_seek},
+	{IOCTL_HW_TPM_MAINLOG_READ_RECORD, 0, sizeof(struct mainlog_record),
+	 win_request_mainlog_read},
+	{IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, sizeof(struct log_seek_req), 2,
 	 win_request_integritylog_seek},
-	{IOCTL_HW_TPM_INTEGRITYLOG_READ_RECORD, 0, 6,
-	 win_request_integritylog_read},
-	{IOCTL_HW_TPM_READ_USERDB_REC, 2, 182, win_request_userdb_rec},
-	{IOCTL_HW_TPM_SET_OS_INTEGRITY_PARAMS, 8, 4, win_request_set_os_params},
+	{IOCTL_HW_TPM_INTEGRITYLOG_READ_RECORD, 0,
+	 sizeof(struct integritylog_record), win_request_integritylog_read},
+	{IOCTL_HW_TPM_READ_USERDB_REC, 2, 2 + sizeof(struct userdb_rec),
+	 win_request_userdb_rec},
+	{IOCTL_HW_TPM_SET_OS_INTEGRITY_PARAMS,
+	 sizeof(struct os_integrity_params), 4, win_request_set_os_params},
 	{IOCTL_HW_TPM_UPDATE_OS_INTEGRITY_PARAMS, 0, 0,
 	 win_lpc_update_os_integrity_params},
 	{IOCTL_HW_TPM_OS_INTEGRITY_CMD2, 0, 0, win_request_os_cmd2},
 	{IOCTL_HW_TPM_OS_INTEGRITY_CMD3, 0, 0, win_request_os_cmd3},
-	{IOCTL_HW_TPM_READ_IBUTTON_ID_SN, 0, 8, win_lpc_read_ibutton_id_sn},
-	{IOCTL_HW_TPM_READ_IBUTTON_PAGE, 2, 34, win_lpc_read_ibutton_page},
-	{IOCTL_HW_TPM_WRITE_IBUTTON_PAGE, 34, 0, win_lpc_write_ibutton_page},
-	{IOCTL_HW_TPM_READ_HRNG_DATA, 4, 4, win_request_hrng_data},
+	{IOCTL_HW_TPM_READ_IBUTTON_ID_SN, 0, sizeof(struct ibutton_id_sn),
+	 win_lpc_read_ibutton_id_sn},
+	{IOCTL_HW_TPM_READ_IBUTTON_PAGE, 2, sizeof(struct ibutton_page),
+	 win_lpc_read_ibutton_page},
+	{IOCTL_HW_TPM_WRITE_IBUTTON_PAGE, sizeof(struct ibutton_page), 0,
+	 win_lpc_write_ibutton_page},
+	{IOCTL_HW_TPM_READ_HRNG_DATA, sizeof(struct hrng_data_req),
+	 sizeof(struct hrng_data_req), win_request_hrng_data},
 	{IOCTL_HW_TPM_READ_REG_26, 0, 4, win_request_read_reg_26},
 	{IOCTL_HW_TPM_READ_REG_28, 0, 4, win_request_read_reg_28},
 	{IOCTL_HW_TPM_WRITE_REG_28, 4, 0, win_request_write_reg_28},
-	{IOCTL_HW_TPM_READ_DEVICE_ID_DATA, 0, 47, win_request_device_id},
+	{IOCTL_HW_TPM_READ_DEVICE_ID_DATA, 0, sizeof(struct device_id_data),
+	 win_request_device_id},
 };
 
 static BOOLEAN win_listed(const USHORT *passed, USHORT status)

@@ -350,3 +350,37 @@ TEST_F(DriverTest, ChannelLinesReachTheDebugger) {
     EXPECT_EQ(lines[0].rfind("CRC mismatch - expected 0x", 0), 0u);
     EXPECT_NE(lines[0].find("(command channel status receiving)."), std::string::npos);
 }
+
+TEST_F(DriverTest, StorageQueryIsAnsweredWithTheDescriptors) {
+    start();
+    const std::vector<uint8_t> device_query(12, 0);
+    Reply head = control(0x002D1400u, device_query, 8);
+    ASSERT_EQ(head.status, 0u);
+    EXPECT_EQ(head.information, 8u);
+    EXPECT_EQ(head.out, (std::vector<uint8_t>{40, 0, 0, 0, 61, 0, 0, 0}));
+    std::vector<uint8_t> adapter_query(12, 0);
+    adapter_query[0] = 1;
+    Reply adapter = control(0x002D1400u, adapter_query, 64);
+    ASSERT_EQ(adapter.status, 0u);
+    EXPECT_EQ(adapter.information, 32u);
+    EXPECT_EQ(adapter.out[8], 0x00);
+    EXPECT_EQ(adapter.out[9], 0xFE);
+    EXPECT_EQ(adapter.out[12], 17);
+    EXPECT_EQ(control(0x002D1400u, std::vector<uint8_t>(11), 8).status, 0xC000000Du);
+    EXPECT_EQ(control(0x002D1400u, device_query, 0).information, 0u);
+    std::vector<uint8_t> unknown(12, 0);
+    unknown[0] = 2;
+    EXPECT_EQ(control(0x002D1400u, unknown, 8).status, 0xC000000Du);
+}
+
+TEST_F(DriverTest, HandlesOutliveTheDriverButReachNothing) {
+    start();
+    EXPECT_EQ(wdm_host_open("hw_tpm_1"), nullptr);
+    wdm_host_stop();
+    uint32_t information = 9;
+    EXPECT_EQ(static_cast<uint32_t>(wdm_host_device_io_control(
+                  handle, IOCTL_HW_TPM_READ_REG_26, nullptr, 0, nullptr, 0, &information)),
+              0xC0000008u);
+    EXPECT_EQ(information, 0u);
+    EXPECT_EQ(wdm_host_open("hw_tpm_0"), nullptr);
+}
