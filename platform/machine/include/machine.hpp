@@ -58,6 +58,8 @@ struct Config {
     bool card_installed = true;
     bool sd_card_present = true;
     std::vector<Drive> drives;
+    // Files whose data lies in remote storage (FILE_ATTRIBUTE_OFFLINE), as Windows paths.
+    std::set<std::string> offline_files;
     // Fault injection: a call named here fails with the given last error.
     std::map<std::string, uint32_t> failing_calls;
     // Functions that GetProcAddress reports missing.

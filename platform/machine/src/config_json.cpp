@@ -104,6 +104,7 @@ void read_config(const json& j, Config& c) {
     if (j.contains("drives"))
         for (const json& d : j.at("drives"))
             c.drives.push_back(drive_from(d));
+    read_if(j, "offline_files", c.offline_files);
     const json& faults = j.value("faults", none);
     read_if(faults, "failing_calls", c.failing_calls);
     read_if(faults, "missing_procs", c.missing_procs);
@@ -152,6 +153,7 @@ std::string config_to_json(const Config& c) {
         {"card_installed", c.card_installed},
         {"sd_card_present", c.sd_card_present},
         {"drives", drives},
+        {"offline_files", c.offline_files},
         {"faults", {{"failing_calls", c.failing_calls}, {"missing_procs", c.missing_procs}}},
     };
     return j.dump(2) + "\n";

@@ -87,6 +87,15 @@ TEST_F(Paths, FileAttributes) {
     }
 }
 
+TEST_F(Paths, OfflineFilesAreMarked) {
+    pc.write('D', "archive/old.doc", "x");
+    pc.config().offline_files = {"d:\\ARCHIVE\\old.doc"};
+    pc.apply();
+    EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE,
+              GetFileAttributesA("D:\\archive\\old.doc"));
+    EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesA("C:\\Windows\\notepad.exe"));
+}
+
 TEST_F(Paths, SystemFolderOfA32BitProgramUnderWow64) {
     pc.write('C', "Windows/SysWOW64/only32.dll", "");
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\Windows\\System32\\only32.dll"));
