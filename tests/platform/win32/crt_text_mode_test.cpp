@@ -66,7 +66,24 @@ TEST(CrtTextMode, LineEndsThroughPipes) {
     close(err[0]);
 }
 
-TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8) {
+TEST(CrtTextMode, LineEndSplitBetweenTwoReadsIsOneLineEnd) {
+    win32::TemporaryPc pc;
+    const std::string first(4095, 'a'); // the CR ends the first read of 4096 bytes
+    const int in = pipe_with(first + "\r\nb");
+    int out[2], err[2];
+    ASSERT_EQ(0, pipe(out));
+    ASSERT_EQ(0, pipe(err));
+    ASSERT_EQ(0, run_echo(in, out[1], err[1]));
+    close(out[1]);
+    close(err[1]);
+    const std::string got = read_all(out[0]);
+    EXPECT_NE(std::string::npos, got.find("\r\n[" + first + "]\r\n[b]\r\n"));
+    close(in);
+    close(out[0]);
+    close(err[0]);
+}
+
+TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8AndTakesTypedTextInTheConsoleCodePage) {
     win32::TemporaryPc pc;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -74,17 +91,21 @@ TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8) {
     ASSERT_EQ(0, unlockpt(master));
     const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
-    const int in = pipe_with("");
-    ASSERT_EQ(0, run_echo(in, terminal, terminal));
+    // Typed on the terminal in UTF-8: a Cyrillic word, a line end, then the end of input.
+    const std::string typed = "\xD0\x9C\xD0\xB8\xD1\x80\n\x04";
+    ASSERT_EQ(static_cast<ssize_t>(typed.size()), write(master, typed.data(), typed.size()));
+    ASSERT_EQ(0, run_echo(terminal, terminal, terminal));
     close(terminal);
     std::string shown;
     char buffer[4096];
     ssize_t n;
     while ((n = read(master, buffer, sizeof buffer)) > 0)
         shown.append(buffer, static_cast<size_t>(n));
+    // The program got the word in CP866 and wrote it back; the console text the program wrote
+    // in CP866 is shown in UTF-8.
+    EXPECT_NE(std::string::npos, shown.find("[\xD0\x9C\xD0\xB8\xD1\x80]")) << shown;
     EXPECT_NE(std::string::npos, shown.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"))
-        << shown; // the same word in UTF-8
-    close(in);
+        << shown;
     close(master);
 }
 
