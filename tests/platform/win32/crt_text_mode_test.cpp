@@ -47,40 +47,47 @@ int pipe_with(const std::string& content) {
     return fds[0];
 }
 
-TEST(CrtTextMode, LineEndsThroughPipes) {
-    win32::TemporaryPc pc;
-    const int in = pipe_with("one\r\ntwo\nthree\rfour\r\n\r\nlast");
+struct PipeRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the test program with standard input, output and error on pipes.
+PipeRun run_through_pipes(const std::string& input) {
+    const int in = pipe_with(input);
     int out[2], err[2];
-    ASSERT_EQ(0, pipe(out));
-    ASSERT_EQ(0, pipe(err));
-    ASSERT_EQ(0, run_echo(in, out[1], err[1]));
+    EXPECT_EQ(0, pipe(out));
+    EXPECT_EQ(0, pipe(err));
+    PipeRun run;
+    run.status = run_echo(in, out[1], err[1]);
     close(out[1]);
     close(err[1]);
-    EXPECT_EQ("C:\\Program Files\\Tavrel\\crt_echo\r\n"
-              "[one]\r\n[two]\r\n[three\rfour]\r\n[]\r\n[last]\r\n"
-              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n",
-              read_all(out[0]));
-    EXPECT_EQ("to error\r\n", read_all(err[0]));
+    run.out = read_all(out[0]);
+    run.err = read_all(err[0]);
     close(in);
     close(out[0]);
     close(err[0]);
+    return run;
+}
+
+TEST(CrtTextMode, LineEndsThroughPipes) {
+    win32::TemporaryPc pc;
+    const PipeRun run = run_through_pipes("one\r\ntwo\nthree\rfour\r\n\r\nlast");
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("C:\\Program Files\\Tavrel\\crt_echo\r\n"
+              "[one]\r\n[two]\r\n[three\rfour]\r\n[]\r\n[last]\r\n"
+              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n",
+              run.out);
+    EXPECT_EQ("to error\r\n", run.err);
 }
 
 TEST(CrtTextMode, LineEndSplitBetweenTwoReadsIsOneLineEnd) {
     win32::TemporaryPc pc;
     const std::string first(4095, 'a'); // the CR ends the first read of 4096 bytes
-    const int in = pipe_with(first + "\r\nb");
-    int out[2], err[2];
-    ASSERT_EQ(0, pipe(out));
-    ASSERT_EQ(0, pipe(err));
-    ASSERT_EQ(0, run_echo(in, out[1], err[1]));
-    close(out[1]);
-    close(err[1]);
-    const std::string got = read_all(out[0]);
-    EXPECT_NE(std::string::npos, got.find("\r\n[" + first + "]\r\n[b]\r\n"));
-    close(in);
-    close(out[0]);
-    close(err[0]);
+    const PipeRun run = run_through_pipes(first + "\r\nb");
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("\r\n[" + first + "]\r\n[b]\r\n"));
 }
 
 TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8AndTakesTypedTextInTheConsoleCodePage) {
