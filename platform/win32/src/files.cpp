@@ -120,6 +120,15 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
     return add_handle(std::make_shared<File>(host, fd));
 }
 
+bool is_offline(const std::string& host) {
+    for (const std::string& name : pc().config().offline_files) {
+        auto full = full_path(name);
+        if (full && to_host(*full) == host)
+            return true;
+    }
+    return false;
+}
+
 bool is_volume_name(const std::string& name) {
     return name.size() == 6 && name.compare(0, 4, "\\\\.\\") == 0 && name[5] == ':' &&
            std::isalpha(static_cast<unsigned char>(name[4]));
@@ -213,6 +222,8 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
+    if (is_offline(host))
+        attributes |= FILE_ATTRIBUTE_OFFLINE;
     return attributes;
 }
 

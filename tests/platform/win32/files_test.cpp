@@ -74,6 +74,15 @@ TEST_F(Files, FindFirstFileMatchesPatterns) {
     EXPECT_EQ(8u, data.nFileSizeLow);
     FindClose(find);
 
+    for (const char* pattern :
+         {"C:\\Windows\\N*P*D.*", "C:\\Windows\\*e", "C:\\Windows\\**t*?*.exe"}) {
+        find = FindFirstFileA(pattern, &data);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find) << pattern;
+        EXPECT_STREQ("notepad.exe", data.cFileName) << pattern;
+        FindClose(find);
+    }
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              FindFirstFileA("C:\\Windows\\*a*a*a*a*a*a*a*a*a*a*a*a*z", &data));
     EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileA("C:\\Users\\Administrator\\ntuser.man", &data));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileA("C:\\None\\*", &data));

@@ -17,6 +17,19 @@ std::size_t count_lines(const std::string& text) {
     return lines;
 }
 
+// A PC on which the control device cannot be opened, as when its driver is not loaded.
+class NoDriverPc {
+public:
+    NoDriverPc()
+    {
+        pc_.config().failing_calls["CreateFileA"] = 2;  // ERROR_FILE_NOT_FOUND
+        pc_.apply();
+    }
+
+private:
+    win32::TemporaryPc pc_;
+};
+
 const std::string kOpenFailure =
     "Error: Tavrel's driver could not be opened, error code: 00000002\n";
 
@@ -32,7 +45,7 @@ TEST(IcinfoCommandLine, WithoutArgumentsPrintsTheUsageAndExitsWithMinusOne) {
 }
 
 TEST(IcinfoCommandLine, HelpAndUnknownOptionsPrintTheUsageAndGoOn) {
-    win32::TemporaryPc pc;
+    NoDriverPc pc;
     const IcinfoRun run = run_icinfo_with({"-?", "-x", "--help", "-d"});
     EXPECT_EQ(count_lines(run.out), 3 * 25u + 1);
     EXPECT_EQ(run.out.substr(run.out.size() - kOpenFailure.size()), kOpenFailure);
@@ -48,7 +61,7 @@ TEST(IcinfoCommandLine, ArgumentsThatAreNoOptionsChangeNothing) {
 
 // Without the driver every request reports the open failure with the code of a missing device.
 TEST(IcinfoCommandLine, EveryRequestReportsAMissingDriver) {
-    win32::TemporaryPc pc;
+    NoDriverPc pc;
     struct Case {
         const char* option;
         std::string out;
