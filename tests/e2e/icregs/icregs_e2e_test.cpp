@@ -1,5 +1,7 @@
 // The real icregs against a fresh simulated PC, through pipes as an administrator's shell or the
 // registry list editor sees it.
+#include "card_model.h"
+#include "card_state.hpp"
 #include "registry_mounts.hpp"
 #include "test_pc.hpp"
 #include "tool_process.hpp"
@@ -96,6 +98,30 @@ TEST_F(IcregsE2eTest, AStaleMountOfAnEarlierRunIsUnloaded) {
     const ToolRun run = icregs({"-t"});
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(mounted("HKEY_USERS\\$$$icregs$$$"));
+}
+
+TEST_F(IcregsE2eTest, StoresTheRegistryListLocationAndReadsItBack) {
+    const std::string list = "C:\\Users\\Administrator\\ic-registry.rdb";
+    ASSERT_EQ(icregs({"-f", list, "-k", "HKLM\\SOFTWARE\\velmarion", "-a"}).status, 0);
+    const ToolRun stored = icregs({"-s", list});
+    EXPECT_EQ(stored.out, "File location saved in device.\r\n");
+    EXPECT_EQ(stored.status, 0) << stored.err;
+
+    struct card* card = card_create();
+    ASSERT_EQ(card_load_state(card, (pc.dir() + "/card").c_str()), 0);
+    const card_model::ListLocation registry = card_model::firmware(card).registry_list;
+    const card_model::ListLocation files = card_model::firmware(card).file_list;
+    card_destroy(card);
+    EXPECT_EQ(registry.fs_type, 3);
+    EXPECT_EQ(registry.fs_codepage, 250);
+    EXPECT_EQ(registry.fs_serial, pc.serial('C'));
+    EXPECT_STREQ(reinterpret_cast<const char*>(registry.file_path.data()),
+                 "Users/Administrator/ic-registry.rdb");
+    EXPECT_EQ(files.fs_type, 0); // the file list's location is another one
+
+    const ToolRun read = icregs({"-g"});
+    EXPECT_EQ(read.out, list + "\r\n");
+    EXPECT_EQ(read.status, 0) << read.err;
 }
 
 } // namespace
