@@ -3,7 +3,6 @@
 #include "win32_testing.hpp"
 
 #include <cstdint>
-#include <iostream>
 #include <fstream>
 #include <iostream>
 #include <sstream>

@@ -105,6 +105,14 @@ TEST_F(IcfilesE2eTest, FatVolumesShowTheirThirtyTwoBitSerial) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(IcfilesE2eTest, UnderWow64TheRealSystemFolderIsListed) {
+    // The 32-bit tool would otherwise see SysWOW64, which holds no config folder.
+    const ToolRun run = icfiles({"-a", "C:\\Windows\\System32\\config\\SYSTEM", "-c"});
+    EXPECT_NE(run.out.find("0;0;Windows\\System32\\config\\SYSTEM\r\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(IcfilesE2eTest, RussianCatalogue) {
     const ToolRun run =
         icfiles({"-", "-r", "x"}, "#\n!\n", false, {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});

@@ -211,8 +211,9 @@ TEST_F(RegistryAdd, PrivilegesTheAccountLacksAreTold) {
     EXPECT_TRUE(win32::privilege_enabled(SE_RESTORE_NAME));
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(db.add_hive_record("C:\\Users\\Default\\NTUSER.DAT", "", ""));
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                ::testing::HasSubstr("Error: Can't access registry file C:\\Users\\Default\\NTUSER.DAT."));
+    EXPECT_THAT(
+        ::testing::internal::GetCapturedStderr(),
+        ::testing::HasSubstr("Error: Can't access registry file C:\\Users\\Default\\NTUSER.DAT."));
 }
 
 TEST_F(RegistryAdd, AStaleMountThatStaysIsReported) {
