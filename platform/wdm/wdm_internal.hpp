@@ -33,8 +33,6 @@ void interrupt_thread_stop();
 void counters_reset();
 void registry_reset();
 
-// The interrupt thread never waits for itself.
-bool on_interrupt_thread();
 
 void count_relations_invalidated();
 void count_hard_error();
