@@ -147,10 +147,6 @@ bool busy(InterruptState& s) {
 
 namespace wdm {
 
-bool on_interrupt_thread() {
-    return is_interrupt_thread;
-}
-
 void interrupt_thread_stop() {
     InterruptState& s = state();
     std::thread* thread;
