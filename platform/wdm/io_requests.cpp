@@ -42,6 +42,10 @@ extern "C" {
 NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in, ULONG in_len,
                                void* out, ULONG out_len, ULONG* information) {
     wdm::require_irql_at_most(PASSIVE_LEVEL, "wdm_io_device_control");
+    if (information)
+        *information = 0;
+    if ((!in && in_len) || (!out && out_len))
+        return STATUS_INVALID_PARAMETER;
     const size_t size = std::max(in_len, out_len);
     void* system_buffer = size ? std::calloc(1, size) : nullptr;
     if (in_len)

@@ -54,7 +54,8 @@ NTSTATUS wdm_power_send(PDEVICE_OBJECT pdo, UCHAR minor, POWER_STATE_TYPE type,
 /* One buffered device control request to the top of device's stack, the way the
  * I/O manager sends it: a zero-filled system buffer of max(in_len, out_len)
  * bytes that holds the input, and the Information bytes copied to out only on
- * success. */
+ * success. A length without its buffer gives STATUS_INVALID_PARAMETER and no
+ * request. */
 NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code,
 			       const void *in, ULONG in_len, void *out,
 			       ULONG out_len, ULONG *information);

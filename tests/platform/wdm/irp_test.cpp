@@ -219,4 +219,10 @@ TEST_F(KernelTest, BufferedRequestsShareOneZeroFilledBufferAndCopyBackOnlyOnSucc
               STATUS_INVALID_PARAMETER);
     EXPECT_EQ(info, 0u);
     EXPECT_EQ(out, std::vector<uint8_t>(6, 0xEE));
+    // A length without its buffer never reaches the driver.
+    seen = Seen{};
+    EXPECT_EQ(wdm_io_device_control(device, 2, nullptr, 3, out.data(), 6, &info),
+              STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(wdm_io_device_control(device, 2, in, 3, nullptr, 6, &info), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(seen.in_len, 0u);
 }
