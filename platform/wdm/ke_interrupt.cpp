@@ -30,6 +30,7 @@ struct InterruptState {
     bool running_isr = false;
     bool running_dpc = false;
     bool stop = false;
+    uint64_t rounds = 0; // service routine calls and DPCs run so far
     std::thread* thread = nullptr;
 };
 
@@ -39,6 +40,7 @@ InterruptState& state() {
 }
 
 thread_local bool is_interrupt_thread;
+constexpr uint64_t quiesce_rounds = 16;
 
 Line& line_of(InterruptState& s, ULONG vector) {
     for (Line& line : s.lines)
@@ -128,6 +130,7 @@ void interrupt_thread_main() {
         } else {
             run_dpc(s, guard);
         }
+        ++s.rounds;
         s.changed.notify_all();
     }
 }
@@ -186,7 +189,10 @@ void wdm_interrupt_quiesce(void) {
         return;
     InterruptState& s = state();
     std::unique_lock<std::mutex> guard(s.lock);
-    s.changed.wait(guard, [&] { return !busy(s); });
+    // A line that keeps firing (its cause waits for a thread, perhaps this one) is given a few
+    // rounds, not the caller's life.
+    const uint64_t first = s.rounds;
+    s.changed.wait(guard, [&] { return !busy(s) || s.rounds - first >= quiesce_rounds; });
 }
 
 unsigned wdm_interrupts_connected(void) {

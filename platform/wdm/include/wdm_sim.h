@@ -39,7 +39,8 @@ void wdm_port_unmap_all(void);
 /* The level of the interrupt line behind vector. The service routines connected
  * to it run on the interrupt thread while the line is high. */
 void wdm_interrupt_line_set(ULONG vector, int level);
-/* Returns once no service routine or DPC is due or running. */
+/* Returns once no service routine or DPC is due or running, or after 16 rounds
+ * of a line that keeps firing. */
 void wdm_interrupt_quiesce(void);
 unsigned wdm_interrupts_connected(void);
 

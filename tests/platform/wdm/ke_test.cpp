@@ -248,3 +248,28 @@ TEST_F(KernelDeathTest, BreakingAnIrqlRuleStopsTheMachine) {
         },
         "ExAllocatePoolWithTag");
 }
+
+namespace {
+
+std::atomic<int> storm_calls{0};
+
+BOOLEAN storm_isr(PKINTERRUPT, PVOID) {
+    ++storm_calls;
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(KernelTest, QuiesceReturnsDuringAnInterruptStorm) {
+    PKINTERRUPT interrupt;
+    ASSERT_EQ(IoConnectInterrupt(&interrupt, storm_isr, nullptr, nullptr, 0x82, 5, 5,
+                                 LevelSensitive, TRUE, 1, FALSE),
+              STATUS_SUCCESS);
+    wdm_interrupt_line_set(0x82, 1);
+    wdm_interrupt_quiesce();
+    EXPECT_GE(storm_calls.load(), 16);
+    LARGE_INTEGER delay = relative_ms(5);
+    EXPECT_EQ(KeDelayExecutionThread(KernelMode, FALSE, &delay), STATUS_SUCCESS);
+    wdm_interrupt_line_set(0x82, 0);
+    IoDisconnectInterrupt(interrupt);
+}
