@@ -358,3 +358,48 @@ TEST_F(PnpTest, CardInsertedAndPulledAgainIsForgotten) {
     EXPECT_EQ(card_ctrl_read16(card, 6), 0x0400);
     EXPECT_EQ(ext()->child, nullptr);
 }
+
+TEST(DriverEntryTest, NoMemoryForTheParametersPathFailsTheLoad) {
+    wdm_kernel_reset();
+    wdm_fault_inject(WDM_FAULT_POOL, 0, STATUS_INSUFFICIENT_RESOURCES);
+    PDRIVER_OBJECT driver = nullptr;
+    EXPECT_EQ(wdm_pnp_load_driver(DriverEntry, "tavrel", &driver), STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_EQ(driver, nullptr);
+    wdm_kernel_reset();
+}
+
+TEST_F(PnpTest, AddDeviceFailuresLeaveNothingBehind) {
+    struct Case {
+        wdm_fault point;
+        unsigned skip;
+        NTSTATUS status;
+    };
+    const Case cases[] = {
+        {WDM_FAULT_CREATE_DEVICE, 0, STATUS_UNSUCCESSFUL},
+        {WDM_FAULT_POOL, 0, STATUS_INSUFFICIENT_RESOURCES},
+        {WDM_FAULT_POOL, 1, STATUS_INSUFFICIENT_RESOURCES},
+        {WDM_FAULT_CREATE_LINK, 0, STATUS_UNSUCCESSFUL},
+        {WDM_FAULT_ATTACH, 0, STATUS_NO_SUCH_DEVICE},
+    };
+    const ULONG ports = IoGetConfigurationInformation()->ScsiPortCount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point << "/" << c.skip);
+        wdm_fault_inject(c.point, c.skip, c.status);
+        const NTSTATUS status = wdm_pnp_add_device(driver, pdo);
+        wdm_fault_clear();
+        if (c.point == WDM_FAULT_CREATE_LINK) {
+            // One failed link number is passed over; the next one is taken.
+            ASSERT_EQ(status, STATUS_SUCCESS);
+            EXPECT_STREQ(wdm_link_target("\\DosDevices\\hw_tpm_1"), "\\Device\\hw_tpm_0");
+            wdm_pnp_send(pdo, IRP_MN_REMOVE_DEVICE);
+        } else {
+            EXPECT_EQ(status, c.status);
+        }
+        EXPECT_EQ(fdo(), nullptr);
+        EXPECT_EQ(wdm_lookup_device("\\Device\\hw_tpm_0"), nullptr);
+        EXPECT_EQ(wdm_link_target("\\DosDevices\\hw_tpm_0"), nullptr);
+        EXPECT_EQ(pdo->AttachedDevice, nullptr);
+        EXPECT_EQ(wdm_pool_blocks(), pool_before);
+        EXPECT_EQ(IoGetConfigurationInformation()->ScsiPortCount, ports);
+    }
+}
