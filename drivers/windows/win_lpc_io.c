@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tvrl_crc.h"
 #include "tvrl_framing.h"
 #include "tvrl_regs.h"
 
@@ -20,6 +21,11 @@ struct win_channel {
 	ULONGLONG stream_deadline;
 	unsigned int stream_chunks;
 };
+
+USHORT win_crc16(USHORT crc, const UCHAR *buf, size_t len)
+{
+	return tvrl_crc16(crc, buf, len);
+}
 
 ULONGLONG win_set_deadline_ms(ULONG ms)
 {

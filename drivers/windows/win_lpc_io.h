@@ -10,6 +10,9 @@
 
 #include "win_driver.h"
 
+/* The channel's CRC-16, the one both drivers share. */
+USHORT win_crc16(USHORT crc, const UCHAR *buf, size_t len);
+
 ULONGLONG win_set_deadline_ms(ULONG ms);
 BOOLEAN win_deadline_passed(ULONGLONG deadline);
 
