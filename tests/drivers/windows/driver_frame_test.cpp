@@ -152,6 +152,65 @@ TEST_F(PnpTest, StartBringsTheCardIntoService) {
     EXPECT_EQ(wdm_interrupts_connected(), 1u);
 }
 
+// The SD master's writes during a start: the interrupt enables cleared before the interrupt is
+// connected, then the controller's start-up.
+TEST_F(PnpTest, StartUpResetsAndStartsTheSdMaster) {
+    using Write = std::pair<uint16_t, uint32_t>;
+    struct Case {
+        uint32_t control_before;
+        std::vector<Write> writes;
+    };
+    const Case cases[] = {
+        {0,
+         {{60, 0},
+          {4, 0},
+          {60, 0},
+          {12, 0},
+          {44, 0},
+          {56, 0x7FF},
+          {0, 2},
+          {4, 0x151},
+          {0, 3},
+          {60, 0x8000C5}}},
+        {2,
+         {{60, 0},
+          {4, 0},
+          {0, 0},
+          {60, 0},
+          {12, 0},
+          {44, 0},
+          {56, 0x7FF},
+          {0, 2},
+          {4, 0x151},
+          {0, 3},
+          {60, 0x8000C5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control_before);
+        card_sd_write32(card, 0, c.control_before);
+        card_sd_write32(card, 4, 0x0BFF);
+        ASSERT_EQ(wdm_pnp_add_device(driver, pdo), STATUS_SUCCESS);
+        card_model::clear_logs(card);
+        ASSERT_EQ(wdm_pnp_start_device(pdo, &resources), STATUS_SUCCESS);
+        std::vector<Write> writes;
+        for (const auto& access : card_model::register_log(card))
+            if (access.kind == card_model::Access::sd_write32)
+                writes.emplace_back(access.offset, access.value);
+        EXPECT_EQ(writes, c.writes);
+        wdm_pnp_send(pdo, IRP_MN_REMOVE_DEVICE);
+    }
+}
+
+TEST_F(PnpTest, SdMasterThatDoesNotStartFailsTheStartAfterASecond) {
+    resources.ports[1].start = 0xE000; // nothing answers there
+    ASSERT_EQ(wdm_pnp_add_device(driver, pdo), STATUS_SUCCESS);
+    const uint64_t before = vclock_now_ns();
+    EXPECT_EQ(wdm_pnp_start_device(pdo, &resources), (NTSTATUS)0xC000009EL);
+    const uint64_t spent_ms = (vclock_now_ns() - before) / VCLOCK_NS_PER_MS;
+    EXPECT_GE(spent_ms, 1000u);
+    EXPECT_LE(spent_ms, 1010u);
+}
+
 struct StartFailure {
     const char* name;
     std::function<void(PnpTest&, wdm_pci_resources&, PnpTest::Falsify&, struct card*)> arrange;
