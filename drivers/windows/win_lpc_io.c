@@ -10,9 +10,8 @@
 #define WIN_POLL_INTERVAL (-50000LL) /* 5 ms in 100-ns units, relative */
 #define WIN_UNITS_PER_MS 10000ULL
 
-/* More words than the FIFO holds, and more chunks than any reply has: a card
- * that keeps sending past these is not going to stop. */
-#define WIN_FLUSH_MAX_WORDS 4096
+/* More chunks than any reply has: a card that keeps sending past this is not
+ * going to stop. */
 #define WIN_STREAM_MAX_CHUNKS 1024
 
 struct win_channel {
@@ -86,20 +85,6 @@ int win_read_from_fifo(struct win_fdo_extension *ext, USHORT *word)
 	return 0;
 }
 
-int win_flush_fifos(struct win_fdo_extension *ext)
-{
-	unsigned int discarded = 0;
-	USHORT word;
-
-	while (!win_read_fifo_nb(ext, &word)) {
-		if (++discarded > WIN_FLUSH_MAX_WORDS)
-			return -1;
-	}
-	if (!(win_ctrl_read(ext, FPGA_REG_STATUS) & FPGA_ST_TX_READY))
-		win_ctrl_write(ext, FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
-	return 0;
-}
-
 static int link_wait_tx_ready(void *ctx)
 {
 	struct win_channel *ch = ctx;
@@ -168,6 +153,20 @@ static void win_channel_init(struct win_channel *ch,
 	ch->link.read_fifo = link_read_fifo;
 	ch->link.stream_expired = link_stream_expired;
 	ch->link.log = link_log;
+}
+
+/* A reset also ends whatever kept the receive FIFO full, so the next
+ * transaction finds the channel clear. */
+int win_flush_fifos(struct win_fdo_extension *ext)
+{
+	struct win_channel ch;
+	int jammed;
+
+	win_channel_init(&ch, ext);
+	jammed = lpc_drain_rx(&ch.link);
+	if (jammed || !(win_ctrl_read(ext, FPGA_REG_STATUS) & FPGA_ST_TX_READY))
+		win_ctrl_write(ext, FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
+	return jammed;
 }
 
 int win_transfer_to_lpc(struct win_fdo_extension *ext, int doorbell,

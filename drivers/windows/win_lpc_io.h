@@ -19,7 +19,8 @@ BOOLEAN win_deadline_passed(ULONGLONG deadline);
 /* 0 with a word, or -1 when the receive FIFO stays empty for 1000 ms. */
 int win_read_from_fifo(struct win_fdo_extension *ext, USHORT *word);
 /* Discards what the receive FIFO holds and resets the FIFOs when the transmit
- * side is stuck. -1 when the FIFO does not run empty. */
+ * side is stuck. -1 (logged, and the FIFOs reset) when the receive FIFO does
+ * not run empty. */
 int win_flush_fifos(struct win_fdo_extension *ext);
 int win_transfer_to_lpc(struct win_fdo_extension *ext, int doorbell,
 			const void *buf, size_t len);

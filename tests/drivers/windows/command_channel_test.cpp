@@ -139,7 +139,7 @@ TEST_F(ChannelTest, EveryTimeOutEndsWithTheChannelErrorInVirtualTime) {
          0, 10100, nullptr},
         {"receive FIFO never empty",
          [](struct card* c) { card_model::hardware_faults(c).rx_empty_stuck_clear = true; }, 0,
-         10100, nullptr},
+         10100, "receive FIFO does not drain (command channel flushing)."},
     };
     start();
     for (const TimeOut& c : cases) {

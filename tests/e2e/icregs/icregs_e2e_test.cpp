@@ -90,6 +90,16 @@ TEST_F(IcregsE2eTest, RussianRepliesBeginWithSuccess) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+TEST_F(IcregsE2eTest, TheUsageTextIsTranslated) {
+    const ToolRun run = icregs({"-?"}, "", {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(run.out.rfind("Использование: icregs <параметры>\r\nПараметры:\r\n", 0), 0u)
+        << run.out;
+    const std::string last_line =
+        "  Если команда не выполнена, в stdout пишется 'Неудача: ... '.\r\n";
+    ASSERT_GT(run.out.size(), last_line.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - last_line.size()), last_line);
+}
+
 TEST_F(IcregsE2eTest, AStaleMountOfAnEarlierRunIsUnloaded) {
     update_registry_mounts(pc.dir(), [](RegistryMountTable& table) {
         table.mounts.push_back({"HKEY_USERS\\$$$icregs$$$", "C:\\Users\\Default\\NTUSER.DAT"});

@@ -47,6 +47,18 @@ TEST_F(Interfaces, ThreeBytesUseTwoWordsAndNothingIsKeptForTheNextRead) {
     EXPECT_EQ(buf.bytes(0, 2), (std::vector<uint8_t>{0x66, 0x55}));
 }
 
+TEST_F(Interfaces, RngDeviceReadJudgesItsBufferByTheCopiesOnly) {
+    card_model::queue_hrng_words(card_, {0x1122});
+    OpenFile rng("/dev/hw_tpm_rng");
+    EXPECT_EQ(lsim_read(rng.get(), nullptr, 0), 0);
+    EXPECT_EQ(lsim_read(rng.get(), nullptr, 2), -14);
+    std::vector<uint8_t> outside(2);
+    EXPECT_EQ(lsim_read(rng.get(), outside.data(), 2), -14);
+    // The exported readers refuse a missing buffer before anything else.
+    EXPECT_EQ(hw_tpm_read_hrng_data(nullptr, 0), -22);
+    EXPECT_EQ(hw_tpm_read_hrng_data_usr(nullptr, 2), -22);
+}
+
 TEST_F(Interfaces, StalledGeneratorGivesEioAfterTwelveSecondsAndFreesTheLock) {
     card_model::hardware_faults(card_).hrng_stall_until_ns = UINT64_MAX;
     OpenFile rng("/dev/hw_tpm_rng");
