@@ -77,6 +77,17 @@ bool can_read(const std::string& name) {
     return std::ifstream(host_path(name), std::ios::binary).is_open();
 }
 
+// A list file that could not be read whole is never saved over: what was not read would be
+// lost, so the run keeps its previous output name and ends with a failure. A file that cannot
+// be opened is the name of a new list.
+void open_list_file(IcregsRun& run, const std::string& name) {
+    if (can_read(name) && !run.db.load(name)) {
+        run.records_intact = false;
+        return;
+    }
+    run.output_name = name;
+}
+
 // Carries out one option; false when option processing has to stop.
 bool run_option(IcregsRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
@@ -87,9 +98,7 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
         run.output_name = argument;
         return true;
     case 'f':
-        if (can_read(argument))
-            run.db.load(argument);
-        run.output_name = argument;
+        open_list_file(run, argument);
         return true;
     case 'k':
         run.key_name = argument;

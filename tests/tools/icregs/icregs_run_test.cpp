@@ -142,6 +142,17 @@ TEST_F(IcregsRunTest, ARunThatChangesNothingWritesNothing) {
     EXPECT_FALSE(std::ifstream(pc().host('C', "none.rdb")).is_open());
 }
 
+TEST_F(IcregsRunTest, AListThatCouldNotBeReadWholeIsNeverSavedOver) {
+    std::string broken = golden("software_key_and_value.rdb");
+    broken[0x59] = 5; // the second key record names a hive file the list does not have
+    for (const std::string& content : {broken, std::string("registry"), std::string("REGIS")}) {
+        write_c("list.rdb", content);
+        EXPECT_EQ(run({"-f", "C:\\list.rdb", "-k", ZURUZ, "-aInstallPath"}), -2);
+        EXPECT_FALSE(errors_.empty());
+        EXPECT_EQ(read_c("list.rdb"), content);
+    }
+}
+
 TEST_F(IcregsRunTest, LoadsAListAndRemovesByItsNumbers) {
     write_c("list.rdb", golden("software_key_and_value.rdb"));
     EXPECT_EQ(run({"-f", "C:\\list.rdb", "-r", "0", "-r", "1", "-t"}), 0);

@@ -326,6 +326,37 @@ TEST_F(ProbeTest, BridgeTuningSetsBlindPrefetchOnPex811xOnly) {
     }
 }
 
+TEST_F(ProbeTest, BridgeControlFailuresAreLoggedAndProbeGoesOnWithTheWindowUnmapped) {
+    struct Case {
+        bool read; // else the write-back fails
+        int pcibios_err;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {true, 0x87,
+         "3 tvrl_tpm: Failed to read DEVSPECCTL from bridge device configuration space (-14)."},
+        {false, 0x86,
+         "3 tvrl_tpm: Failed to write DEVSPECCTL from bridge device configuration space (-19)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TearDown();
+        SetUp();
+        plug();
+        lsim_pci_bridge_window_write(0x100C, 0xFFFFFFFF);
+        size_t remapped = lsim_io_remapped_count();
+        if (c.read)
+            lsim_pci_fail_config_read(0x48, c.pcibios_err);
+        else
+            lsim_pci_fail_config_write(0x48, c.pcibios_err);
+        lsim_printk_clear();
+        EXPECT_EQ(load(), 0);
+        EXPECT_EQ(log_lines(), (std::vector<std::string>{using_line, c.line}));
+        EXPECT_EQ(lsim_pci_bridge_window_read(0x100C), 0xFFFFFFFFu);
+        EXPECT_EQ(lsim_io_remapped_count(), remapped + 1); // only the card's BAR2 window
+    }
+}
+
 TEST_F(ProbeTest, BridgeWithMemoryBar0OfWrongTypeIsLeftAlone) {
     cfg_.bridge_bar0.kind = LSIM_BAR_IO;
     plug();
