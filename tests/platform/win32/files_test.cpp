@@ -103,6 +103,37 @@ TEST_F(Files, ReadsFileContent) {
     CloseHandle(file);
 }
 
+TEST_F(Files, MoveReplacesOnlyWhenAskedAndNeverAFolder) {
+    pc.write('D', "new.txt", "new");
+    pc.write('D', "old.txt", "old");
+    EXPECT_FALSE(MoveFileExA("D:\\new.txt", "D:\\old.txt", 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_FALSE(MoveFileExA("D:\\new.txt", "C:\\Windows", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_FALSE(MoveFileExA("D:\\none.txt", "D:\\old.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_TRUE(MoveFileExA("D:\\new.txt", "D:\\OLD.TXT", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("D:\\new.txt"));
+    char buffer[8] = {};
+    DWORD read = 0;
+    HANDLE file = CreateFileA("D:\\old.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_STREQ("new", buffer);
+    CloseHandle(file);
+}
+
+TEST_F(Files, DeleteRemovesFilesButNotFolders) {
+    pc.write('D', "gone.txt", "x");
+    EXPECT_TRUE(DeleteFileA("D:\\gone.txt"));
+    EXPECT_FALSE(DeleteFileA("D:\\gone.txt"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_FALSE(DeleteFileA("C:\\Windows"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\Windows"));
+}
+
 TEST_F(Files, SystemAndProfileDirectories) {
     char buffer[MAX_PATH];
     EXPECT_EQ(19u, GetSystemDirectoryA(buffer, MAX_PATH));
