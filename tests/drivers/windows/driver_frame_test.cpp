@@ -156,38 +156,15 @@ TEST_F(PnpTest, StartBringsTheCardIntoService) {
 // connected, then the controller's start-up.
 TEST_F(PnpTest, StartUpResetsAndStartsTheSdMaster) {
     using Write = std::pair<uint16_t, uint32_t>;
-    struct Case {
-        uint32_t control_before;
-        std::vector<Write> writes;
-    };
-    const Case cases[] = {
-        {0,
-         {{60, 0},
-          {4, 0},
-          {60, 0},
-          {12, 0},
-          {44, 0},
-          {56, 0x7FF},
-          {0, 2},
-          {4, 0x151},
-          {0, 3},
-          {60, 0x8000C5}}},
-        {2,
-         {{60, 0},
-          {4, 0},
-          {0, 0},
-          {60, 0},
-          {12, 0},
-          {44, 0},
-          {56, 0x7FF},
-          {0, 2},
-          {4, 0x151},
-          {0, 3},
-          {60, 0x8000C5}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.control_before);
-        card_sd_write32(card, 0, c.control_before);
+    const std::vector<Write> start_up = {{60, 0},     {4, 0}, {60, 0},    {12, 0}, {44, 0},
+                                         {56, 0x7FF}, {0, 2}, {4, 0x151}, {0, 3},  {60, 0x8000C5}};
+    // A controller left running is stopped first, right after its clock.
+    for (uint32_t control_before : {0u, 2u}) {
+        SCOPED_TRACE(control_before);
+        std::vector<Write> expected = start_up;
+        if (control_before)
+            expected.insert(expected.begin() + 2, Write{0, 0});
+        card_sd_write32(card, 0, control_before);
         card_sd_write32(card, 4, 0x0BFF);
         ASSERT_EQ(wdm_pnp_add_device(driver, pdo), STATUS_SUCCESS);
         card_model::clear_logs(card);
@@ -196,7 +173,7 @@ TEST_F(PnpTest, StartUpResetsAndStartsTheSdMaster) {
         for (const auto& access : card_model::register_log(card))
             if (access.kind == card_model::Access::sd_write32)
                 writes.emplace_back(access.offset, access.value);
-        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(writes, expected);
         wdm_pnp_send(pdo, IRP_MN_REMOVE_DEVICE);
     }
 }
