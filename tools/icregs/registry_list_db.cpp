@@ -60,6 +60,8 @@ bool RegistryListDb::load(const std::string& name) {
     try {
         read_tables(in);
     } catch (const ListError& error) {
+        // What was read stays, numbered, so that a removal by number finds one record.
+        sort();
         return fail(error.what());
     }
     return true;

@@ -105,6 +105,23 @@ TEST_F(RegistryListFile, AKeyOfAHiveFileTheListLacksFailsTheLoad) {
     }
 }
 
+TEST_F(RegistryListFile, WhatAFailedLoadKeepsIsNumbered) {
+    const std::string bytes = "REGISTRY" + C_VOLUME + VOLUME_END + SOFTWARE_FILE + FILE_END +
+                              key_record(0, std::string("A\0", 2)) +
+                              key_record(0, std::string("B\0", 2)) +
+                              key_record(3, std::string("C\0", 2)) + KEY_END;
+    auto db = make_db();
+    std::string errors;
+    EXPECT_FALSE(load_bytes(*db, bytes, errors));
+    ASSERT_EQ(db->keys().records().size(), 2u);
+    EXPECT_EQ(db->keys().records()[0].number, 0u);
+    EXPECT_EQ(db->keys().records()[1].number, 1u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(db->remove_record(1));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(db->keys().records()[0].key_name, "A");
+}
+
 // A list written by another program need not be sorted: records are tied to the volumes and
 // hive files at the positions the file held them, not to the numbers a sort gives them.
 TEST_F(RegistryListFile, TiesRecordsToThePositionsAsRead) {
