@@ -383,6 +383,12 @@ TEST_F(DriverTest, OsIntegrityUpdateChecksItsCountAgainstTheInput) {
     ASSERT_EQ(card_model::transactions(card).size(), 1u);
     EXPECT_EQ(card_model::transactions(card).back().command, 0x0F01);
     EXPECT_EQ(card_model::transactions(card).back().params, (std::vector<uint8_t>{2, 0}));
+    EXPECT_EQ(card_model::transactions(card).back().data,
+              std::vector<uint8_t>(in.begin() + 2, in.end()));
+    // No entries: the command alone, and its first status decides.
+    EXPECT_EQ(control(IOCTL_HW_TPM_UPDATE_OS_INTEGRITY_PARAMS, {0, 0}, 0).status, 0u);
+    ASSERT_EQ(card_model::transactions(card).size(), 2u);
+    EXPECT_TRUE(card_model::transactions(card).back().data.empty());
 }
 
 TEST_F(DriverTest, ChannelLinesReachTheDebugger) {
