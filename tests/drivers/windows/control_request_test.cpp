@@ -3,6 +3,7 @@
 
 #include <ntddk.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tavrel_ioctl.h"
@@ -138,6 +139,51 @@ TEST_F(DriverTest, EachRequestRefusesBuffersBelowItsMinimum) {
         EXPECT_NE(ok.status, buffer_too_small);
     }
     EXPECT_TRUE(card_model::transactions(card).size() > 0);
+}
+
+// A longer output is accepted; a success returns exactly the request's own byte count.
+TEST_F(DriverTest, EachRequestReturnsItsByteCountOnSuccess) {
+    struct Count {
+        uint32_t code;
+        std::vector<uint8_t> in;
+        uint32_t info;
+    };
+    const Count counts[] = {
+        {IOCTL_HW_TPM_TEST_COMMAND_ROUTE, {}, 0},
+        {IOCTL_HW_TPM_TEST_HRNG, {1, 0, 0, 0}, 0},
+        {IOCTL_HW_TPM_READ_CUR_USERINFO_REC, {}, 146},
+        {IOCTL_HW_TPM_CHECK_AUTHENTICATED_USER_AUM, {}, 0},
+        {IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, {0}, 1035},
+        {IOCTL_HW_TPM_SET_INTEGRITY_CONTROL_PARAMS, std::vector<uint8_t>(1035), 0},
+        {IOCTL_HW_TPM_MAINLOG_SEEK_RECORD, {0, 0, 0, 0}, 2},
+        {IOCTL_HW_TPM_MAINLOG_READ_RECORD, {}, 162},
+        {IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, {0, 0, 0, 0}, 2},
+        {IOCTL_HW_TPM_INTEGRITYLOG_READ_RECORD, {}, 6},
+        {IOCTL_HW_TPM_READ_USERDB_REC, {0, 0}, 182},
+        {IOCTL_HW_TPM_SET_OS_INTEGRITY_PARAMS, {60, 0, 0, 0, 0, 0, 0, 0}, 4},
+        {IOCTL_HW_TPM_UPDATE_OS_INTEGRITY_PARAMS, std::vector<uint8_t>(2 + 8), 0},
+        {IOCTL_HW_TPM_OS_INTEGRITY_CMD2, {}, 0},
+        {IOCTL_HW_TPM_OS_INTEGRITY_CMD3, {}, 0},
+        {IOCTL_HW_TPM_READ_IBUTTON_ID_SN, {}, 8},
+        {IOCTL_HW_TPM_READ_IBUTTON_PAGE, {0, 0}, 34},
+        {IOCTL_HW_TPM_WRITE_IBUTTON_PAGE, std::vector<uint8_t>(34), 0},
+        {IOCTL_HW_TPM_READ_HRNG_DATA, {5, 0, 0, 0}, 9},
+        {IOCTL_HW_TPM_READ_REG_26, {}, 4},
+        {IOCTL_HW_TPM_READ_REG_28, {}, 4},
+        {IOCTL_HW_TPM_WRITE_REG_28, {0, 0, 0, 0}, 0},
+        {IOCTL_HW_TPM_READ_DEVICE_ID_DATA, {}, 47},
+    };
+    start();
+    for (const Count& c : counts) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        // The AUM check wants the attached AUM; the iButton requests, from here on, an iButton.
+        if (c.code == IOCTL_HW_TPM_READ_IBUTTON_ID_SN)
+            card_model::firmware(card).ibutton.medium = card_model::Medium::other;
+        const uint32_t out_len = std::max<uint32_t>(c.info, 4) + 3;
+        Reply r = control(c.code, c.in, out_len);
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_EQ(r.information, c.info);
+    }
 }
 
 TEST_F(DriverTest, ListReadWithOneByteInputAndShortOutputIsRefused) {
