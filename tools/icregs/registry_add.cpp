@@ -101,7 +101,7 @@ bool RegistryListDb::add_hive_record(const std::string& hive_name, const std::st
     const std::string key = without_trailing_backslashes(key_name);
     if (!hive_entry_exists(path, key, value_name))
         return fail(message_format("Error: wrong registry key specified (%s, %s).", path.c_str(),
-                                   (key + "\\" + value_name).c_str()));
+                                   display_name(key + "\\" + value_name).c_str()));
     std::string key_cp866, value_cp866;
     to_cp866(key, key_cp866);
     to_cp866(value_name, value_cp866);

@@ -130,6 +130,9 @@ TEST_F(RegistryAdd, ChecksHiveKeysUnderTheMountPointAndUnmountsEveryTime) {
               "Error: wrong registry key specified (C:\\Users\\Default\\NTUSER.DAT, "
               "Control Panel\\Desktop\\Missing).\n");
     EXPECT_EQ(add_hive(hive, "", "", true), "");
+    EXPECT_EQ(add_hive(hive, "Control Panel\\\x88", "", false), // no such letter in CP866
+              "Error: wrong registry key specified (C:\\Users\\Default\\NTUSER.DAT, "
+              "Control Panel\\?\\).\n");
     std::vector<std::string> mounts;
     for (const RegistryCall& call : registry_calls())
         if (call.function == "RegLoadKeyA" || call.function == "RegUnLoadKeyA") {
@@ -138,7 +141,8 @@ TEST_F(RegistryAdd, ChecksHiveKeysUnderTheMountPointAndUnmountsEveryTime) {
         }
     const std::string load = "RegLoadKeyA HKEY_USERS\\$$$icregs$$$";
     const std::string unload = "RegUnLoadKeyA HKEY_USERS\\$$$icregs$$$";
-    EXPECT_EQ(mounts, (std::vector<std::string>{load, unload, load, unload, load, unload}));
+    EXPECT_EQ(mounts,
+              (std::vector<std::string>{load, unload, load, unload, load, unload, load, unload}));
     EXPECT_EQ(last_key().file->name, "Users\\Default\\NTUSER.DAT");
     EXPECT_EQ(last_key().key_name, "");
     EXPECT_EQ(db_->files().records()[0]->key_count, 2u);
