@@ -7,16 +7,20 @@ static NTSTATUS win_pdo_complete(PIRP irp, NTSTATUS status)
 	return status;
 }
 
+/* Deleting a device wants PASSIVE_LEVEL, so the child is let go under the
+ * mutex and deleted after it. */
 static NTSTATUS win_pdo_remove(struct win_pdo_extension *child)
 {
 	struct win_fdo_extension *ext = child->main_device->DeviceExtension;
+	BOOLEAN gone;
 
 	ExAcquireFastMutex(&ext->mutex);
-	if (!ext->card_present && ext->child) {
+	gone = !ext->card_present && ext->child;
+	if (gone)
 		ext->child = NULL;
-		IoDeleteDevice(child->self);
-	}
 	ExReleaseFastMutex(&ext->mutex);
+	if (gone)
+		IoDeleteDevice(child->self);
 	return STATUS_SUCCESS;
 }
 

@@ -82,17 +82,20 @@ void win_disconnect_interrupt(struct win_fdo_extension *ext)
 static NTSTATUS win_remove(struct win_fdo_extension *ext, PIRP irp)
 {
 	PDEVICE_OBJECT lower = ext->lower;
+	PDEVICE_OBJECT child;
 	NTSTATUS status;
 
 	win_set_pnp_state(&ext->pnp_state, &ext->prev_pnp_state,
 			  WIN_PNP_REMOVED);
 	win_stop_threads(ext);
+	/* The child is taken under the mutex but deleted after it: deleting a
+	 * device wants PASSIVE_LEVEL, and the mutex holds APC_LEVEL. */
 	ExAcquireFastMutex(&ext->mutex);
-	if (ext->child) {
-		IoDeleteDevice(ext->child);
-		ext->child = NULL;
-	}
+	child = ext->child;
+	ext->child = NULL;
 	ExReleaseFastMutex(&ext->mutex);
+	if (child)
+		IoDeleteDevice(child);
 	if (ext->interrupt)
 		win_disconnect_interrupt(ext);
 	ExFreePoolWithTag(ext->device_name_buffer, WIN_POOL_TAG);

@@ -313,6 +313,35 @@ TEST_F(PnpTest, RemovalStopsEverythingAndLaterRequestsAreRefused) {
     EXPECT_EQ(wdm_pool_blocks(), pool_before);
 }
 
+// A child disk device of the started main device, as card detection makes it.
+static PDEVICE_OBJECT make_child(PDRIVER_OBJECT driver, PDEVICE_OBJECT main_device) {
+    PDEVICE_OBJECT child = nullptr;
+    if (IoCreateDevice(driver, sizeof(win_pdo_extension), nullptr, FILE_DEVICE_DISK, 0, FALSE,
+                       &child) != STATUS_SUCCESS)
+        return nullptr;
+    auto* child_ext = static_cast<win_pdo_extension*>(child->DeviceExtension);
+    child_ext->self = child;
+    child_ext->is_main = FALSE;
+    child_ext->main_device = main_device;
+    static_cast<win_fdo_extension*>(main_device->DeviceExtension)->child = child;
+    return child;
+}
+
+// Deleting a device wants PASSIVE_LEVEL; the device's fast mutex holds APC_LEVEL.
+TEST_F(PnpTest, ChildDiskIsDeletedAtPassiveLevel) {
+    ASSERT_EQ(add_and_start(), STATUS_SUCCESS);
+    PDEVICE_OBJECT child = make_child(driver, fdo());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(wdm_pnp_send(child, IRP_MN_REMOVE_DEVICE), STATUS_SUCCESS);
+    EXPECT_EQ(ext()->child, nullptr);
+    EXPECT_EQ(fdo()->NextDevice, nullptr);
+
+    ASSERT_NE(make_child(driver, fdo()), nullptr);
+    EXPECT_EQ(wdm_pnp_send(pdo, IRP_MN_REMOVE_DEVICE), STATUS_SUCCESS);
+    EXPECT_EQ(driver->DeviceObject, nullptr);
+    EXPECT_EQ(wdm_pool_blocks(), pool_before);
+}
+
 TEST_F(PnpTest, PnpRequestsToARemovedDeviceFail) {
     ASSERT_EQ(add_and_start(), STATUS_SUCCESS);
     PDEVICE_OBJECT device = fdo();
