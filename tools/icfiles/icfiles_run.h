@@ -3,17 +3,16 @@
 #pragma once
 
 #include "file_list_db.h"
+#include "list_run.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
-struct IcfilesRun {
+struct IcfilesRun : ListRun {
+    IcfilesRun() : ListRun(LIST_SELECTOR_FILES) {}
+
     FileListDb db;
-    std::string output_name;
-    bool changed = false;
-    bool records_intact = true;
-    bool card_intact = true;
 };
 
 // Carries out the options in command-line order, then runs command mode for each "-" argument

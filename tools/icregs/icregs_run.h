@@ -2,20 +2,19 @@
 // wrong, carried from the options through command mode to the exit status.
 #pragma once
 
+#include "list_run.h"
 #include "registry_list_db.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
-struct IcregsRun {
+struct IcregsRun : ListRun {
+    IcregsRun() : ListRun(LIST_SELECTOR_REGISTRY) {}
+
     RegistryListDb db;
-    std::string output_name;
     std::string key_name;
     std::string hive_name;
-    bool changed = false;
-    bool records_intact = true;
-    bool card_intact = true;
     bool quit = false;
 };
 
