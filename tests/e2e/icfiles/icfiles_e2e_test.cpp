@@ -7,14 +7,6 @@
 
 namespace {
 
-// What a reader of the tool's text streams gets for a text with "\n" line ends.
-std::string crlf(const std::string& text) {
-    std::string result;
-    for (char c : text)
-        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return result;
-}
-
 const std::string EMPTY_DUMP = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
                                "FileNo;VolNo;Filename\n\n";
 

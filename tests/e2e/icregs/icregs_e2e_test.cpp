@@ -10,14 +10,6 @@
 
 namespace {
 
-// What a reader of the tool's text streams gets for a text with "\n" line ends.
-std::string crlf(const std::string& text) {
-    std::string result;
-    for (char c : text)
-        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return result;
-}
-
 class IcregsE2eTest : public ::testing::Test {
 protected:
     ToolRun icregs(std::vector<std::string> args, const std::string& input = "",

@@ -1,3 +1,4 @@
+#include "argument_vector.hpp"
 #include "icregs_run.h"
 #include "icregs_test_pc.hpp"
 
@@ -13,16 +14,12 @@ class IcregsRunTest : public IcregsTestPc {
 protected:
     // Runs the arguments and command input; returns the exit status.
     int run(std::vector<std::string> arguments, const std::string& input = "") {
-        arguments.insert(arguments.begin(), "icregs");
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        ArgumentVector command_line("icregs", std::move(arguments));
         std::istringstream in(input);
         std::ostringstream out;
         ::testing::internal::CaptureStderr();
         IcregsRun state;
-        run_arguments(state, static_cast<int>(arguments.size()), argv.data(), in, out);
+        run_arguments(state, command_line.argc(), command_line.argv(), in, out);
         const int status = finish_run(state);
         errors_ = ::testing::internal::GetCapturedStderr();
         output_ = out.str();
