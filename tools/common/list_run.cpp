@@ -2,6 +2,7 @@
 
 #include "code_page_text.h"
 #include "messages.h"
+#include "record_number.h"
 #include "tool_exit_code.h"
 
 namespace {
@@ -46,19 +47,37 @@ void reply(std::ostream& out, const std::string& text) {
     out << text << std::endl;
 }
 
-void run_get_location_option(ListRun& run, std::ostream& out) {
-    std::string path;
-    if (read_location(run.selector, path))
-        reply(out, path);
-    else
-        run.card_intact = false;
+void run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
+                       void (*print_usage)(std::ostream&)) {
+    switch (option) {
+    case 'o':
+        run.output_name = argument;
+        return;
+    case 'g': {
+        std::string path;
+        if (read_location(run.selector, path))
+            reply(out, path);
+        else
+            run.card_intact = false;
+        return;
+    }
+    case 's':
+        if (device_set_list_location(run.selector, argument))
+            reply(out, message("File location saved in device."));
+        else
+            run.card_intact = false;
+        return;
+    default:
+        print_usage(out);
+        return;
+    }
 }
 
-void run_set_location_option(ListRun& run, const std::string& name, std::ostream& out) {
-    if (device_set_list_location(run.selector, name))
-        reply(out, message("File location saved in device."));
-    else
-        run.card_intact = false;
+std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages) {
+    const auto number = parse_option_record_number(argument);
+    if (!number)
+        reply(messages, message_format("Error: wrong argument specified to -%c option.", 'r'));
+    return number;
 }
 
 std::string added_reply(bool added) {

@@ -54,9 +54,6 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
     case 'i':
         run.db.load(argument);
         return true;
-    case 'o':
-        run.output_name = argument;
-        return true;
     case 'f':
         open_list_file(run, argument);
         return true;
@@ -64,11 +61,9 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
         run.note_change(run.db.add_file(argument));
         return true;
     case 'r': {
-        const auto number = parse_option_record_number(argument);
-        if (!number) {
-            reply(std::cerr, message_format("Error: wrong argument specified to -%c option.", 'r'));
+        const auto number = remove_option_number(argument, std::cerr);
+        if (!number)
             return false;
-        }
         run.note_change(run.db.remove_file(*number));
         return true;
     }
@@ -76,14 +71,8 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
     case 'c':
         print_list(run, out, option == 't');
         return true;
-    case 'g':
-        run_get_location_option(run, out);
-        return true;
-    case 's':
-        run_set_location_option(run, argument, out);
-        return true;
     default:
-        print_usage(out);
+        run_shared_option(run, option, argument, out, print_usage);
         return true;
     }
 }

@@ -73,9 +73,6 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
     case 'i':
         run.db.load(argument);
         return true;
-    case 'o':
-        run.output_name = argument;
-        return true;
     case 'f':
         open_list_file(run, argument);
         return true;
@@ -98,11 +95,9 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
             add_hive_record(run, argument);
         return true;
     case 'r': {
-        const auto number = parse_option_record_number(argument);
-        if (!number) {
-            reply(out, message_format("Error: wrong argument specified to -%c option.", 'r'));
+        const auto number = remove_option_number(argument, out);
+        if (!number)
             return false;
-        }
         remove_record(run, *number);
         return true;
     }
@@ -110,14 +105,8 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
     case 'c':
         print_list(run, out, option == 't');
         return true;
-    case 'g':
-        run_get_location_option(run, out);
-        return true;
-    case 's':
-        run_set_location_option(run, argument, out);
-        return true;
     default:
-        print_usage(out);
+        run_shared_option(run, option, argument, out, print_usage);
         return true;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -29,10 +30,14 @@ struct ListRun {
     int exit_code() const;
 };
 
-// The option -g: the location's local path as one line; a failure clears card intact.
-void run_get_location_option(ListRun& run, std::ostream& out);
-// The option -s: stores the named list file's location; a failure clears card intact.
-void run_set_location_option(ListRun& run, const std::string& name, std::ostream& out);
+// The options both tools share: -o, -g and -s, whose failures clear card intact, and the usage
+// for -? and for every option the parser rejects.
+void run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
+                       void (*print_usage)(std::ostream&));
+
+// The record number of -r; none after the wrong-argument message has gone to messages, and then
+// option processing has to stop.
+std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages);
 // Writes a reply or a message and a line end that flushes the stream.
 void reply(std::ostream& out, const std::string& text);
 
