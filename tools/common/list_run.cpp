@@ -35,7 +35,9 @@ void ListRun::note_change(bool succeeded) {
         records_intact = false;
 }
 
-int ListRun::exit_code() const {
+int ListRun::finish() {
+    if (changed && !output_name.empty() && !save_list(output_name))
+        records_intact = false;
     if (!records_intact)
         return TOOL_EXIT_RECORDS_FAILED;
     if (!card_intact)
@@ -50,6 +52,13 @@ void reply(std::ostream& out, const std::string& text) {
 void run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
                        void (*print_usage)(std::ostream&)) {
     switch (option) {
+    case 'i':
+        run.load_list(argument);
+        return;
+    case 't':
+    case 'c':
+        run.print_list(out, option == 't');
+        return;
     case 'o':
         run.output_name = argument;
         return;
@@ -73,6 +82,14 @@ void run_shared_option(ListRun& run, int option, const std::string& argument, st
     }
 }
 
+void open_list_file(ListRun& run, const std::string& name, bool present) {
+    if (present && !run.load_list(name)) {
+        run.records_intact = false;
+        return;
+    }
+    run.output_name = name;
+}
+
 std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages) {
     const auto number = parse_option_record_number(argument);
     if (!number)
@@ -88,9 +105,14 @@ std::string removed_reply(bool removed) {
     return removed ? message("Success: record removed.") : message("Failure: no record removed.");
 }
 
-CommandOutcome run_shared_command(const ListRun& run, char command, const std::string& argument,
+CommandOutcome run_shared_command(ListRun& run, char command, const std::string& argument,
                                   std::ostream& out) {
     switch (command) {
+    case '?':
+    case '#':
+        run.print_list(out, command == '?');
+        out << std::endl;
+        return CommandOutcome::carried_out;
     case 'g':
         reply(out, get_location_reply(run));
         return CommandOutcome::carried_out;

@@ -30,32 +30,11 @@ bool exists(const std::string& name) {
     return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A list file that exists but could not be read whole is never saved over: its content would
-// be lost, so the run keeps its previous output name and ends with a failure.
-void open_list_file(IcfilesRun& run, const std::string& name) {
-    if (exists(name) && !run.db.load(name)) {
-        run.records_intact = false;
-        return;
-    }
-    run.output_name = name;
-}
-
-void print_list(IcfilesRun& run, std::ostream& out, bool as_text) {
-    run.db.sort_files();
-    if (as_text)
-        print_db_text(out, run.db);
-    else
-        print_db_csv(out, run.db);
-}
-
 // Carries out one option; false when option processing has to stop.
 bool run_option(IcfilesRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
-    case 'i':
-        run.db.load(argument);
-        return true;
     case 'f':
-        open_list_file(run, argument);
+        open_list_file(run, argument, exists(argument));
         return true;
     case 'a':
         run.note_change(run.db.add_file(argument));
@@ -67,10 +46,6 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
         run.note_change(run.db.remove_file(*number));
         return true;
     }
-    case 't':
-    case 'c':
-        print_list(run, out, option == 't');
-        return true;
     default:
         run_shared_option(run, option, argument, out, print_usage);
         return true;
@@ -92,17 +67,28 @@ CommandOutcome run_command(IcfilesRun& run, char command, const std::string& arg
         reply(out, removed_reply(removed));
         return CommandOutcome::carried_out;
     }
-    case '?':
-    case '#':
-        print_list(run, out, command == '?');
-        out << std::endl;
-        return CommandOutcome::carried_out;
     default:
         return run_shared_command(run, command, argument, out);
     }
 }
 
 } // namespace
+
+bool IcfilesRun::load_list(const std::string& name) {
+    return db.load(name);
+}
+
+bool IcfilesRun::save_list(const std::string& name) {
+    return db.save(name);
+}
+
+void IcfilesRun::print_list(std::ostream& out, bool as_text) {
+    db.sort_files();
+    if (as_text)
+        print_db_text(out, db);
+    else
+        print_db_csv(out, db);
+}
 
 bool run_command_mode(IcfilesRun& run, std::istream& in, std::ostream& out) {
     return read_command_lines(
@@ -121,7 +107,5 @@ void run_arguments(IcfilesRun& run, int argc, char** argv, std::istream& in, std
 }
 
 int finish_run(IcfilesRun& run) {
-    if (run.save_due() && !run.db.save(run.output_name))
-        run.records_intact = false;
-    return run.exit_code();
+    return run.finish();
 }

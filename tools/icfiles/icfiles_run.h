@@ -12,6 +12,10 @@
 struct IcfilesRun : ListRun {
     IcfilesRun() : ListRun(LIST_SELECTOR_FILES) {}
 
+    bool load_list(const std::string& name) override;
+    bool save_list(const std::string& name) override;
+    void print_list(std::ostream& out, bool as_text) override;
+
     FileListDb db;
 };
 

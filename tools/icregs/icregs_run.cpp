@@ -26,14 +26,6 @@ void tell_error(const std::string& text) {
     std::cerr << text << std::endl;
 }
 
-void print_list(IcregsRun& run, std::ostream& out, bool as_text) {
-    run.db.sort();
-    if (as_text)
-        print_registry_db_text(out, run.db);
-    else
-        print_registry_db_csv(out, run.db);
-}
-
 bool add_system_record(IcregsRun& run, const std::string& value_name) {
     const bool added = run.db.add_system_record(run.key_name, value_name);
     run.note_change(added);
@@ -52,29 +44,16 @@ bool remove_record(IcregsRun& run, long long number) {
     return removed;
 }
 
+// A file that cannot be opened is the name of a new list.
 bool can_read(const std::string& name) {
     return std::ifstream(host_path(name), std::ios::binary).is_open();
-}
-
-// A list file that could not be read whole is never saved over: what was not read would be
-// lost, so the run keeps its previous output name and ends with a failure. A file that cannot
-// be opened is the name of a new list.
-void open_list_file(IcregsRun& run, const std::string& name) {
-    if (can_read(name) && !run.db.load(name)) {
-        run.records_intact = false;
-        return;
-    }
-    run.output_name = name;
 }
 
 // Carries out one option; false when option processing has to stop.
 bool run_option(IcregsRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
-    case 'i':
-        run.db.load(argument);
-        return true;
     case 'f':
-        open_list_file(run, argument);
+        open_list_file(run, argument, can_read(argument));
         return true;
     case 'k':
         run.key_name = argument;
@@ -101,10 +80,6 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
         remove_record(run, *number);
         return true;
     }
-    case 't':
-    case 'c':
-        print_list(run, out, option == 't');
-        return true;
     default:
         run_shared_option(run, option, argument, out, print_usage);
         return true;
@@ -142,17 +117,28 @@ CommandOutcome run_command(IcregsRun& run, char command, const std::string& argu
             reply(out, removed_reply(remove_record(run, *number)));
         return CommandOutcome::carried_out;
     }
-    case '?':
-    case '#':
-        print_list(run, out, command == '?');
-        out << std::endl;
-        return CommandOutcome::carried_out;
     default:
         return run_shared_command(run, command, argument, out);
     }
 }
 
 } // namespace
+
+bool IcregsRun::load_list(const std::string& name) {
+    return db.load(name);
+}
+
+bool IcregsRun::save_list(const std::string& name) {
+    return db.save(name);
+}
+
+void IcregsRun::print_list(std::ostream& out, bool as_text) {
+    db.sort();
+    if (as_text)
+        print_registry_db_text(out, db);
+    else
+        print_registry_db_csv(out, db);
+}
 
 void run_command_mode(IcregsRun& run, std::istream& in, std::ostream& out) {
     if (!run.quit)
@@ -175,7 +161,5 @@ void run_arguments(IcregsRun& run, int argc, char** argv, std::istream& in, std:
 }
 
 int finish_run(IcregsRun& run) {
-    if (run.save_due() && !run.db.save(run.output_name))
-        run.records_intact = false;
-    return run.exit_code();
+    return run.finish();
 }

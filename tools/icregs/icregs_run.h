@@ -12,6 +12,10 @@
 struct IcregsRun : ListRun {
     IcregsRun() : ListRun(LIST_SELECTOR_REGISTRY) {}
 
+    bool load_list(const std::string& name) override;
+    bool save_list(const std::string& name) override;
+    void print_list(std::ostream& out, bool as_text) override;
+
     RegistryListDb db;
     std::string key_name;
     std::string hive_name;
