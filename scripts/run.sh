@@ -27,6 +27,29 @@ echo "== icfiles: the list as text"
 echo "== icfiles: the list as CSV"
 "$icfiles" -i "$list" -c
 
+# icregs: an administrator builds a registry list of keys and values of the running registry and
+# one value of a hive file that is not loaded, stores the list's location in the card, reads it
+# back and prints the list as text and as CSV.
+icregs="$bin/tools/icregs/icregs"
+registry_list='C:\Users\Administrator\ic-registry.rdb'
+echo "== icregs: build the registry list $registry_list"
+"$icregs" -f "$registry_list" -k 'HKLM\SOFTWARE\velmarion\ZURUZ' -a -aInstallPath \
+    -k 'HKLM\SYSTEM\ControlSet001\Services\tavrel' -aStart \
+    -h 'C:\Users\Default\NTUSER.DAT' -k 'Control Panel\Desktop' -vWallpaper
+echo "== icregs: store the registry list's location in the card"
+"$icregs" -s "$registry_list"
+echo "== icregs: read the location back from the card"
+"$icregs" -g
+echo "== icregs: the registry list as text"
+"$icregs" -i "$registry_list" -t
+echo "== icregs: the registry list as CSV"
+"$icregs" -i "$registry_list" -c
+
+# The Linux module's command channel on the same card: route test, identification, HRNG
+# self-test and the sizes of both logs.
+echo "== tvrl_tpm: card commands through the Linux command channel"
+"$bin/platform/demo/tavrel-demo"
+
 # icinfo: what the card knows, read through the driver: the device, the user logged on and the
 # attached AUM, the user database and both logs, every log event spelled out in Russian. From
 # Windows Vista on the tool writes the ANSI code page (1251 here), which the device information

@@ -92,7 +92,8 @@ static ssize_t tvrl_hrng_read(struct file *filp, char __user *buf, size_t count,
 
 	if (!tvrl_dev_found)
 		return -ENODEV;
-	ret = tvrl_read_hrng_data_usr(buf, count);
+	/* A read's buffer is judged by its copies alone, as any device's. */
+	ret = tvrl_hrng_fill(NULL, (u8 __user *)buf, count);
 	if (ret > 0)
 		*pos += ret;
 	return ret;

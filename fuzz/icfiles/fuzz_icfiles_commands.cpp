@@ -1,24 +1,14 @@
 // A command-mode session fed arbitrary lines, as a misbehaving front end might send them.
+#include "fuzz_pc.hpp"
 #include "icfiles_run.h"
-#include "win32_testing.hpp"
 
 #include <cstdint>
-#include <iostream>
 #include <sstream>
-
-namespace {
-
-const win32::TemporaryPc& fuzz_pc() {
-    static const win32::TemporaryPc pc;
-    return pc;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_pc().write('C', "lists/a.fdb", "");
     fuzz_pc().write('D', "data/b.txt", "b");
-    std::cerr.setstate(std::ios::badbit); // the operations' messages are not what is looked at
+    silence_messages();
     return 0;
 }
 

@@ -1,23 +1,13 @@
 // Loads arbitrary bytes as a FILETSIL list file; a list that loads is printed and saved again.
 #include "file_list_db.h"
-#include "win32_testing.hpp"
+#include "fuzz_pc.hpp"
 
 #include <cstdint>
-#include <iostream>
 #include <sstream>
-
-namespace {
-
-const win32::TemporaryPc& fuzz_pc() {
-    static const win32::TemporaryPc pc;
-    return pc;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_pc().write('C', "lists/placeholder", "");
-    std::cerr.setstate(std::ios::badbit); // the load messages are not what is looked at
+    silence_messages();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "win32_testing.hpp"
 
 #include <cstdint>
+#include <iostream>
 #include <sstream>
 
 namespace {

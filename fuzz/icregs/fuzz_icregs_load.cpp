@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -31,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         print_registry_db_text(out, state.db);
         print_registry_db_csv(out, state.db);
         state.db.save("C:\\saved.rdb");
+        std::vector<uint32_t> numbers;
         for (const auto& record : state.db.keys().records())
-            state.db.remove_record(record.number);
+            numbers.push_back(record.number);
+        for (uint32_t number : numbers)
+            state.db.remove_record(number);
     }
     std::cerr.clear();
     return 0;

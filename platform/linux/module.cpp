@@ -60,7 +60,8 @@ int lsim_set_module_param(const char* name, const char* value) {
     if (it == params().end())
         return -ENOENT;
     const param& p = it->second;
-    if (p.type == "bool")
+    // C spells bool _Bool once a macro argument has been expanded.
+    if (p.type == "bool" || p.type == "_Bool")
         return set_bool(static_cast<bool*>(p.addr), value);
     if (p.type == "charp") {
         std::string& kept = charp_values()[name];

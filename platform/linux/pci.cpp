@@ -12,6 +12,7 @@
 #include "card_model.h"
 #include "faults_internal.hpp"
 #include "irq_internal.hpp"
+#include "lsim/card_ports.h"
 #include "lsim/io_bus.h"
 #include "lsim/pci_host.h"
 
@@ -22,9 +23,13 @@ struct sim_function {
     pci_bus bus{};
     struct card* card = nullptr;
     std::map<int, u32> config; // configuration dwords by offset
-    std::map<u32, u32> window; // bridge BAR0 window registers
+    std::map<u32, u32> window; // the bridge's BAR0 window registers
     pci_driver* driver = nullptr;
+    int probe_result = -ENODEV; // no driver probed it yet
     bool enabled = false;
+    // Where the card's blocks were put on the buses; 0: not mapped.
+    unsigned long ctrl_ports = 0, sd_ports = 0;
+    uint64_t card_window = 0;
     bool master = false;
 };
 
@@ -77,7 +82,8 @@ void try_bind(sim_function& f, pci_driver* drv) {
         return;
     for (const pci_device_id* id = drv->id_table; id && id->vendor; ++id) {
         if (matches(*id, f.dev)) {
-            if (drv->probe(&f.dev, id) == 0)
+            f.probe_result = drv->probe(&f.dev, id);
+            if (f.probe_result == 0)
                 f.driver = drv;
             return;
         }
@@ -90,44 +96,6 @@ void set_bar(pci_dev& dev, int i, const lsim_bar& bar) {
     dev.resource[i].start = bar.start;
     dev.resource[i].end = bar.start + bar.len - 1;
     dev.resource[i].flags = bar.kind == LSIM_BAR_IO ? IORESOURCE_IO : IORESOURCE_MEM;
-}
-
-// ---- the card's register blocks on the buses ----
-
-uint32_t ctrl_read(void* ctx, uint32_t off, unsigned int width) {
-    return width == 2 ? card_ctrl_read16(static_cast<struct card*>(ctx), off) : 0xFFFFFFFFu;
-}
-
-void ctrl_write(void* ctx, uint32_t off, uint32_t value, unsigned int width) {
-    auto* c = static_cast<struct card*>(ctx);
-    if (width == 2)
-        card_ctrl_write16(c, off, static_cast<uint16_t>(value));
-    else if (width == 4)
-        card_ctrl_write32(c, off, value);
-}
-
-uint32_t sd_read(void* ctx, uint32_t off, unsigned int width) {
-    return width == 4 ? card_sd_read32(static_cast<struct card*>(ctx), off) : 0xFFFFFFFFu;
-}
-
-void sd_write(void* ctx, uint32_t off, uint32_t value, unsigned int width) {
-    if (width == 4)
-        card_sd_write32(static_cast<struct card*>(ctx), off, value);
-}
-
-uint32_t window_read(void* ctx, uint32_t off, unsigned int width) {
-    auto* c = static_cast<struct card*>(ctx);
-    if (width == 2)
-        return card_window_read16(c, off);
-    return width == 4 ? card_window_read32(c, off) : 0xFFFFFFFFu;
-}
-
-void window_write(void* ctx, uint32_t off, uint32_t value, unsigned int width) {
-    auto* c = static_cast<struct card*>(ctx);
-    if (width == 2)
-        card_window_write16(c, off, static_cast<uint16_t>(value));
-    else if (width == 4)
-        card_window_write32(c, off, value);
 }
 
 uint32_t bridge_read(void* ctx, uint32_t off, unsigned int) {
@@ -148,17 +116,14 @@ int card_line_level(void* ctx) {
 }
 
 void map_card(sim_function& f, const lsim_pci_card_config& cfg) {
-    static const lsim_io_handler ctrl_ops{ctrl_read, ctrl_write, nullptr};
-    static const lsim_io_handler sd_ops{sd_read, sd_write, nullptr};
-    static const lsim_io_handler window_ops{window_read, window_write, nullptr};
-    lsim_io_handler ctrl = ctrl_ops, sd = sd_ops, window = window_ops;
-    ctrl.ctx = sd.ctx = window.ctx = f.card;
-    if (cfg.bar[0].kind == LSIM_BAR_IO)
-        lsim_io_map_ports(cfg.bar[0].start, cfg.bar[0].len, &ctrl);
-    if (cfg.bar[1].kind == LSIM_BAR_IO)
-        lsim_io_map_ports(cfg.bar[1].start, cfg.bar[1].len, &sd);
-    if (cfg.bar[2].kind == LSIM_BAR_MEM && cfg.bar[2].start)
-        lsim_io_map_memory(cfg.bar[2].start, cfg.bar[2].len, &window);
+    if (cfg.bar[0].kind == LSIM_BAR_IO &&
+        lsim_card_map_ports(f.card, cfg.bar[0].start, cfg.bar[1].start) == 0) {
+        f.ctrl_ports = cfg.bar[0].start;
+        f.sd_ports = cfg.bar[1].start;
+    }
+    if (cfg.bar[2].kind == LSIM_BAR_MEM && cfg.bar[2].start &&
+        lsim_card_map_window(f.card, cfg.bar[2].start) == 0)
+        f.card_window = cfg.bar[2].start;
     card_set_irq_handler(f.card, card_line_changed, &f);
     lsim::set_irq_level_source(cfg.irq, card_line_level, &f);
 }
@@ -166,13 +131,10 @@ void map_card(sim_function& f, const lsim_pci_card_config& cfg) {
 void unmap_card(sim_function& f) {
     card_set_irq_handler(f.card, nullptr, nullptr);
     lsim::clear_irq_level_source(f.dev.irq);
-    for (int i = 0; i < 3; ++i) {
-        const resource& r = f.dev.resource[i];
-        if (r.flags & IORESOURCE_IO)
-            lsim_io_unmap_ports(r.start);
-        else if ((r.flags & IORESOURCE_MEM) && r.start)
-            lsim_io_unmap_memory(r.start);
-    }
+    if (f.ctrl_ports)
+        lsim_card_unmap_ports(f.ctrl_ports, f.sd_ports);
+    if (f.card_window)
+        lsim_card_unmap_window(f.card_window);
 }
 
 sim_function& add_bridge(const lsim_pci_card_config& cfg) {
@@ -267,6 +229,11 @@ int lsim_pci_suspend(pci_dev* dev) {
     if (!f->driver->suspend)
         return 0;
     return f->driver->suspend(dev, pm_message_t{2});
+}
+
+int lsim_pci_probe_result(const pci_dev* dev) {
+    sim_function* f = function_of(dev);
+    return f ? f->probe_result : -ENODEV;
 }
 
 int lsim_pci_is_bound(const pci_dev* dev) {

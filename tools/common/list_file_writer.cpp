@@ -2,20 +2,22 @@
 
 #include "host_path.h"
 
-#include <cstdio>
+#include <windows.h>
 
 ListFileWriter::ListFileWriter(const std::string& name)
-    : target_(host_path(name)), temporary_(target_ + ".tmp"),
-      stream_(temporary_, std::ios::binary | std::ios::out | std::ios::trunc) {}
+    : name_(name), temporary_name_(name + ".tmp"),
+      stream_(host_path(temporary_name_), std::ios::binary | std::ios::out | std::ios::trunc) {}
 
 ListFileWriter::~ListFileWriter() {
     if (committed_)
         return;
     if (stream_.is_open())
         stream_.close();
-    std::remove(temporary_.c_str());
+    DeleteFileA(temporary_name_.c_str());
 }
 
+// The C library's rename refuses to replace an existing file on Windows; only the system call
+// replaces the old list in one step.
 bool ListFileWriter::commit() {
     if (!stream_.is_open())
         return false;
@@ -24,6 +26,7 @@ bool ListFileWriter::commit() {
     stream_.close();
     if (!written || stream_.fail())
         return false;
-    committed_ = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    committed_ = MoveFileExA(temporary_name_.c_str(), name_.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     return committed_;
 }

@@ -3,17 +3,20 @@
 #pragma once
 
 #include "file_list_db.h"
+#include "list_run.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
-struct IcfilesRun {
+struct IcfilesRun : ListRun {
+    IcfilesRun() : ListRun(LIST_SELECTOR_FILES) {}
+
+    bool load_list(const std::string& name) override;
+    bool save_list(const std::string& name) override;
+    void print_list(std::ostream& out, bool as_text) override;
+
     FileListDb db;
-    std::string output_name;
-    bool changed = false;
-    bool records_intact = true;
-    bool card_intact = true;
 };
 
 // Carries out the options in command-line order, then runs command mode for each "-" argument

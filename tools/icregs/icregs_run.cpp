@@ -1,15 +1,9 @@
 #include "icregs_run.h"
 
-#include "code_pages.h"
 #include "host_path.h"
-#include "list_location.h"
 #include "messages.h"
 #include "record_number.h"
-#include "tool_exit_code.h"
-#include "tool_text.h"
 #include "usage.h"
-
-#include <getopt.h>
 
 #include <fstream>
 #include <iostream>
@@ -26,54 +20,31 @@ const option long_options[] = {
     {"help", no_argument, nullptr, '?'},         {nullptr, 0, nullptr, 0},
 };
 
-void note_change(IcregsRun& run, bool succeeded) {
-    if (succeeded)
-        run.changed = true;
-    else
-        run.records_intact = false;
-}
-
-void reply(std::ostream& out, const std::string& text) {
-    out << text << std::endl;
-}
+const ListToolOptions options{"i:o:f:k:a::h:v::r:tcgs:?", long_options};
 
 void tell_error(const std::string& text) {
     std::cerr << text << std::endl;
 }
 
-bool read_location(std::string& path) {
-    if (!device_get_list_location(LIST_SELECTOR_REGISTRY, path))
-        return false;
-    cp866_to_ansi(path, path);
-    return true;
-}
-
-void print_list(IcregsRun& run, std::ostream& out, bool as_text) {
-    run.db.sort();
-    if (as_text)
-        print_registry_db_text(out, run.db);
-    else
-        print_registry_db_csv(out, run.db);
-}
-
 bool add_system_record(IcregsRun& run, const std::string& value_name) {
     const bool added = run.db.add_system_record(run.key_name, value_name);
-    note_change(run, added);
+    run.note_change(added);
     return added;
 }
 
 bool add_hive_record(IcregsRun& run, const std::string& value_name) {
     const bool added = run.db.add_hive_record(run.hive_name, run.key_name, value_name);
-    note_change(run, added);
+    run.note_change(added);
     return added;
 }
 
 bool remove_record(IcregsRun& run, long long number) {
     const bool removed = run.db.remove_record(number);
-    note_change(run, removed);
+    run.note_change(removed);
     return removed;
 }
 
+// A file that cannot be opened is the name of a new list.
 bool can_read(const std::string& name) {
     return std::ifstream(host_path(name), std::ios::binary).is_open();
 }
@@ -81,16 +52,8 @@ bool can_read(const std::string& name) {
 // Carries out one option; false when option processing has to stop.
 bool run_option(IcregsRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
-    case 'i':
-        run.db.load(argument);
-        return true;
-    case 'o':
-        run.output_name = argument;
-        return true;
     case 'f':
-        if (can_read(argument))
-            run.db.load(argument);
-        run.output_name = argument;
+        open_list_file(run, argument, can_read(argument));
         return true;
     case 'k':
         run.key_name = argument;
@@ -100,149 +63,103 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
         return true;
     case 'a':
         if (run.key_name.empty())
-            tell_error(tr("Error: registry key name wasn't specified."));
+            tell_error(message("Error: registry key name wasn't specified."));
         else
             add_system_record(run, argument);
         return true;
     case 'v':
         if (run.hive_name.empty())
-            tell_error(tr("Error: hive filename wasn't specified."));
+            tell_error(message("Error: hive filename wasn't specified."));
         else
             add_hive_record(run, argument);
         return true;
     case 'r': {
-        const auto number = parse_option_record_number(argument);
-        if (!number) {
-            reply(out, format_message(tr("Error: wrong argument specified to -%c option."), 'r'));
+        const auto number = remove_option_number(argument, out);
+        if (!number)
             return false;
-        }
         remove_record(run, *number);
         return true;
     }
-    case 't':
-    case 'c':
-        print_list(run, out, option == 't');
-        return true;
-    case 'g': {
-        std::string path;
-        if (read_location(path))
-            out << path << std::endl;
-        else
-            run.card_intact = false;
-        return true;
-    }
-    case 's':
-        if (device_set_list_location(LIST_SELECTOR_REGISTRY, argument))
-            reply(out, tr("File location saved in device."));
-        else
-            run.card_intact = false;
-        return true;
     default:
-        print_usage(out);
+        run_shared_option(run, option, argument, out, print_usage);
         return true;
     }
 }
 
-// Carries out one command; false for a character that names no command.
-bool run_command(IcregsRun& run, char command, const std::string& argument, std::ostream& out) {
+CommandOutcome run_command(IcregsRun& run, char command, const std::string& argument,
+                           std::ostream& out) {
     switch (command) {
     case 'k':
         run.key_name = argument;
-        reply(out, tr("Success: assigned key name."));
-        return true;
+        reply(out, message("Success: assigned key name."));
+        return CommandOutcome::carried_out;
     case '=':
         run.hive_name = argument;
-        reply(out, tr("Success: assigned hive filename."));
-        return true;
+        reply(out, message("Success: assigned hive filename."));
+        return CommandOutcome::carried_out;
     case '+':
         if (run.key_name.empty())
-            reply(out, tr("Failure: registry key name wasn't specified."));
+            reply(out, message("Failure: registry key name wasn't specified."));
         else
-            reply(out, add_system_record(run, argument) ? tr("Success: record added.")
-                                                        : tr("Failure: no record added."));
-        return true;
+            reply(out, added_reply(add_system_record(run, argument)));
+        return CommandOutcome::carried_out;
     case '*':
         if (run.hive_name.empty())
-            reply(out, tr("Failure: hive filename wasn't specified, no record added."));
+            reply(out, message("Failure: hive filename wasn't specified, no record added."));
         else
-            reply(out, add_hive_record(run, argument) ? tr("Success: record added.")
-                                                      : tr("Failure: no record added."));
-        return true;
+            reply(out, added_reply(add_hive_record(run, argument)));
+        return CommandOutcome::carried_out;
     case '-': {
         const auto number = parse_option_record_number(argument);
         if (!number)
-            reply(out, tr("Error: wrong argument specified."));
+            reply(out, message("Error: wrong argument specified."));
         else
-            reply(out, remove_record(run, *number) ? tr("Success: record removed.")
-                                                   : tr("Failure: no record removed."));
-        return true;
+            reply(out, removed_reply(remove_record(run, *number)));
+        return CommandOutcome::carried_out;
     }
-    case '?':
-    case '#':
-        print_list(run, out, command == '?');
-        out << std::endl;
-        return true;
-    case 'g': {
-        std::string path;
-        reply(out, read_location(path) ? format_message(tr("Success: %s"), path.c_str())
-                                       : tr("Failure: can't get filename from device."));
-        return true;
-    }
-    case 's':
-        reply(out, device_set_list_location(LIST_SELECTOR_REGISTRY, argument)
-                       ? tr("Success: data saved in device.")
-                       : tr("Failure: can't set filename in device."));
-        return true;
-    case 'q':
-        run.quit = true;
-        return true;
     default:
-        reply(out, format_message(tr("Error: unknown request '%c'."),
-                                  argument.empty() ? '\0' : command));
-        return true;
+        return run_shared_command(run, command, argument, out);
     }
-}
-
-// Runs one command line.
-void run_line(IcregsRun& run, const std::string& line, std::ostream& out) {
-    const char command = line.empty() ? '\0' : line[0];
-    std::string converted;
-    if (!oem_to_ansi(converted, line)) {
-        reply(out, tr("Failure: can't convert command charset to current locale."));
-        return;
-    }
-    const std::string argument = converted.empty() ? std::string() : converted.substr(1);
-    if (!run_command(run, command, argument, out))
-        reply(out, format_message(tr("Error: unknown request '%c'."),
-                                  converted.empty() ? '\0' : converted[0]));
 }
 
 } // namespace
 
+bool IcregsRun::load_list(const std::string& name) {
+    return db.load(name);
+}
+
+bool IcregsRun::save_list(const std::string& name) {
+    return db.save(name);
+}
+
+void IcregsRun::print_list(std::ostream& out, bool as_text) {
+    db.sort();
+    if (as_text)
+        print_registry_db_text(out, db);
+    else
+        print_registry_db_csv(out, db);
+}
+
 void run_command_mode(IcregsRun& run, std::istream& in, std::ostream& out) {
-    std::string line;
-    while (!run.quit && std::getline(in, line))
-        run_line(run, line, out);
+    if (!run.quit)
+        run.quit = !read_command_lines(
+            in, out, [&run](char command, const std::string& argument, std::ostream& replies) {
+                return run_command(run, command, argument, replies);
+            });
 }
 
 void run_arguments(IcregsRun& run, int argc, char** argv, std::istream& in, std::ostream& out) {
-    optind = 0; // a fresh scan of this argument vector
-    int option;
-    while ((option = getopt_long(argc, argv, "i:o:f:k:a::h:v::r:tcgs:?", long_options, nullptr)) !=
-           -1)
-        if (!run_option(run, option, optarg ? optarg : "", out))
-            return;
-    for (int i = optind; i < argc && !run.quit; ++i)
-        if (std::string(argv[i]) == "-")
+    run_list_arguments(
+        argc, argv, options,
+        [&](int option, const std::string& argument) {
+            return run_option(run, option, argument, out);
+        },
+        [&] {
             run_command_mode(run, in, out);
+            return !run.quit;
+        });
 }
 
 int finish_run(IcregsRun& run) {
-    if (run.changed && !run.output_name.empty() && !run.db.save(run.output_name))
-        run.records_intact = false;
-    if (!run.records_intact)
-        return TOOL_EXIT_RECORDS_FAILED;
-    if (!run.card_intact)
-        return TOOL_EXIT_CARD_FAILED;
-    return TOOL_EXIT_OK;
+    return run.finish();
 }

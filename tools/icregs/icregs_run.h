@@ -2,20 +2,23 @@
 // wrong, carried from the options through command mode to the exit status.
 #pragma once
 
+#include "list_run.h"
 #include "registry_list_db.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
-struct IcregsRun {
+struct IcregsRun : ListRun {
+    IcregsRun() : ListRun(LIST_SELECTOR_REGISTRY) {}
+
+    bool load_list(const std::string& name) override;
+    bool save_list(const std::string& name) override;
+    void print_list(std::ostream& out, bool as_text) override;
+
     RegistryListDb db;
-    std::string output_name;
     std::string key_name;
     std::string hive_name;
-    bool changed = false;
-    bool records_intact = true;
-    bool card_intact = true;
     bool quit = false;
 };
 

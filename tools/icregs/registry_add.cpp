@@ -2,13 +2,12 @@
 // user. Both end in the same table steps.
 #include "registry_list_db.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "fs_types.h"
 #include "messages.h"
 #include "path_resolution.h"
 #include "registry_key_name.h"
 #include "registry_platform.h"
-#include "tool_text.h"
 #include "volume_list.h"
 
 #include <iostream>
@@ -42,13 +41,13 @@ struct HiveVolume {
 // False after a message; name is what messages show of the file.
 bool find_hive_volume(const std::string& path, const std::string& name, HiveVolume& volume) {
     if (!VolumeList::find_by_path(path, volume.root))
-        return fail(format_message(
-            tr("Error: can't find supported volume for specified file name (%s)."), name.c_str()));
+        return fail(message_format(
+            "Error: can't find supported volume for specified file name (%s).", name.c_str()));
     if (!VolumeList::find_by_root(volume.root, volume.fs_type, volume.fs_serial))
-        return fail(format_message(
-            tr("Error: unsupported volume FS type for specified file name (%s)."), name.c_str()));
+        return fail(message_format(
+            "Error: unsupported volume FS type for specified file name (%s).", name.c_str()));
     if (!fs_codepage_for_type(volume.fs_type, volume.fs_codepage))
-        return fail(tr("Error: unsupported FS type."));
+        return fail(message("Error: unsupported FS type."));
     return true;
 }
 
@@ -66,7 +65,7 @@ bool live_key_exists(const std::string& key_name, const std::string& value_name)
 bool RegistryListDb::add_system_record(const std::string& key_name, const std::string& value_name) {
     const std::string key = with_one_trailing_backslash(key_name);
     if (!live_key_exists(key, value_name))
-        return fail(format_message(tr("Error: wrong registry key name specified (%s)."),
+        return fail(message_format("Error: wrong registry key name specified (%s).",
                                    display_name(key + value_name).c_str()));
     std::string subkey;
     const SystemHive which = system_hive_of(key, subkey);
@@ -75,7 +74,7 @@ bool RegistryListDb::add_system_record(const std::string& key_name, const std::s
                                    : which == SystemHive::user     ? user_hive_
                                                                    : std::string();
     if (hive_path.empty())
-        return fail(format_message(tr("Error: wrong registry key name prefix specified (%s)."),
+        return fail(message_format("Error: wrong registry key name prefix specified (%s).",
                                    display_name(upper_case(key)).c_str()));
     const std::string hive_shown = shown(hive_path);
     HiveVolume volume;
@@ -98,11 +97,11 @@ bool RegistryListDb::add_hive_record(const std::string& hive_name, const std::st
         return false;
     std::string inside;
     if (!to_cp866(path.substr(volume.root.size()), inside) || inside.empty())
-        return fail(tr("Error: failed to convert specified filename charset to CP866."));
+        return fail(message("Error: failed to convert specified filename charset to CP866."));
     const std::string key = without_trailing_backslashes(key_name);
     if (!hive_entry_exists(path, key, value_name))
-        return fail(format_message(tr("Error: wrong registry key specified (%s, %s)."),
-                                   path.c_str(), (key + "\\" + value_name).c_str()));
+        return fail(message_format("Error: wrong registry key specified (%s, %s).", path.c_str(),
+                                   display_name(key + "\\" + value_name).c_str()));
     std::string key_cp866, value_cp866;
     to_cp866(key, key_cp866);
     to_cp866(value_name, value_cp866);

@@ -1,6 +1,6 @@
 #include "registry_key_table.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "csv_quote.h"
 #include "le_stream.h"
 #include "list_error.h"

@@ -1,11 +1,11 @@
 #include "registry_list_db.h"
 
+#include "code_page_text.h"
 #include "host_path.h"
 #include "list_error.h"
 #include "list_file_writer.h"
 #include "messages.h"
 #include "registry_platform.h"
-#include "tool_text.h"
 
 #include <cstring>
 #include <fstream>
@@ -22,7 +22,7 @@ bool fail(const std::string& message) {
 }
 
 std::string message_with_name(const char* format, const std::string& name) {
-    return format_message(format, display_name(name).c_str());
+    return message_format(format, display_name(name).c_str());
 }
 
 // A file that exists, holds something and does not start with the header is some other file.
@@ -50,16 +50,18 @@ RegistryListDb::~RegistryListDb() {
 bool RegistryListDb::load(const std::string& name) {
     std::ifstream in(host_path(name), std::ios::binary);
     if (!in)
-        return fail(message_with_name(tr("Can't open %s to read database."), name));
+        return fail(message_with_name("Can't open %s to read database.", name));
     char header[sizeof REGISTRY_LIST_HEADER];
     if (!in.read(header, sizeof header))
-        return fail(message_with_name(tr("Can't read header from file %s."), name));
+        return fail(message_with_name("Can't read header from file %s.", name));
     if (std::memcmp(header, REGISTRY_LIST_HEADER, sizeof header) != 0)
-        return fail(message_with_name(tr("Wrong database header in  %s."), name));
+        return fail(message_with_name("Wrong database header in  %s.", name));
     clear();
     try {
         read_tables(in);
     } catch (const ListError& error) {
+        // What was read stays, numbered, so that a removal by number finds one record.
+        sort();
         return fail(error.what());
     }
     return true;
@@ -74,19 +76,19 @@ void RegistryListDb::read_tables(std::istream& in) {
 bool RegistryListDb::save(const std::string& name) {
     if (holds_other_data(name))
         return fail(
-            message_with_name(tr("Error: %s is not a registry list, it is left as it is."), name));
+            message_with_name("Error: %s is not a registry list, it is left as it is.", name));
     sort();
     ListFileWriter file(name);
     if (!file.opened())
-        return fail(message_with_name(tr("Error: Can't open %s to write database."), name));
+        return fail(message_with_name("Error: Can't open %s to write database.", name));
     std::ostream& out = file.stream();
     if (!out.write(REGISTRY_LIST_HEADER, sizeof REGISTRY_LIST_HEADER))
-        return fail(message_with_name(tr("Error: Can't write header to file %s."), name));
+        return fail(message_with_name("Error: Can't write header to file %s.", name));
     volumes_.save(out);
     files_.save(out);
     keys_.save(out);
     if (!file.commit())
-        return fail(message_with_name(tr("Error: Can't write database to file %s."), name));
+        return fail(message_with_name("Error: Can't write database to file %s.", name));
     return true;
 }
 
@@ -106,8 +108,8 @@ bool RegistryListDb::remove_record(long long number) {
     if (number >= 0 && number <= std::numeric_limits<uint32_t>::max())
         file = keys_.remove(static_cast<uint32_t>(number));
     if (!file)
-        return fail(format_message(
-            tr("Error: record with index %d wasn't found."),
+        return fail(message_format(
+            "Error: record with index %d wasn't found.",
             static_cast<int>(std::min<long long>(number, std::numeric_limits<int>::max()))));
     if (file->key_count > 0)
         return true;
@@ -125,11 +127,11 @@ bool RegistryListDb::add_record(uint8_t fs_type, uint8_t fs_codepage, uint64_t f
                                 const std::string& path, const std::string& key_name,
                                 const std::string& value_name) {
     if (path.size() + 1 > REGISTRY_PATH_LIMIT)
-        return fail(format_message(tr("Error: too long absolute registry file path (limit = %d)."),
+        return fail(message_format("Error: too long absolute registry file path (limit = %d).",
                                    static_cast<int>(REGISTRY_PATH_LIMIT)));
     size_t names = key_name.size() + 1 + (value_name.empty() ? 0 : value_name.size() + 1);
     if (names > REGISTRY_PATH_LIMIT)
-        return fail(format_message(tr("Error: too long absolute registry path (limit = %d)."),
+        return fail(message_format("Error: too long absolute registry path (limit = %d).",
                                    static_cast<int>(REGISTRY_PATH_LIMIT)));
     try {
         VolumeRecord& volume = volumes_.add_or_find(fs_type, fs_codepage, fs_serial);
@@ -137,17 +139,17 @@ bool RegistryListDb::add_record(uint8_t fs_type, uint8_t fs_codepage, uint64_t f
     } catch (const ListError& error) {
         return fail(error.what());
     } catch (...) {
-        return fail(tr("Internal error."));
+        return fail(message("Internal error."));
     }
     return true;
 }
 
 std::ostream& print_registry_db_text(std::ostream& out, const RegistryListDb& db) {
-    out << tr("                      Volume table                        ") << '\n';
+    out << message("                      Volume table                        ") << '\n';
     print_volume_table_text(out, db.volumes(), HeaderText::as_is);
-    out << '\n' << tr("                       File table                         ") << '\n';
+    out << '\n' << message("                       File table                         ") << '\n';
     hive::print_file_table_text(out, db.files());
-    out << '\n' << tr("                   Registry keys table                    ") << '\n';
+    out << '\n' << message("                   Registry keys table                    ") << '\n';
     print_registry_table_text(out, db.keys());
     return out;
 }

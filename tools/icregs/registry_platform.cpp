@@ -1,9 +1,8 @@
 #include "registry_platform.h"
 
-#include "code_pages.h"
+#include "code_page_text.h"
 #include "list_error.h"
 #include "messages.h"
-#include "tool_text.h"
 
 #include <userenv.h>
 
@@ -38,13 +37,13 @@ void enable_privilege(HANDLE token, const char* name) {
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (!LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid)) {
-        tell(tr("Error: can't set up process privileges."));
+        tell(message("Error: can't set up process privileges."));
         return;
     }
     SetLastError(ERROR_SUCCESS);
     AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr);
     if (GetLastError() != ERROR_SUCCESS)
-        tell(tr("Error: can't set up process privileges."));
+        tell(message("Error: can't set up process privileges."));
 }
 
 // An open registry key, closed on every way out.
@@ -95,13 +94,13 @@ std::string get_system_dir() {
 std::string get_user_profile_dir() {
     HANDLE token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        throw ListError(tr("Error: can't get current process token."));
+        throw ListError(message("Error: can't get current process token."));
     char buffer[MAX_PATH] = "";
     DWORD size = sizeof buffer;
     BOOL found = GetUserProfileDirectoryA(token, buffer, &size);
     CloseHandle(token);
     if (!found)
-        throw ListError(tr("Error: can't get users profile directory."));
+        throw ListError(message("Error: can't get users profile directory."));
     return buffer;
 }
 
@@ -126,7 +125,7 @@ std::string user_hive_path() {
 void enable_hive_privileges() {
     HANDLE token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-        tell(tr("Error: can't open process security token."));
+        tell(message("Error: can't open process security token."));
         return;
     }
     enable_privilege(token, SE_RESTORE_NAME);
@@ -138,7 +137,7 @@ void unload_stale_hive_mount() {
     if (!OpenKey(HKEY_USERS, HIVE_MOUNT_NAME).opened())
         return;
     if (RegUnLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME) != ERROR_SUCCESS)
-        tell(format_message(tr("Error: can't remove previously loaded HKEY_USERS hive subkey (%s)"),
+        tell(message_format("Error: can't remove previously loaded HKEY_USERS hive subkey (%s)",
                             HIVE_MOUNT_NAME));
 }
 
@@ -150,7 +149,7 @@ bool live_entry_exists(HKEY root, const std::string& key_name, const std::string
 bool hive_entry_exists(const std::string& hive_path, const std::string& key_name,
                        const std::string& value_name) {
     if (RegLoadKeyA(HKEY_USERS, HIVE_MOUNT_NAME, hive_path.c_str()) != ERROR_SUCCESS) {
-        tell(format_message(tr("Error: Can't access registry file %s."), hive_path.c_str()));
+        tell(message_format("Error: Can't access registry file %s.", hive_path.c_str()));
         return false;
     }
     bool exists =

@@ -45,11 +45,18 @@
 #define SDM_ST_CARD_PRESENT 0x800000
 #define SDM_ST_WRITE_PROTECT 0x1000000
 #define SDM_ST_CARD_ABSENT 0x2000000
+#define SDM_ST_CARD_CHANGE (SDM_ST_CARD_PRESENT | SDM_ST_CARD_ABSENT)
+#define SDM_ST_CMD_BITS                                            \
+	(SDM_ST_CMD_ERROR | SDM_ST_CMD_TIMEOUT | SDM_ST_CMD_DONE | \
+	 SDM_ST_CMD_SENT)
 
 #define SDM_INT_CLEAR_ALL 0x7FF
 /* Enabled after start-up: card insertion and the command bits. */
 #define SDM_INT_STARTUP 0x8000C5
 
+#define SDM_DATA_STOP 0
 #define SDM_DATA_TX_FLUSH 0x05
+/* A data-control bit: the data phase runs from the card to the host. */
+#define SDM_DATA_CARD_TO_HOST 0x2
 
 #endif

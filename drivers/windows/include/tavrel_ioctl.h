@@ -1,16 +1,17 @@
-/* Control codes of the tavrel control device "\\.\hw_tpm_0" and the error values its requests
- * complete with.
+/* Control codes of the tavrel control device "\\.\hw_tpm_0" and the error
+ * values its requests complete with.
  *
- * User-mode code includes this after <windows.h> and <winioctl.h>; the driver includes it after
- * <ntddk.h>. Either side supplies CTL_CODE, METHOD_BUFFERED and FILE_ANY_ACCESS.
+ * User-mode code includes this after <windows.h> and <winioctl.h>; the driver
+ * includes it after <ntddk.h>. Either side supplies CTL_CODE, METHOD_BUFFERED
+ * and FILE_ANY_ACCESS.
  */
 #ifndef TAVREL_IOCTL_H
 #define TAVREL_IOCTL_H
 
 #define HW_TPM_DEVICE_TYPE 0x8002u
 
-#define HW_TPM_CTL_CODE(function)                                              \
-	CTL_CODE(HW_TPM_DEVICE_TYPE, (function), METHOD_BUFFERED,              \
+#define HW_TPM_CTL_CODE(function)                                 \
+	CTL_CODE(HW_TPM_DEVICE_TYPE, (function), METHOD_BUFFERED, \
 		 FILE_ANY_ACCESS)
 
 #define IOCTL_HW_TPM_TEST_COMMAND_ROUTE HW_TPM_CTL_CODE(0x800)
@@ -37,13 +38,15 @@
 #define IOCTL_HW_TPM_WRITE_REG_28 HW_TPM_CTL_CODE(0x815)
 #define IOCTL_HW_TPM_READ_DEVICE_ID_DATA HW_TPM_CTL_CODE(0x816)
 
-/* A card status s that a request passes on completes it as HW_TPM_ERROR_BASE | s; the calling
- * program sees that value as its last-error code. */
+/* A card status s that a request passes on completes it as HW_TPM_ERROR_BASE |
+ * s; the calling program sees that value as its last-error code. */
 #define HW_TPM_ERROR_BASE 0xE0000000u
 
-/* The command channel failed (equal to the base ORed with the iButton I/O error status). */
+/* The command channel failed (equal to the base ORed with the iButton I/O error
+ * status). */
 #define HW_TPM_ERROR_CHANNEL 0xE0000003u
-/* A status the request does not pass on, a reply of the wrong length or a failed route test. */
+/* A status the request does not pass on, a reply of the wrong length or a
+ * failed route test. */
 #define HW_TPM_ERROR_UNEXPECTED 0xE0000008u
 /* No buffer where one is needed, or a log seek origin above 2. */
 #define HW_TPM_ERROR_INVALID_PARAM 0xE000000Au

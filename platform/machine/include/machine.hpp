@@ -54,8 +54,12 @@ struct Config {
     // The current directory of a process whose host working directory lies outside the drives.
     std::string current_dir = "C:\\";
     std::map<std::string, std::string> environment;
+    // false: the PC has no card, so its driver makes no device.
+    bool card_installed = true;
     bool sd_card_present = true;
     std::vector<Drive> drives;
+    // Files whose data lies in remote storage (FILE_ATTRIBUTE_OFFLINE), as Windows paths.
+    std::set<std::string> offline_files;
     // Fault injection: a call named here fails with the given last error.
     std::map<std::string, uint32_t> failing_calls;
     // Functions that GetProcAddress reports missing.

@@ -99,10 +99,12 @@ void read_config(const json& j, Config& c) {
     read_if(dirs, "program", c.program_dir);
     read_if(dirs, "current", c.current_dir);
     read_if(j, "environment", c.environment);
+    read_if(j, "card_installed", c.card_installed);
     read_if(j, "sd_card_present", c.sd_card_present);
     if (j.contains("drives"))
         for (const json& d : j.at("drives"))
             c.drives.push_back(drive_from(d));
+    read_if(j, "offline_files", c.offline_files);
     const json& faults = j.value("faults", none);
     read_if(faults, "failing_calls", c.failing_calls);
     read_if(faults, "missing_procs", c.missing_procs);
@@ -148,8 +150,10 @@ std::string config_to_json(const Config& c) {
           {"program", c.program_dir},
           {"current", c.current_dir}}},
         {"environment", c.environment},
+        {"card_installed", c.card_installed},
         {"sd_card_present", c.sd_card_present},
         {"drives", drives},
+        {"offline_files", c.offline_files},
         {"faults", {{"failing_calls", c.failing_calls}, {"missing_procs", c.missing_procs}}},
     };
     return j.dump(2) + "\n";

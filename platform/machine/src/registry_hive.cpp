@@ -381,11 +381,13 @@ std::string hive_multi_sz(const std::vector<std::string>& texts) {
 
 std::optional<HiveKey> parse_hive_text(std::istream& in) {
     std::string line;
-    if (!std::getline(in, line) || line != HIVE_FILE_SIGNATURE)
+    if (!std::getline(in, line) || line.substr(0, line.find('\r')) != HIVE_FILE_SIGNATURE)
         return std::nullopt;
     HiveKey root;
     HiveKey* current = nullptr;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') // a hive edited with Windows line ends
+            line.pop_back();
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {

@@ -42,6 +42,7 @@ void show(const machine::Machine& pc) {
         std::printf(" %s", p.c_str());
     std::printf("\nSystem directory: %s\nProfile:          %s\nPrograms:         %s\n",
                 c.system_dir.c_str(), c.profile_dir.c_str(), c.program_dir.c_str());
+    std::printf("Card:             %s\n", c.card_installed ? "installed" : "none");
     std::printf("SD card:          %s\n", c.sd_card_present ? "present" : "absent");
     for (const machine::Drive& d : c.drives)
         std::printf("Drive %c:         %-9s %-5s serial 0x%016" PRIX64 "%s  %s\n", d.letter,

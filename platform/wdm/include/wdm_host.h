@@ -1,9 +1,10 @@
 /* The user-mode gateway into the simulated Windows kernel.
  *
- * wdm_host_start boots the kernel with the tavrel driver bound to a card: the PnP manager loads the
- * driver, adds and starts its device for the card's function. Control requests then reach the
- * driver the way DeviceIoControl does with METHOD_BUFFERED: one system buffer of max(in, out)
- * bytes, and the driver's Information bytes copied back to out only on success.
+ * wdm_host_start boots the kernel with the tavrel driver bound to a card: the
+ * PnP manager loads the driver, adds and starts its device for the card's
+ * function. Control requests then reach the driver the way DeviceIoControl does
+ * with METHOD_BUFFERED: one system buffer of max(in, out) bytes, and the
+ * driver's Information bytes copied back to out only on success.
  */
 #ifndef WDM_HOST_H
 #define WDM_HOST_H
@@ -16,19 +17,23 @@ extern "C" {
 
 struct card;
 
-/* 0, or the NTSTATUS that loading the driver or starting its device failed with. */
+/* 0, or the NTSTATUS that loading the driver or starting its device failed
+ * with. */
 int wdm_host_start(struct card *card);
 
 /* Removes the device and unloads the driver; open handles become invalid. */
 void wdm_host_stop(void);
 
-/* Opens the device that the DOS device link names ("hw_tpm_0"); NULL if there is no such link. */
+/* Opens the device that the DOS device link names ("hw_tpm_0"); NULL if there
+ * is no such link. */
 void *wdm_host_open(const char *dos_name);
 
-/* Sends one control request and waits for its completion. Returns the request's NTSTATUS;
- * *information (when not NULL) receives the byte count, 0 on failure. */
-int32_t wdm_host_device_io_control(void *h, uint32_t code, const void *in, uint32_t in_len,
-				   void *out, uint32_t out_len, uint32_t *information);
+/* Sends one control request and waits for its completion. Returns the request's
+ * NTSTATUS; *information (when not NULL) receives the byte count, 0 on failure.
+ */
+int32_t wdm_host_device_io_control(void *h, uint32_t code, const void *in,
+				   uint32_t in_len, void *out, uint32_t out_len,
+				   uint32_t *information);
 
 void wdm_host_close(void *h);
 

@@ -26,9 +26,15 @@ struct TextOut {
 };
 
 struct TextIn {
+    explicit TextIn(int fd) : fd(fd) {}
     int fd;
+    // For a terminal: typed UTF-8 reaches the program in the console input code page, as the
+    // console delivers it; partial holds a character split between two reads.
+    bool terminal = false;
+    std::string partial;
     bool pending_cr = false;
     bool at_end = false;
+    std::string ready;
 };
 
 bool write_all(int fd, const std::string& bytes) {
@@ -59,49 +65,87 @@ ssize_t write_text(void* cookie, const char* data, size_t size) {
     return write_all(out.fd, bytes) ? static_cast<ssize_t>(size) : -1;
 }
 
-// Appends a CR held back from the previous chunk unless an LF follows it.
+// The text in another code page; unchanged when either code page is one this PC cannot convert.
+std::string recode(const std::string& text, UINT from, UINT to) {
+    const int n = static_cast<int>(text.size());
+    const int wide_size = n ? MultiByteToWideChar(from, 0, text.data(), n, nullptr, 0) : 0;
+    if (wide_size == 0)
+        return text;
+    std::basic_string<WCHAR> wide(static_cast<size_t>(wide_size), 0);
+    MultiByteToWideChar(from, 0, text.data(), n, wide.data(), wide_size);
+    const int size =
+        WideCharToMultiByte(to, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+    if (size == 0)
+        return text;
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(to, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The length of a UTF-8 character cut off at the end of bytes, 0 when none is.
+size_t cut_character(const std::string& bytes) {
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// Turns each CR LF into one LF; a CR is held back until the byte behind it is known.
+void add_text(TextIn& in, const std::string& bytes) {
+    for (char c : bytes) {
+        if (in.pending_cr && c != '\n')
+            in.ready += '\r';
+        in.pending_cr = c == '\r';
+        if (!in.pending_cr)
+            in.ready += c;
+    }
+}
+
+// Reads the next chunk into in.ready; false at the end of the input or on an error.
+bool fill(TextIn& in) {
+    char raw[4096];
+    ssize_t n;
+    do {
+        n = ::read(in.fd, raw, sizeof raw);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        in.at_end = true;
+        add_text(in, in.partial);
+        if (in.pending_cr)
+            in.ready += '\r';
+        in.pending_cr = false;
+        return n == 0;
+    }
+    std::string bytes = in.partial + std::string(raw, static_cast<size_t>(n));
+    in.partial.clear();
+    if (in.terminal) {
+        const size_t cut = cut_character(bytes);
+        in.partial = bytes.substr(bytes.size() - cut);
+        bytes = recode(bytes.substr(0, bytes.size() - cut), CP_UTF8, GetConsoleCP());
+    }
+    add_text(in, bytes);
+    return true;
+}
+
 ssize_t read_text(void* cookie, char* data, size_t size) {
     TextIn& in = *static_cast<TextIn*>(cookie);
-    size_t produced = 0;
-    while (produced == 0 && !in.at_end) {
-        char raw[4096];
-        const ssize_t n = ::read(in.fd, raw, std::min(sizeof raw, size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0) {
-            in.at_end = true;
-            if (in.pending_cr)
-                data[produced++] = '\r';
-            in.pending_cr = false;
-            break;
-        }
-        for (ssize_t i = 0; i < n; ++i) {
-            if (in.pending_cr && raw[i] != '\n')
-                data[produced++] = '\r';
-            in.pending_cr = raw[i] == '\r';
-            if (!in.pending_cr)
-                data[produced++] = raw[i];
-        }
-    }
-    return static_cast<ssize_t>(produced);
+    while (in.ready.empty() && !in.at_end)
+        if (!fill(in) && in.ready.empty())
+            return in.at_end ? 0 : -1;
+    const size_t n = std::min(size, in.ready.size());
+    std::memcpy(data, in.ready.data(), n);
+    in.ready.erase(0, n);
+    return static_cast<ssize_t>(n);
 }
 
 void fill_console_view(TextOut& out) {
-    const UINT cp = GetConsoleOutputCP();
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        const char byte = static_cast<char>(b);
-        WCHAR wide[2];
-        char utf8[8];
-        const int n = MultiByteToWideChar(cp, 0, &byte, 1, wide, 2);
-        const int m =
-            n ? WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr) : 0;
-        // A console code page this PC cannot show leaves the bytes as they are.
+    for (int b = 0x80; b <= 0xFF; ++b)
         out.shown[static_cast<size_t>(b - 0x80)] =
-            m ? std::string(utf8, static_cast<size_t>(m)) : std::string(1, byte);
-    }
+            recode(std::string(1, static_cast<char>(b)), GetConsoleOutputCP(), CP_UTF8);
 }
 
 // The streams' states live as long as the process: the streams are flushed at its very end.
@@ -120,7 +164,8 @@ FILE* text_output(int fd, int buffering) {
 }
 
 FILE* text_input(int fd) {
-    auto* in = input = new TextIn{fd};
+    auto* in = input = new TextIn(fd);
+    in->terminal = ::isatty(fd) && GetConsoleCP() != CP_UTF8;
     return fopencookie(in, "r", cookie_io_functions_t{read_text, nullptr, nullptr, nullptr});
 }
 

@@ -89,6 +89,13 @@ DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high, DWO
 DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part);
 DWORD WINAPI GetFileAttributesA(LPCSTR name);
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size, DWORD flags);
+/* Moves a file; with MOVEFILE_REPLACE_EXISTING an existing file of the new name is replaced
+ * (ERROR_ALREADY_EXISTS without it), a folder never is (ERROR_ACCESS_DENIED). */
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags);
+/* Deletes a file; a folder is refused with ERROR_ACCESS_DENIED. */
+BOOL WINAPI DeleteFileA(LPCSTR name);
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL WINAPI FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL WINAPI FindClose(HANDLE find);

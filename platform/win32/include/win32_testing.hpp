@@ -9,8 +9,9 @@
 
 namespace win32 {
 
-// Forgets the loaded PC, the current directory, the token's enabled privileges and the device
-// session, so that the next call reads the PC that TAVREL_MACHINE names now.
+// Forgets the loaded PC, the current directory and the token's enabled privileges, so that the
+// next call reads the PC that TAVREL_MACHINE names now. A loaded driver stays loaded: each request
+// reads the card's state of the PC named then.
 void reset_process_state();
 
 // Whether the process token has the named privilege enabled now.

@@ -4,6 +4,8 @@
 #include "pc.hpp"
 #include "win32_files.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -120,6 +122,15 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
     return add_handle(std::make_shared<File>(host, fd));
 }
 
+bool is_offline(const std::string& host) {
+    for (const std::string& name : pc().config().offline_files) {
+        auto full = full_path(name);
+        if (full && to_host(*full) == host)
+            return true;
+    }
+    return false;
+}
+
 bool is_volume_name(const std::string& name) {
     return name.size() == 6 && name.compare(0, 4, "\\\\.\\") == 0 && name[5] == ':' &&
            std::isalpha(static_cast<unsigned char>(name[4]));
@@ -213,6 +224,8 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
+    if (is_offline(host))
+        attributes |= FILE_ATTRIBUTE_OFFLINE;
     return attributes;
 }
 
@@ -275,4 +288,65 @@ extern "C" DWORD WINAPI GetLogicalDrives(void) {
     for (const machine::Drive& drive : pc().config().drives)
         mask |= 1u << (drive.letter - 'A');
     return mask;
+}
+
+namespace win32 {
+namespace {
+
+// The host file of a Windows file name with the last error of a missing one; empty when the
+// name names no file of the PC's drives.
+std::string existing_host_file(LPCSTR name) {
+    auto full = name && *name ? full_path(name) : std::nullopt;
+    const std::string host = full ? to_host(*full) : std::string();
+    std::error_code error;
+    if (host.empty() || !fs::exists(host, error)) {
+        SetLastError(full ? missing_error(host) : ERROR_PATH_NOT_FOUND);
+        return std::string();
+    }
+    return host;
+}
+
+} // namespace
+} // namespace win32
+
+extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags) {
+    if (call_fails("MoveFileExA"))
+        return FALSE;
+    const std::string from = existing_host_file(existing);
+    if (from.empty())
+        return FALSE;
+    auto full = new_name && *new_name ? full_path(new_name) : std::nullopt;
+    const std::string to = full ? to_host(*full) : std::string();
+    if (to.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    std::error_code error;
+    if (fs::exists(to, error)) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        if (fs::is_directory(to, error)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(errno == ENOENT ? missing_error(to) : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI DeleteFileA(LPCSTR name) {
+    const std::string host = existing_host_file(name);
+    if (host.empty())
+        return FALSE;
+    std::error_code error;
+    if (fs::is_directory(host, error) || ::unlink(host.c_str()) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
 }

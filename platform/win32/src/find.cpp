@@ -24,15 +24,29 @@ char fold(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-// '*' matches any run of characters, '?' any one; letters match without regard to case.
+// '*' matches any run of characters, '?' any one; letters match without regard to case. Only the
+// last '*' is ever retried, so a pattern of many stars costs no more than the name's length times
+// the pattern's.
 bool matches(const char* pattern, const char* name) {
-    if (*pattern == '\0')
-        return *name == '\0';
-    if (*pattern == '*')
-        return matches(pattern + 1, name) || (*name && matches(pattern, name + 1));
-    if (*name == '\0')
-        return false;
-    return (*pattern == '?' || fold(*pattern) == fold(*name)) && matches(pattern + 1, name + 1);
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern && (*pattern == '?' || fold(*pattern) == fold(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
 }
 
 std::string to_ansi(const std::string& utf8) {

@@ -222,7 +222,8 @@ std::string to_host(const std::string& full) {
     if (path.size() < 2 || !is_drive_letter(path[0]) || path[1] != ':')
         return std::string();
     const char drive = upper(path[0]);
-    std::vector<std::string> parts = split(path.substr(2));
+    // Even a name that skipped full-path forming never leads out of the drive's folder.
+    std::vector<std::string> parts = split(normalise(std::string(), split(path.substr(2)), false));
     fs::path host = host_base(parts, drive);
     bool exists = true;
     for (const std::string& part : parts) {

@@ -270,4 +270,10 @@ TEST_F(WriteCommand, SecondStatusGoesThroughTheHook) {
     EXPECT_EQ(status, LPC_STATUS_OK);
 }
 
+TEST(ChannelCrc, CheckValueAndInitialValueKeptForNoBytes) {
+    const u8 check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(CRC16(0, check, sizeof(check)), 0x31C3);
+    EXPECT_EQ(CRC16(0x1234, check, 0), 0x1234);
+}
+
 } // namespace

@@ -7,14 +7,6 @@
 
 namespace {
 
-// What a reader of the tool's text streams gets for a text with "\n" line ends.
-std::string crlf(const std::string& text) {
-    std::string result;
-    for (char c : text)
-        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return result;
-}
-
 const std::string EMPTY_DUMP = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
                                "FileNo;VolNo;Filename\n\n";
 
@@ -102,6 +94,14 @@ TEST_F(IcfilesE2eTest, FatVolumesShowTheirThirtyTwoBitSerial) {
     EXPECT_EQ(run.out, crlf("VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
                             "0;FAT32;CP866;0000000062A41F3C;D:\\;1\n\n"
                             "FileNo;VolNo;Filename\n0;0;data\\a.txt\n"));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IcfilesE2eTest, UnderWow64TheRealSystemFolderIsListed) {
+    // The 32-bit tool would otherwise see SysWOW64, which holds no config folder.
+    const ToolRun run = icfiles({"-a", "C:\\Windows\\System32\\config\\SYSTEM", "-c"});
+    EXPECT_NE(run.out.find("0;0;Windows\\System32\\config\\SYSTEM\r\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(run.status, 0);
 }
 

@@ -75,3 +75,10 @@ ToolRun run_tool(const ToolInvocation& invocation) {
     run.err = err.content();
     return run;
 }
+
+std::string crlf(const std::string& text) {
+    std::string result;
+    for (char c : text)
+        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return result;
+}

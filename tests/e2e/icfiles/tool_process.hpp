@@ -23,3 +23,6 @@ struct ToolInvocation {
 };
 
 ToolRun run_tool(const ToolInvocation& invocation);
+
+// What a reader of a tool's text streams gets for a text with "\n" line ends.
+std::string crlf(const std::string& text);

@@ -46,6 +46,7 @@ TEST_F(MachineFolder, ConfigurationSurvivesSaveAndOpen) {
         {'F', machine::DriveType::removable, "FAT16", 0x1234, false, "USB"});
     pc.config().failing_calls = {{"CheckTokenMembership", 5}};
     pc.config().environment["X"] = "y";
+    pc.config().offline_files = {"C:\\old.doc"};
     pc.save();
     const machine::Config c = machine::Machine::open(pc.dir()).config();
     EXPECT_EQ(5u, c.os.major);
@@ -56,6 +57,7 @@ TEST_F(MachineFolder, ConfigurationSurvivesSaveAndOpen) {
     EXPECT_FALSE(c.drives[2].raw_access);
     EXPECT_EQ(5u, c.failing_calls.at("CheckTokenMembership"));
     EXPECT_EQ("y", c.environment.at("X"));
+    EXPECT_EQ(1u, c.offline_files.count("C:\\old.doc"));
     EXPECT_EQ(pc.config().drives[0].serial, c.drives[0].serial);
 }
 

@@ -47,26 +47,50 @@ int pipe_with(const std::string& content) {
     return fds[0];
 }
 
-TEST(CrtTextMode, LineEndsThroughPipes) {
-    win32::TemporaryPc pc;
-    const int in = pipe_with("one\r\ntwo\nthree\rfour\r\n\r\nlast");
+struct PipeRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the test program with standard input, output and error on pipes.
+PipeRun run_through_pipes(const std::string& input) {
+    const int in = pipe_with(input);
     int out[2], err[2];
-    ASSERT_EQ(0, pipe(out));
-    ASSERT_EQ(0, pipe(err));
-    ASSERT_EQ(0, run_echo(in, out[1], err[1]));
+    EXPECT_EQ(0, pipe(out));
+    EXPECT_EQ(0, pipe(err));
+    PipeRun run;
+    run.status = run_echo(in, out[1], err[1]);
     close(out[1]);
     close(err[1]);
-    EXPECT_EQ("C:\\Program Files\\Tavrel\\crt_echo\r\n"
-              "[one]\r\n[two]\r\n[three\rfour]\r\n[]\r\n[last]\r\n"
-              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n",
-              read_all(out[0]));
-    EXPECT_EQ("to error\r\n", read_all(err[0]));
+    run.out = read_all(out[0]);
+    run.err = read_all(err[0]);
     close(in);
     close(out[0]);
     close(err[0]);
+    return run;
 }
 
-TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8) {
+TEST(CrtTextMode, LineEndsThroughPipes) {
+    win32::TemporaryPc pc;
+    const PipeRun run = run_through_pipes("one\r\ntwo\nthree\rfour\r\n\r\nlast");
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("C:\\Program Files\\Tavrel\\crt_echo\r\n"
+              "[one]\r\n[two]\r\n[three\rfour]\r\n[]\r\n[last]\r\n"
+              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n",
+              run.out);
+    EXPECT_EQ("to error\r\n", run.err);
+}
+
+TEST(CrtTextMode, LineEndSplitBetweenTwoReadsIsOneLineEnd) {
+    win32::TemporaryPc pc;
+    const std::string first(4095, 'a'); // the CR ends the first read of 4096 bytes
+    const PipeRun run = run_through_pipes(first + "\r\nb");
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("\r\n[" + first + "]\r\n[b]\r\n"));
+}
+
+TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8AndTakesTypedTextInTheConsoleCodePage) {
     win32::TemporaryPc pc;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -74,17 +98,21 @@ TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8) {
     ASSERT_EQ(0, unlockpt(master));
     const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
-    const int in = pipe_with("");
-    ASSERT_EQ(0, run_echo(in, terminal, terminal));
+    // Typed on the terminal in UTF-8: a Cyrillic word, a line end, then the end of input.
+    const std::string typed = "\xD0\x9C\xD0\xB8\xD1\x80\n\x04";
+    ASSERT_EQ(static_cast<ssize_t>(typed.size()), write(master, typed.data(), typed.size()));
+    ASSERT_EQ(0, run_echo(terminal, terminal, terminal));
     close(terminal);
     std::string shown;
     char buffer[4096];
     ssize_t n;
     while ((n = read(master, buffer, sizeof buffer)) > 0)
         shown.append(buffer, static_cast<size_t>(n));
+    // The program got the word in CP866 and wrote it back; the console text the program wrote
+    // in CP866 is shown in UTF-8.
+    EXPECT_NE(std::string::npos, shown.find("[\xD0\x9C\xD0\xB8\xD1\x80]")) << shown;
     EXPECT_NE(std::string::npos, shown.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"))
-        << shown; // the same word in UTF-8
-    close(in);
+        << shown;
     close(master);
 }
 

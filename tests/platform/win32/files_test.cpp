@@ -74,6 +74,15 @@ TEST_F(Files, FindFirstFileMatchesPatterns) {
     EXPECT_EQ(8u, data.nFileSizeLow);
     FindClose(find);
 
+    for (const char* pattern :
+         {"C:\\Windows\\N*P*D.*", "C:\\Windows\\*e", "C:\\Windows\\**t*?*.exe"}) {
+        find = FindFirstFileA(pattern, &data);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find) << pattern;
+        EXPECT_STREQ("notepad.exe", data.cFileName) << pattern;
+        FindClose(find);
+    }
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              FindFirstFileA("C:\\Windows\\*a*a*a*a*a*a*a*a*a*a*a*a*z", &data));
     EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileA("C:\\Users\\Administrator\\ntuser.man", &data));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileA("C:\\None\\*", &data));
@@ -92,6 +101,37 @@ TEST_F(Files, ReadsFileContent) {
     EXPECT_EQ(4u, read);
     EXPECT_STREQ("ello", buffer);
     CloseHandle(file);
+}
+
+TEST_F(Files, MoveReplacesOnlyWhenAskedAndNeverAFolder) {
+    pc.write('D', "new.txt", "new");
+    pc.write('D', "old.txt", "old");
+    EXPECT_FALSE(MoveFileExA("D:\\new.txt", "D:\\old.txt", 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_FALSE(MoveFileExA("D:\\new.txt", "C:\\Windows", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_FALSE(MoveFileExA("D:\\none.txt", "D:\\old.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_TRUE(MoveFileExA("D:\\new.txt", "D:\\OLD.TXT", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("D:\\new.txt"));
+    char buffer[8] = {};
+    DWORD read = 0;
+    HANDLE file = CreateFileA("D:\\old.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_STREQ("new", buffer);
+    CloseHandle(file);
+}
+
+TEST_F(Files, DeleteRemovesFilesButNotFolders) {
+    pc.write('D', "gone.txt", "x");
+    EXPECT_TRUE(DeleteFileA("D:\\gone.txt"));
+    EXPECT_FALSE(DeleteFileA("D:\\gone.txt"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_FALSE(DeleteFileA("C:\\Windows"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\Windows"));
 }
 
 TEST_F(Files, SystemAndProfileDirectories) {

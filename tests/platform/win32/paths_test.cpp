@@ -71,6 +71,11 @@ TEST_F(Paths, HostPathFindsFilesWithoutRegardToCase) {
     EXPECT_EQ(pc.host('C', "\xD0\x94\xD0\xBE\xD0\xBA/a.txt"), host_path("C:\\\xE4\xEE\xEA\\A.TXT"));
 }
 
+TEST_F(Paths, NoNameLeadsOutOfTheDrive) {
+    EXPECT_EQ(pc.host('C', "etc/passwd"), host_path("\\\\?\\C:\\..\\..\\..\\etc\\passwd"));
+    EXPECT_EQ(pc.host('D', "x"), host_path("D:\\..\\..\\x"));
+}
+
 TEST_F(Paths, FileAttributes) {
     EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesA("C:\\Windows\\notepad.exe"));
     EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY, GetFileAttributesA("c:\\windows"));
@@ -85,6 +90,15 @@ TEST_F(Paths, FileAttributes) {
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(m.name)) << m.name;
         EXPECT_EQ(m.error, GetLastError()) << m.name;
     }
+}
+
+TEST_F(Paths, OfflineFilesAreMarked) {
+    pc.write('D', "archive/old.doc", "x");
+    pc.config().offline_files = {"d:\\ARCHIVE\\old.doc"};
+    pc.apply();
+    EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE,
+              GetFileAttributesA("D:\\archive\\old.doc"));
+    EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesA("C:\\Windows\\notepad.exe"));
 }
 
 TEST_F(Paths, SystemFolderOfA32BitProgramUnderWow64) {

@@ -74,6 +74,15 @@ TEST(RegistryHive, RefusesWhatIsNoHive) {
         EXPECT_FALSE(parse(text)) << text;
 }
 
+TEST(RegistryHive, ReadsWindowsLineEnds) {
+    std::optional<HiveKey> root = parse("TAVREL-HIVE 1\r\n[\\A]\r\n\"v\"=sz:\"x\"\r\n");
+    ASSERT_TRUE(root);
+    const HiveKey* key = root->find_path("A");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(key->find_value("v"), nullptr);
+    EXPECT_EQ(key->find_value("v")->data, std::string("x\0", 2));
+}
+
 TEST(RegistryHive, NamesCompareWithoutLetterCase) {
     EXPECT_TRUE(registry_names_equal("ControlSet001", "CONTROLSET001"));
     EXPECT_FALSE(registry_names_equal("Select", "Selected"));

@@ -1,3 +1,4 @@
+#include "registry_mounts.hpp"
 #include "registry_record.hpp"
 #include "win32_testing.hpp"
 
@@ -146,6 +147,18 @@ TEST_F(Registry, LoadsAndUnloadsAHiveUnderUsers) {
     EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "mount"), ERROR_SUCCESS);
     EXPECT_FALSE(key_exists(HKEY_USERS, "mount"));
     EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "mount"), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Registry, AKeyWhoseHiveAnotherProcessUnloadedIsDeleted) {
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "mount", "C:\\Users\\Default\\NTUSER.DAT"), ERROR_SUCCESS);
+    HKEY key;
+    ASSERT_EQ(open_key(HKEY_USERS, "mount\\Environment", key), ERROR_SUCCESS);
+    ASSERT_TRUE(update_registry_mounts(machine_dir(), [](RegistryMountTable& table) {
+        return table.remove_mount("HKEY_USERS\\MOUNT");
+    }));
+    EXPECT_EQ(RegQueryValueExA(key, "TEMP", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(Registry, RefusesLoadsItCannotDo) {

@@ -1,3 +1,4 @@
+#include "argument_vector.hpp"
 #include "golden.hpp"
 #include "icfiles_run.h"
 #include "shared_test_pc.hpp"
@@ -25,16 +26,12 @@ protected:
 
     // Runs icfiles with the arguments and the input, up to its exit status.
     static Result run(std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), "icfiles");
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
+        ArgumentVector command_line("icfiles", std::move(args));
         std::istringstream in(input);
         std::ostringstream out;
         IcfilesRun state;
         ::testing::internal::CaptureStderr();
-        run_arguments(state, static_cast<int>(args.size()), argv.data(), in, out);
+        run_arguments(state, command_line.argc(), command_line.argv(), in, out);
         const int status = finish_run(state);
         return Result{out.str(), ::testing::internal::GetCapturedStderr(), status};
     }

@@ -1,3 +1,4 @@
+#include "argument_vector.hpp"
 #include "icregs_run.h"
 #include "icregs_test_pc.hpp"
 
@@ -13,16 +14,12 @@ class IcregsRunTest : public IcregsTestPc {
 protected:
     // Runs the arguments and command input; returns the exit status.
     int run(std::vector<std::string> arguments, const std::string& input = "") {
-        arguments.insert(arguments.begin(), "icregs");
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        ArgumentVector command_line("icregs", std::move(arguments));
         std::istringstream in(input);
         std::ostringstream out;
         ::testing::internal::CaptureStderr();
         IcregsRun state;
-        run_arguments(state, static_cast<int>(arguments.size()), argv.data(), in, out);
+        run_arguments(state, command_line.argc(), command_line.argv(), in, out);
         const int status = finish_run(state);
         errors_ = ::testing::internal::GetCapturedStderr();
         output_ = out.str();
@@ -128,9 +125,29 @@ TEST_F(IcregsRunTest, AWrongRemoveArgumentEndsTheOptionsButStillSaves) {
     }
 }
 
+TEST_F(IcregsRunTest, RecordNumbersBeyondTheRangeAreNotFound) {
+    EXPECT_EQ(run({"-k", ZURUZ, "-a", "-r", "4294967296"}, ""), -2);
+    EXPECT_EQ(values_.size(), 1u);
+    EXPECT_THAT(errors_, HasSubstr("wasn't found."));
+    EXPECT_EQ(run({"-k", ZURUZ, "-a", "-"}, "-4294967296\n-99999999999999999999999\n"), -2);
+    EXPECT_EQ(output_, "Failure: no record removed.\nFailure: no record removed.\n");
+    EXPECT_EQ(values_.size(), 1u);
+}
+
 TEST_F(IcregsRunTest, ARunThatChangesNothingWritesNothing) {
     EXPECT_EQ(run({"-f", "C:\\none.rdb", "-c", "-k", ZURUZ, "-aMissing"}), -2);
     EXPECT_FALSE(std::ifstream(pc().host('C', "none.rdb")).is_open());
+}
+
+TEST_F(IcregsRunTest, AListThatCouldNotBeReadWholeIsNeverSavedOver) {
+    std::string broken = golden("software_key_and_value.rdb");
+    broken[0x59] = 5; // the second key record names a hive file the list does not have
+    for (const std::string& content : {broken, std::string("registry"), std::string("REGIS")}) {
+        write_c("list.rdb", content);
+        EXPECT_EQ(run({"-f", "C:\\list.rdb", "-k", ZURUZ, "-aInstallPath"}), -2);
+        EXPECT_FALSE(errors_.empty());
+        EXPECT_EQ(read_c("list.rdb"), content);
+    }
 }
 
 TEST_F(IcregsRunTest, LoadsAListAndRemovesByItsNumbers) {

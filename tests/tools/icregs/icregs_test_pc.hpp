@@ -3,6 +3,7 @@
 
 #include "win32_testing.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -7,8 +7,6 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-
 class RegistryAdd : public IcregsTestPc {
 protected:
     void SetUp() override {
@@ -108,7 +106,9 @@ TEST_F(RegistryAdd, RefusesKeysItCannotList) {
 }
 
 TEST_F(RegistryAdd, RefusesUserKeysWithoutAUserHive) {
-    std::remove(pc().host('C', "Users/Administrator/ntuser.dat").c_str());
+    pc().config().profile_dir = "C:\\Users\\Other";
+    pc().write('C', "Users/Other/desktop.ini", "");
+    pc().apply();
     SetUp();
     EXPECT_EQ(db_->user_hive(), "");
     EXPECT_EQ(add_system("HKCU\\Environment", "", false),
@@ -130,6 +130,9 @@ TEST_F(RegistryAdd, ChecksHiveKeysUnderTheMountPointAndUnmountsEveryTime) {
               "Error: wrong registry key specified (C:\\Users\\Default\\NTUSER.DAT, "
               "Control Panel\\Desktop\\Missing).\n");
     EXPECT_EQ(add_hive(hive, "", "", true), "");
+    EXPECT_EQ(add_hive(hive, "Control Panel\\\x88", "", false), // no such letter in CP866
+              "Error: wrong registry key specified (C:\\Users\\Default\\NTUSER.DAT, "
+              "Control Panel\\?\\).\n");
     std::vector<std::string> mounts;
     for (const RegistryCall& call : registry_calls())
         if (call.function == "RegLoadKeyA" || call.function == "RegUnLoadKeyA") {
@@ -138,7 +141,8 @@ TEST_F(RegistryAdd, ChecksHiveKeysUnderTheMountPointAndUnmountsEveryTime) {
         }
     const std::string load = "RegLoadKeyA HKEY_USERS\\$$$icregs$$$";
     const std::string unload = "RegUnLoadKeyA HKEY_USERS\\$$$icregs$$$";
-    EXPECT_EQ(mounts, (std::vector<std::string>{load, unload, load, unload, load, unload}));
+    EXPECT_EQ(mounts,
+              (std::vector<std::string>{load, unload, load, unload, load, unload, load, unload}));
     EXPECT_EQ(last_key().file->name, "Users\\Default\\NTUSER.DAT");
     EXPECT_EQ(last_key().key_name, "");
     EXPECT_EQ(db_->files().records()[0]->key_count, 2u);
@@ -149,19 +153,20 @@ TEST_F(RegistryAdd, AHiveThatCannotBeMountedGivesTwoMessages) {
     EXPECT_EQ(add_hive("C:\\notes.txt", "Key", "", false),
               "Error: Can't access registry file C:\\notes.txt.\n"
               "Error: wrong registry key specified (C:\\notes.txt, Key\\).\n");
-    EXPECT_EQ(add_hive("C:\\Windows\\System32\\config\\SYSTEM", "Select", "", false),
-              "Error: Can't access registry file C:\\Windows\\System32\\config\\SYSTEM.\n"
-              "Error: wrong registry key specified (C:\\Windows\\System32\\config\\SYSTEM, "
-              "Select\\).\n");
+    // The running user's hive is in use.
+    EXPECT_EQ(add_hive("C:\\Users\\Administrator\\ntuser.dat", "Environment", "", false),
+              "Error: Can't access registry file C:\\Users\\Administrator\\ntuser.dat.\n"
+              "Error: wrong registry key specified (C:\\Users\\Administrator\\ntuser.dat, "
+              "Environment\\).\n");
     EXPECT_TRUE(db_->keys().records().empty());
 }
 
 TEST_F(RegistryAdd, KeyAndValueNamesTakeAt1024Bytes) {
     std::string key;
-    while (key.size() < 1000)
-        key += (key.empty() ? "" : "\\") + std::string(99, 'k');
-    key.resize(1000);
-    ASSERT_NE(key.back(), '\\');
+    for (int part = 0; part < 9; ++part)
+        key += std::string(99, 'k') + "\\";
+    key += std::string(100, 'k');
+    ASSERT_EQ(key.size(), 1000u);
     const std::string hive =
         write_hive("long.hiv", key, {std::string(22, 'v'), std::string(23, 'v')});
     EXPECT_EQ(add_hive(hive, key, std::string(22, 'v'), true), "");
@@ -186,6 +191,33 @@ TEST_F(RegistryAdd, AStaleMountIsUnloadedAtStart) {
     SetUp();
     HKEY key;
     EXPECT_EQ(RegOpenKeyExA(HKEY_USERS, "$$$icregs$$$", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+// A privilege that cannot be looked up is told and not adjusted with an unset value.
+TEST_F(RegistryAdd, AFailedPrivilegeLookupAdjustsNothing) {
+    pc().config().failing_calls["LookupPrivilegeValueA"] = ERROR_NO_SUCH_PRIVILEGE;
+    pc().apply();
+    ::testing::internal::CaptureStderr();
+    RegistryListDb db;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: can't set up process privileges.\nError: can't set up process privileges.\n");
+    EXPECT_FALSE(win32::privilege_enabled(SE_BACKUP_NAME));
+    EXPECT_FALSE(win32::privilege_enabled(SE_RESTORE_NAME));
+}
+
+TEST_F(RegistryAdd, PrivilegesTheAccountLacksAreTold) {
+    pc().config().privileges.erase(SE_BACKUP_NAME);
+    pc().apply();
+    ::testing::internal::CaptureStderr();
+    RegistryListDb db;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: can't set up process privileges.\n");
+    EXPECT_TRUE(win32::privilege_enabled(SE_RESTORE_NAME));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(db.add_hive_record("C:\\Users\\Default\\NTUSER.DAT", "", ""));
+    EXPECT_THAT(
+        ::testing::internal::GetCapturedStderr(),
+        ::testing::HasSubstr("Error: Can't access registry file C:\\Users\\Default\\NTUSER.DAT."));
 }
 
 TEST_F(RegistryAdd, AStaleMountThatStaysIsReported) {

@@ -105,6 +105,42 @@ TEST_F(RegistryListFile, AKeyOfAHiveFileTheListLacksFailsTheLoad) {
     }
 }
 
+TEST_F(RegistryListFile, WhatAFailedLoadKeepsIsNumbered) {
+    const std::string bytes = "REGISTRY" + C_VOLUME + VOLUME_END + SOFTWARE_FILE + FILE_END +
+                              key_record(0, std::string("A\0", 2)) +
+                              key_record(0, std::string("B\0", 2)) +
+                              key_record(3, std::string("C\0", 2)) + KEY_END;
+    auto db = make_db();
+    std::string errors;
+    EXPECT_FALSE(load_bytes(*db, bytes, errors));
+    ASSERT_EQ(db->keys().records().size(), 2u);
+    EXPECT_EQ(db->keys().records()[0].number, 0u);
+    EXPECT_EQ(db->keys().records()[1].number, 1u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(db->remove_record(1));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(db->keys().records()[0].key_name, "A");
+}
+
+// A list written by another program need not be sorted: records are tied to the volumes and
+// hive files at the positions the file held them, not to the numbers a sort gives them.
+TEST_F(RegistryListFile, TiesRecordsToThePositionsAsRead) {
+    const std::string d_volume("\x02\x01\x3C\x1F\xA4\x62\0\0\0\0", 10); // FAT32, sorts first
+    const std::string bytes = "REGISTRY" + C_VOLUME + d_volume + VOLUME_END +
+                              std::string("\1\1\0d", 4) + // hive "d" on volume 1 as read: D:
+                              std::string("\0\1\0c", 4) + // hive "c" on volume 0 as read: C:
+                              FILE_END + key_record(0, std::string("on d\0", 5)) +
+                              key_record(1, std::string("on c\0", 5)) + KEY_END;
+    auto db = make_db();
+    std::string errors;
+    ASSERT_TRUE(load_bytes(*db, bytes, errors)) << errors;
+    for (const RegistryKeyRecord& key : db->keys().records()) {
+        const std::string expected = key.key_name == "on d" ? "D:\\" : "C:\\";
+        EXPECT_EQ(key.file->volume->device_name, expected) << key.key_name;
+        EXPECT_EQ(key.file->name, key.key_name == "on d" ? "d" : "c");
+    }
+}
+
 TEST_F(RegistryListFile, RefusesFilesThatAreNoRegistryList) {
     auto db = make_db();
     ASSERT_TRUE(db->add_system_record("HKLM\\SOFTWARE\\velmarion", ""));

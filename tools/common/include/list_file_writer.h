@@ -20,8 +20,8 @@ public:
     bool commit();
 
 private:
-    std::string target_;
-    std::string temporary_;
+    std::string name_;
+    std::string temporary_name_; // beside the list file, so replacing it is one rename
     std::ofstream stream_;
     bool committed_ = false;
 };

@@ -42,6 +42,8 @@ void lsim_pci_remove_all(void);
 
 /* Calls the bound driver's suspend; -ENODEV when no driver is bound. */
 int lsim_pci_suspend(struct pci_dev* dev);
+/* What the last probe of dev returned; -ENODEV when no driver probed it. */
+int lsim_pci_probe_result(const struct pci_dev* dev);
 int lsim_pci_is_bound(const struct pci_dev* dev);
 int lsim_pci_is_enabled(const struct pci_dev* dev);
 int lsim_pci_is_master(const struct pci_dev* dev);

@@ -1,0 +1,170 @@
+// IRPs: stack locations, the call down a stack and the completion back up it.
+#include <cstdlib>
+
+#include "wdm_internal.hpp"
+
+namespace {
+
+constexpr CSHORT irp_type = 6;
+constexpr CSHORT irp_completed = -6;
+
+bool invokes(UCHAR control, const IRP* irp) {
+    if (irp->Cancel && (control & SL_INVOKE_ON_CANCEL))
+        return true;
+    return NT_SUCCESS(irp->IoStatus.Status) ? (control & SL_INVOKE_ON_SUCCESS) != 0
+                                            : (control & SL_INVOKE_ON_ERROR) != 0;
+}
+
+} // namespace
+
+extern "C" {
+
+PIRP IoAllocateIrp(CCHAR stack_size, BOOLEAN) {
+    if (stack_size < 1)
+        return nullptr;
+    NTSTATUS status;
+    if (wdm::fault_due(WDM_FAULT_POOL, &status))
+        return nullptr;
+    const size_t size = sizeof(IRP) + stack_size * sizeof(IO_STACK_LOCATION);
+    auto* irp = static_cast<PIRP>(std::calloc(1, size));
+    if (!irp)
+        return nullptr;
+    auto* stack = reinterpret_cast<PIO_STACK_LOCATION>(irp + 1);
+    irp->Type = irp_type;
+    irp->Size = static_cast<USHORT>(size);
+    irp->StackCount = stack_size;
+    irp->CurrentLocation = static_cast<CHAR>(stack_size + 1);
+    irp->Tail.Overlay.CurrentStackLocation = stack + stack_size;
+    return irp;
+}
+
+void IoFreeIrp(PIRP irp) {
+    std::free(irp);
+}
+
+void IoSkipCurrentIrpStackLocation(PIRP irp) {
+    irp->CurrentLocation++;
+    irp->Tail.Overlay.CurrentStackLocation++;
+}
+
+void IoCopyCurrentIrpStackLocationToNext(PIRP irp) {
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    *next = *IoGetCurrentIrpStackLocation(irp);
+    next->CompletionRoutine = nullptr;
+    next->Context = nullptr;
+    next->Control = 0;
+}
+
+void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context,
+                            BOOLEAN on_success, BOOLEAN on_error, BOOLEAN on_cancel) {
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    next->CompletionRoutine = routine;
+    next->Context = context;
+    next->Control = static_cast<UCHAR>((on_success ? SL_INVOKE_ON_SUCCESS : 0) |
+                                       (on_error ? SL_INVOKE_ON_ERROR : 0) |
+                                       (on_cancel ? SL_INVOKE_ON_CANCEL : 0));
+}
+
+NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp) {
+    wdm::require_irql_at_most(DISPATCH_LEVEL, "IoCallDriver");
+    if (irp->Type != irp_type)
+        wdm::bugcheck("IoCallDriver with a completed or damaged IRP");
+    irp->CurrentLocation--;
+    if (irp->CurrentLocation <= 0)
+        wdm::bugcheck("NO_MORE_IRP_STACK_LOCATIONS");
+    irp->Tail.Overlay.CurrentStackLocation--;
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    stack->DeviceObject = device;
+    return device->DriverObject->MajorFunction[stack->MajorFunction](device, irp);
+}
+
+void IoCompleteRequest(PIRP irp, CCHAR) {
+    wdm::require_irql_at_most(DISPATCH_LEVEL, "IoCompleteRequest");
+    if (irp->Type != irp_type)
+        wdm::bugcheck("MULTIPLE_IRP_COMPLETE_REQUESTS");
+    if (irp->IoStatus.Status == STATUS_PENDING)
+        wdm::bugcheck("IoCompleteRequest with STATUS_PENDING");
+    while (irp->CurrentLocation <= irp->StackCount) {
+        PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+        irp->PendingReturned = (stack->Control & SL_PENDING_RETURNED) != 0;
+        PIO_COMPLETION_ROUTINE routine = stack->CompletionRoutine;
+        PVOID context = stack->Context;
+        const UCHAR control = stack->Control;
+        stack->CompletionRoutine = nullptr;
+        IoSkipCurrentIrpStackLocation(irp);
+        const bool above = irp->CurrentLocation <= irp->StackCount;
+        PDEVICE_OBJECT device = above ? IoGetCurrentIrpStackLocation(irp)->DeviceObject : nullptr;
+        if (routine && invokes(control, irp)) {
+            if (routine(device, irp, context) == STATUS_MORE_PROCESSING_REQUIRED)
+                return;
+        } else if (irp->PendingReturned && above) {
+            IoMarkIrpPending(irp);
+        }
+    }
+    irp->Type = irp_completed;
+    if (irp->UserEvent)
+        KeSetEvent(irp->UserEvent, IO_NO_INCREMENT, FALSE);
+}
+
+void IoStartPacket(PDEVICE_OBJECT device, PIRP irp, PULONG, PDRIVER_CANCEL) {
+    KIRQL old;
+    KeRaiseIrql(DISPATCH_LEVEL, &old);
+    KDEVICE_QUEUE* queue = &device->DeviceQueue;
+    KeAcquireSpinLockAtDpcLevel(&queue->Lock);
+    const bool start = !queue->Busy;
+    if (start) {
+        queue->Busy = TRUE;
+        device->CurrentIrp = irp;
+    } else {
+        irp->Tail.Overlay.DeviceQueueNext = nullptr;
+        if (queue->Tail)
+            queue->Tail->Tail.Overlay.DeviceQueueNext = irp;
+        else
+            queue->Head = irp;
+        queue->Tail = irp;
+    }
+    KeReleaseSpinLockFromDpcLevel(&queue->Lock);
+    if (start)
+        device->DriverObject->DriverStartIo(device, irp);
+    KeLowerIrql(old);
+}
+
+void IoStartNextPacket(PDEVICE_OBJECT device, BOOLEAN) {
+    if (KeGetCurrentIrql() != DISPATCH_LEVEL)
+        wdm::bugcheck("IoStartNextPacket outside DISPATCH_LEVEL");
+    KDEVICE_QUEUE* queue = &device->DeviceQueue;
+    KeAcquireSpinLockAtDpcLevel(&queue->Lock);
+    PIRP next = queue->Head;
+    if (next) {
+        queue->Head = next->Tail.Overlay.DeviceQueueNext;
+        if (!queue->Head)
+            queue->Tail = nullptr;
+    } else {
+        queue->Busy = FALSE;
+    }
+    device->CurrentIrp = next;
+    KeReleaseSpinLockFromDpcLevel(&queue->Lock);
+    if (next)
+        device->DriverObject->DriverStartIo(device, next);
+}
+
+PCONFIGURATION_INFORMATION IoGetConfigurationInformation(void) {
+    static CONFIGURATION_INFORMATION information;
+    return &information;
+}
+
+void IoInvalidateDeviceRelations(PDEVICE_OBJECT, DEVICE_RELATION_TYPE) {
+    wdm::count_relations_invalidated();
+}
+
+void IoSetHardErrorOrVerifyDevice(PIRP, PDEVICE_OBJECT) {
+    wdm::count_hard_error();
+}
+
+void PoStartNextPowerIrp(PIRP) {}
+
+NTSTATUS PoCallDriver(PDEVICE_OBJECT device, PIRP irp) {
+    return IoCallDriver(device, irp);
+}
+
+} // extern "C"

@@ -1,0 +1,83 @@
+// Requests that the I/O manager and the PnP manager build and send down a device stack.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "wdm_internal.hpp"
+#include "wdm_pnp.h"
+
+namespace wdm {
+
+// Sends irp (its next stack location filled by the caller) to the top of device's stack and
+// waits for its completion. Returns the final status.
+NTSTATUS send_and_wait(PDEVICE_OBJECT device, PIRP irp) {
+    KEVENT done;
+    KeInitializeEvent(&done, NotificationEvent, FALSE);
+    irp->UserEvent = &done;
+    PDEVICE_OBJECT top = IoGetAttachedDeviceReference(device);
+    IoCallDriver(top, irp);
+    KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
+    ObDereferenceObject(top);
+    return irp->IoStatus.Status;
+}
+
+PIRP allocate_for(PDEVICE_OBJECT device, UCHAR major, UCHAR minor, NTSTATUS initial) {
+    PDEVICE_OBJECT top = IoGetAttachedDeviceReference(device);
+    PIRP irp = IoAllocateIrp(top->StackSize, FALSE);
+    ObDereferenceObject(top);
+    if (!irp)
+        bugcheck("no memory for an IRP of the I/O manager");
+    irp->IoStatus.Status = initial;
+    irp->Tail.Overlay.Thread = KeGetCurrentThread();
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    next->MajorFunction = major;
+    next->MinorFunction = minor;
+    return irp;
+}
+
+} // namespace wdm
+
+extern "C" {
+
+NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in, ULONG in_len,
+                               void* out, ULONG out_len, ULONG* information) {
+    wdm::require_irql_at_most(PASSIVE_LEVEL, "wdm_io_device_control");
+    if (information)
+        *information = 0;
+    if ((!in && in_len) || (!out && out_len))
+        return STATUS_INVALID_PARAMETER;
+    const size_t size = std::max(in_len, out_len);
+    void* system_buffer = size ? std::calloc(1, size) : nullptr;
+    if (in_len)
+        std::memcpy(system_buffer, in, in_len);
+    PIRP irp = wdm::allocate_for(device, IRP_MJ_DEVICE_CONTROL, 0, STATUS_SUCCESS);
+    irp->AssociatedIrp.SystemBuffer = system_buffer;
+    irp->RequestorMode = UserMode;
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    next->Parameters.DeviceIoControl.IoControlCode = code;
+    next->Parameters.DeviceIoControl.InputBufferLength = in_len;
+    next->Parameters.DeviceIoControl.OutputBufferLength = out_len;
+    const NTSTATUS status = wdm::send_and_wait(device, irp);
+    ULONG returned = 0;
+    if (NT_SUCCESS(status)) {
+        returned = static_cast<ULONG>(std::min<ULONG_PTR>(irp->IoStatus.Information, out_len));
+        if (returned)
+            std::memcpy(out, system_buffer, returned);
+    }
+    if (information)
+        *information = returned;
+    std::free(system_buffer);
+    IoFreeIrp(irp);
+    return status;
+}
+
+NTSTATUS wdm_io_send_major(PDEVICE_OBJECT device, UCHAR major) {
+    wdm::require_irql_at_most(PASSIVE_LEVEL, "wdm_io_send_major");
+    PIRP irp = wdm::allocate_for(device, major, 0, STATUS_SUCCESS);
+    irp->RequestorMode = UserMode;
+    const NTSTATUS status = wdm::send_and_wait(device, irp);
+    IoFreeIrp(irp);
+    return status;
+}
+
+} // extern "C"

@@ -1,0 +1,79 @@
+// Counted wide strings and their formatting.
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "ntstrsafe.h"
+#include "wdm_internal.hpp"
+
+namespace wdm {
+
+std::string narrow(const WCHAR* text, size_t chars) {
+    std::string out;
+    out.reserve(chars);
+    for (size_t i = 0; i < chars; ++i)
+        out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+    return out;
+}
+
+std::string narrow(PCUNICODE_STRING text) {
+    return text && text->Buffer ? narrow(text->Buffer, text->Length / sizeof(WCHAR))
+                                : std::string();
+}
+
+std::string narrow(PCWSTR text) {
+    size_t chars = 0;
+    while (text && text[chars])
+        ++chars;
+    return narrow(text, chars);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace wdm
+
+extern "C" {
+
+void RtlInitUnicodeString(PUNICODE_STRING string, PCWSTR source) {
+    size_t chars = 0;
+    while (source && source[chars])
+        ++chars;
+    string->Buffer = const_cast<PWCH>(source);
+    string->Length = static_cast<USHORT>(chars * sizeof(WCHAR));
+    string->MaximumLength = source ? static_cast<USHORT>(string->Length + sizeof(WCHAR)) : 0;
+}
+
+BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN case_insensitive) {
+    std::string left = wdm::narrow(a), right = wdm::narrow(b);
+    if (case_insensitive)
+        return wdm::lower(left) == wdm::lower(right);
+    return left == right;
+}
+
+NTSTATUS RtlStringCbPrintfW(PWSTR dest, SIZE_T dest_bytes, PCWSTR format, ...) {
+    const size_t chars = dest_bytes / sizeof(WCHAR);
+    if (chars == 0)
+        return STATUS_INVALID_PARAMETER;
+    const std::string narrow_format = wdm::narrow(format);
+    std::va_list args;
+    va_start(args, format);
+    std::va_list measure;
+    va_copy(measure, args);
+    const int needed = std::vsnprintf(nullptr, 0, narrow_format.c_str(), measure);
+    va_end(measure);
+    std::vector<char> text(needed > 0 ? needed + 1 : 1);
+    std::vsnprintf(text.data(), text.size(), narrow_format.c_str(), args);
+    va_end(args);
+    size_t i = 0;
+    for (; i + 1 < chars && text[i]; ++i)
+        dest[i] = static_cast<unsigned char>(text[i]);
+    dest[i] = 0;
+    return text[i] ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS;
+}
+
+} // extern "C"

@@ -1,0 +1,71 @@
+// Shared pieces of the simulated kernel's own units. Its state lives in objects that are never
+// destroyed, so that system threads still waiting when the process exits find them intact.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "wdm_sim.h"
+
+namespace wdm {
+
+// Stops the process the way a kernel bug check stops the machine.
+[[noreturn]] void bugcheck(const char* what);
+
+// Bug-checks unless the caller runs at or below max.
+void require_irql_at_most(KIRQL max, const char* call);
+
+// True when a fault of this kind is due now (the call then fails); status receives its value.
+bool fault_due(wdm_fault point, NTSTATUS* status);
+
+// Object references for device and thread objects.
+using object_free_fn = void (*)(void* object);
+void object_register(void* object, object_free_fn free_fn);
+bool object_known(void* object);
+
+// Narrow text of a wide string (ASCII; anything else becomes '?').
+std::string narrow(const WCHAR* text, size_t chars);
+std::string narrow(PCUNICODE_STRING text);
+std::string narrow(PCWSTR text);
+std::string lower(std::string text);
+
+void interrupt_thread_stop();
+void counters_reset();
+void registry_reset();
+
+
+void count_relations_invalidated();
+void count_hard_error();
+
+} // namespace wdm
+
+#include <condition_variable>
+#include <mutex>
+
+namespace wdm {
+
+enum header_type : LONG { header_event_notification = 1, header_event_sync, header_thread };
+
+// One lock guards the signal state of every waitable object, as the real dispatcher lock does;
+// every state change wakes all waiters, each of which checks its own object.
+std::mutex& dispatcher_lock();
+std::condition_variable& dispatcher_changed();
+
+// Lets other threads and due clock events run before a waiter looks again.
+void let_time_pass(uint64_t ns);
+
+} // namespace wdm
+
+namespace wdm {
+
+bool name_add_device(const std::string& name, PDEVICE_OBJECT device);
+void name_remove_device(PDEVICE_OBJECT device);
+
+} // namespace wdm
+
+namespace wdm {
+
+NTSTATUS send_and_wait(PDEVICE_OBJECT device, PIRP irp);
+PIRP allocate_for(PDEVICE_OBJECT device, UCHAR major, UCHAR minor, NTSTATUS initial);
+
+} // namespace wdm

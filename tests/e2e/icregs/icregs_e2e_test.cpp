@@ -1,0 +1,129 @@
+// The real icregs against a fresh simulated PC, through pipes as an administrator's shell or the
+// registry list editor sees it.
+#include "card_model.h"
+#include "card_state.hpp"
+#include "registry_mounts.hpp"
+#include "test_pc.hpp"
+#include "tool_process.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IcregsE2eTest : public ::testing::Test {
+protected:
+    ToolRun icregs(std::vector<std::string> args, const std::string& input = "",
+                   std::map<std::string, std::string> env = {}) {
+        env["TAVREL_MACHINE"] = pc.dir();
+        return run_tool(ToolInvocation{ICREGS_PATH, "", std::move(args), input, env, false});
+    }
+
+    bool mounted(const std::string& key) {
+        return read_registry_mounts(pc.dir()).find_mount(key) != nullptr;
+    }
+
+    TestPc pc;
+};
+
+TEST_F(IcregsE2eTest, NoArgumentsGiveTheUsage) {
+    const ToolRun run = icregs({});
+    EXPECT_EQ(run.out.substr(0, 33), "Usage: icregs <options>\r\nOptions:");
+    const std::string last_line =
+        "  If command fails, 'Failure: ... ' will be written to stdout.\r\n";
+    ASSERT_GT(run.out.size(), last_line.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - last_line.size()), last_line);
+    EXPECT_EQ(run.status, 255);
+}
+
+TEST_F(IcregsE2eTest, OnlyAdministratorsMayRunIt) {
+    machine::Machine machine = pc.machine();
+    machine.config().administrator = false;
+    machine.save();
+    const ToolRun run = icregs({});
+    EXPECT_EQ(run.out,
+              "Error: you should have administrator's privileges to run this program.\r\n");
+    EXPECT_EQ(run.status, 255);
+}
+
+TEST_F(IcregsE2eTest, CommandModeSessionEndsItsDumpWithThreeEmptyLines) {
+    pc.write_file("C:\\lists\\readme.txt", "lists live here");
+    const ToolRun run = icregs({"-f", "C:\\lists\\r.rdb", "-"},
+                               "kHKLM\\SOFTWARE\\velmarion\\ZURUZ\r\n+\r\n+InstallPath\r\n"
+                               "=C:\\Users\\Default\\NTUSER.DAT\r\nkControl Panel\\Desktop\r\n"
+                               "*Wallpaper\r\n-0\r\n#\r\nq\r\n");
+    EXPECT_EQ(run.out, crlf("Success: assigned key name.\n"
+                            "Success: record added.\n"
+                            "Success: record added.\n"
+                            "Success: assigned hive filename.\n"
+                            "Success: assigned key name.\n"
+                            "Success: record added.\n"
+                            "Success: record removed.\n"
+                            "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
+                            "0;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
+                            "\n"
+                            "FileNo;VolNo;Filename\n"
+                            "0;0;Windows\\System32\\config\\software\n"
+                            "1;0;Users\\Default\\NTUSER.DAT\n"
+                            "\n"
+                            "RecNo;FileNo;Registry key name;Registry value name\n"
+                            "0;0;velmarion\\ZURUZ;InstallPath\n"
+                            "1;1;Control Panel\\Desktop;Wallpaper\n"
+                            "\n"));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(pc.read_file("C:\\lists\\r.rdb").substr(0, 8), "REGISTRY");
+    EXPECT_FALSE(mounted("HKEY_USERS\\$$$icregs$$$"));
+}
+
+TEST_F(IcregsE2eTest, RussianRepliesBeginWithSuccess) {
+    const ToolRun run =
+        icregs({"-"}, "kHKCU\\Environment\r\n+\r\n", {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(run.out, "Успех: имя раздела задано.\r\nУспех: запись добавлена.\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST_F(IcregsE2eTest, TheUsageTextIsTranslated) {
+    const ToolRun run = icregs({"-?"}, "", {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(run.out.rfind("Использование: icregs <параметры>\r\nПараметры:\r\n", 0), 0u)
+        << run.out;
+    const std::string last_line =
+        "  Если команда не выполнена, в stdout пишется 'Неудача: ... '.\r\n";
+    ASSERT_GT(run.out.size(), last_line.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - last_line.size()), last_line);
+}
+
+TEST_F(IcregsE2eTest, AStaleMountOfAnEarlierRunIsUnloaded) {
+    update_registry_mounts(pc.dir(), [](RegistryMountTable& table) {
+        table.mounts.push_back({"HKEY_USERS\\$$$icregs$$$", "C:\\Users\\Default\\NTUSER.DAT"});
+        return true;
+    });
+    const ToolRun run = icregs({"-t"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(mounted("HKEY_USERS\\$$$icregs$$$"));
+}
+
+TEST_F(IcregsE2eTest, StoresTheRegistryListLocationAndReadsItBack) {
+    const std::string list = "C:\\Users\\Administrator\\ic-registry.rdb";
+    ASSERT_EQ(icregs({"-f", list, "-k", "HKLM\\SOFTWARE\\velmarion", "-a"}).status, 0);
+    const ToolRun stored = icregs({"-s", list});
+    EXPECT_EQ(stored.out, "File location saved in device.\r\n");
+    EXPECT_EQ(stored.status, 0) << stored.err;
+
+    struct card* card = card_create();
+    ASSERT_EQ(card_load_state(card, (pc.dir() + "/card").c_str()), 0);
+    const card_model::ListLocation registry = card_model::firmware(card).registry_list;
+    const card_model::ListLocation files = card_model::firmware(card).file_list;
+    card_destroy(card);
+    EXPECT_EQ(registry.fs_type, 3);
+    EXPECT_EQ(registry.fs_codepage, 250);
+    EXPECT_EQ(registry.fs_serial, pc.serial('C'));
+    EXPECT_STREQ(reinterpret_cast<const char*>(registry.file_path.data()),
+                 "Users/Administrator/ic-registry.rdb");
+    EXPECT_EQ(files.fs_type, 0); // the file list's location is another one
+
+    const ToolRun read = icregs({"-g"});
+    EXPECT_EQ(read.out, list + "\r\n");
+    EXPECT_EQ(read.status, 0) << read.err;
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "list_run.h"
+
+#include "code_page_text.h"
+#include "messages.h"
+#include "record_number.h"
+#include "tool_exit_code.h"
+
+namespace {
+
+bool read_location(ListSelector selector, std::string& path) {
+    if (!device_get_list_location(selector, path))
+        return false;
+    cp866_to_ansi(path, path);
+    return true;
+}
+
+std::string get_location_reply(const ListRun& run) {
+    std::string path;
+    return read_location(run.selector, path) ? message_format("Success: %s", path.c_str())
+                                             : message("Failure: can't get filename from device.");
+}
+
+std::string set_location_reply(const ListRun& run, const std::string& name) {
+    return device_set_list_location(run.selector, name)
+               ? message("Success: data saved in device.")
+               : message("Failure: can't set filename in device.");
+}
+
+} // namespace
+
+void ListRun::note_change(bool succeeded) {
+    if (succeeded)
+        changed = true;
+    else
+        records_intact = false;
+}
+
+int ListRun::finish() {
+    if (changed && !output_name.empty() && !save_list(output_name))
+        records_intact = false;
+    if (!records_intact)
+        return TOOL_EXIT_RECORDS_FAILED;
+    if (!card_intact)
+        return TOOL_EXIT_CARD_FAILED;
+    return TOOL_EXIT_OK;
+}
+
+void reply(std::ostream& out, const std::string& text) {
+    out << text << std::endl;
+}
+
+void run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
+                       void (*print_usage)(std::ostream&)) {
+    switch (option) {
+    case 'i':
+        run.load_list(argument);
+        return;
+    case 't':
+    case 'c':
+        run.print_list(out, option == 't');
+        return;
+    case 'o':
+        run.output_name = argument;
+        return;
+    case 'g': {
+        std::string path;
+        if (read_location(run.selector, path))
+            reply(out, path);
+        else
+            run.card_intact = false;
+        return;
+    }
+    case 's':
+        if (device_set_list_location(run.selector, argument))
+            reply(out, message("File location saved in device."));
+        else
+            run.card_intact = false;
+        return;
+    default:
+        print_usage(out);
+        return;
+    }
+}
+
+void open_list_file(ListRun& run, const std::string& name, bool present) {
+    if (present && !run.load_list(name)) {
+        run.records_intact = false;
+        return;
+    }
+    run.output_name = name;
+}
+
+std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages) {
+    const auto number = parse_option_record_number(argument);
+    if (!number)
+        reply(messages, message_format("Error: wrong argument specified to -%c option.", 'r'));
+    return number;
+}
+
+std::string added_reply(bool added) {
+    return added ? message("Success: record added.") : message("Failure: no record added.");
+}
+
+std::string removed_reply(bool removed) {
+    return removed ? message("Success: record removed.") : message("Failure: no record removed.");
+}
+
+CommandOutcome run_shared_command(ListRun& run, char command, const std::string& argument,
+                                  std::ostream& out) {
+    switch (command) {
+    case '?':
+    case '#':
+        run.print_list(out, command == '?');
+        out << std::endl;
+        return CommandOutcome::carried_out;
+    case 'g':
+        reply(out, get_location_reply(run));
+        return CommandOutcome::carried_out;
+    case 's':
+        reply(out, set_location_reply(run, argument));
+        return CommandOutcome::carried_out;
+    case 'q':
+        return CommandOutcome::quit;
+    default:
+        return CommandOutcome::unknown;
+    }
+}
+
+bool read_command_lines(std::istream& in, std::ostream& out, const CommandRunner& run_command) {
+    std::string line;
+    while (std::getline(in, line)) {
+        const char command = line.empty() ? '\0' : line[0];
+        std::string converted;
+        if (!oem_to_ansi(converted, line)) {
+            reply(out, message("Failure: can't convert command charset to current locale."));
+            continue;
+        }
+        const std::string argument = converted.empty() ? std::string() : converted.substr(1);
+        switch (run_command(command, argument, out)) {
+        case CommandOutcome::carried_out:
+            break;
+        case CommandOutcome::unknown:
+            reply(out, message_format("Error: unknown request '%c'.",
+                                      converted.empty() ? '\0' : converted[0]));
+            break;
+        case CommandOutcome::quit:
+            return false;
+        }
+    }
+    return true;
+}
+
+void run_list_arguments(int argc, char** argv, const ListToolOptions& options,
+                        const OptionRunner& run_option, const CommandMode& command_mode) {
+    optind = 0; // a fresh scan of this argument vector
+    int option;
+    while ((option = getopt_long(argc, argv, options.short_options, options.long_options,
+                                 nullptr)) != -1)
+        if (!run_option(option, optarg ? optarg : ""))
+            return;
+    for (int i = optind; i < argc; ++i)
+        if (std::string(argv[i]) == "-" && !command_mode())
+            return;
+}
