@@ -314,3 +314,11 @@ TEST_F(Reports, UnknownRoleAndTooLongLogs) {
     EXPECT_EQ(totals.out, "");
     EXPECT_EQ(totals.status, 1);
 }
+
+TEST_F(Reports, LongOptionsOfTextAndCsvTakeNoArgument) {
+    EXPECT_EQ(run_icinfo_with({"--csv", "-d"}).out, run_icinfo_with({"-p", "-d"}).out);
+    EXPECT_EQ(run_icinfo_with({"--text", "--devid"}).out, run_icinfo_with({"-t", "-d"}).out);
+    const IcinfoRun range = run_icinfo_with({"--start=2", "--count", "1", "--csv", "--intlog"});
+    EXPECT_EQ(count(range.out, "\n"), 2u);
+    EXPECT_EQ(range.out.substr(range.out.find('\n') + 1, 2), "2;");
+}
