@@ -322,3 +322,17 @@ TEST_F(Reports, LongOptionsOfTextAndCsvTakeNoArgument) {
     EXPECT_EQ(count(range.out, "\n"), 2u);
     EXPECT_EQ(range.out.substr(range.out.find('\n') + 1, 2), "2;");
 }
+
+// An ANSI code page the PC cannot convert to: the first text that needs it names its field.
+TEST_F(Reports, TextsThatCannotBeConvertedNameTheirField) {
+    pc.configure([](machine::Config& config) { config.ansi_code_page = 12345; });
+    const IcinfoRun run = run_icinfo_with({"-w", "-c", "1", "-u", "-m", "-i"});
+    EXPECT_EQ(run.out,
+              "Error: failed to convert 'last name' field of user DB record to console codepage.\n"
+              "Error: failed to convert 'last name' field of user DB record to console codepage.\n"
+              "Error: failed to convert 'last name' field of main log record to console "
+              "codepage.\n"
+              "Error: failed to convert 'message' field of integrity log record to console "
+              "codepage.\n");
+    EXPECT_EQ(run.status, 1);
+}
