@@ -122,6 +122,7 @@ TEST(RequestStatus, AttachedAum) {
     const std::vector<std::pair<std::function<void(Firmware&)>, std::string>> cases = {
         {[](Firmware& fw) { fw.current.autologon = false; }, "Error: user autologon was disabled."},
         {reader(Reader::io_error), "Error: iButton read/write failed."},
+        {[](Firmware& fw) { fw.settings.memory_error = true; }, "Error: memory allocation error."},
         {[](Firmware& fw) { fw.settings.nv_memory_error = true; },
          "Error: cipher error or NV memory read/write error."},
         {[](Firmware& fw) { disable(fw, 0x0A00); }, "Error: requested handler disabled."},
