@@ -6,7 +6,7 @@
 #include "card_records.h"
 #include "hyphenation.h"
 #include "log_message_table.h"
-#include "message_pieces.h"
+#include "message_fragments.h"
 
 namespace {
 

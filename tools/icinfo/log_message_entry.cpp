@@ -1,7 +1,7 @@
 #include "log_message_entry.h"
 
 #include "cp866_text.h"
-#include "message_pieces.h"
+#include "message_fragments.h"
 
 namespace {
 

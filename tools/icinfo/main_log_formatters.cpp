@@ -2,7 +2,7 @@
 #include "card_records.h"
 #include "cp866_text.h"
 #include "log_formatters.h"
-#include "message_pieces.h"
+#include "message_fragments.h"
 
 namespace {
 

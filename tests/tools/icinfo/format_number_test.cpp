@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "message_pieces.h"
+#include "message_fragments.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "message_pieces.h"
+#include "message_fragments.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
-// The pieces from which the formatters build a message, and format_number beneath them.
-#ifndef ICINFO_MESSAGE_PIECES_H
-#define ICINFO_MESSAGE_PIECES_H
+// The fragments from which the formatters build a message, and format_number beneath them.
+#ifndef ICINFO_MESSAGE_FRAGMENTS_H
+#define ICINFO_MESSAGE_FRAGMENTS_H
 
 #include <cstddef>
 #include <cstdint>
