@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    gettext libasprintf-dev nlohmann-json3-dev
+    gettext libasprintf-dev nlohmann-json3-dev locales
 )
 
 missing=()

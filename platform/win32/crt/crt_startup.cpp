@@ -1,7 +1,9 @@
 // The C run-time start-up of a console program on the simulated PC: the program's first argument
 // is its Windows file name, and the standard streams are text streams: a written "\n" leaves as
 // CR LF, a CR LF read is one "\n", and 8-bit text written to a terminal is shown as the console
-// shows it, in the console output code page, converted to the terminal's UTF-8.
+// shows it, in the console output code page, converted to the terminal's UTF-8. The process's
+// locale, which the program chooses with setlocale(LC_ALL, ""), is the PC's: English, in the code
+// set of its ANSI code page.
 #include "paths.hpp"
 #include "win32_text.h"
 
@@ -169,6 +171,32 @@ FILE* text_input(int fd) {
     return fopencookie(in, "r", cookie_io_functions_t{read_text, nullptr, nullptr, nullptr});
 }
 
+// The host's name for the code set of a code page, empty for a code page it has no locale for.
+std::string code_set(UINT code_page) {
+    if (code_page >= 1250 && code_page <= 1258)
+        return "CP" + std::to_string(code_page);
+    switch (code_page) {
+    case 866:
+        return "IBM866";
+    case 20866:
+        return "KOI8-R";
+    case CP_UTF8:
+        return "UTF-8";
+    default:
+        return "";
+    }
+}
+
+// The user's locale of a Windows process follows the PC, never the host's own settings; the
+// language comes from LANGUAGE, as the user's interface language does.
+void choose_locale() {
+    const std::string set = code_set(GetACP());
+    if (set.empty())
+        return;
+    setenv("LOCPATH", WIN32_HOST_LOCALE_DIR, 1);
+    setenv("LC_ALL", ("en_US." + set).c_str(), 1);
+}
+
 template <typename Stream> void attach(Stream& stream, FILE* file) {
     stream.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(file));
 }
@@ -183,6 +211,7 @@ void start(int argc, char** argv, char**) {
     attach(std::cout, stdout);
     attach(std::cerr, stderr);
     attach(std::clog, stderr);
+    choose_locale();
     if (argc > 0)
         argv[0] = strdup(module_file_name().c_str());
 }

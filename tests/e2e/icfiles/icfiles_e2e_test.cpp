@@ -1,5 +1,6 @@
 // The real icfiles against a fresh simulated PC, through pipes as an administrator's shell or the
 // file list editor sees it.
+#include "code_set_text.hpp"
 #include "test_pc.hpp"
 #include "tool_process.hpp"
 
@@ -105,14 +106,15 @@ TEST_F(IcfilesE2eTest, UnderWow64TheRealSystemFolderIsListed) {
     EXPECT_EQ(run.status, 0);
 }
 
+// The catalogue's texts come in the PC's ANSI code page, whatever the host's own locale is.
 TEST_F(IcfilesE2eTest, RussianCatalogue) {
     const ToolRun run =
         icfiles({"-", "-r", "x"}, "#\n!\n", false, {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
-    EXPECT_EQ(run.err, "Ошибка: неверный аргумент параметра -r.\r\n");
+    EXPECT_EQ(run.err, cp1251("Ошибка: неверный аргумент параметра -r.\r\n"));
     EXPECT_EQ(run.out, "");
-    const ToolRun session =
-        icfiles({"-"}, "#\n!\n", false, {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
-    EXPECT_EQ(session.out, crlf("№ тома;Тип ФС;Кодировка ФС;Серийный номер ФС;Устройство;Файлы\n\n"
-                                "№ файла;№ тома;Имя файла\n\n"
-                                "Ошибка: неизвестный запрос '!'.\n"));
+    const ToolRun session = icfiles({"-"}, "#\n!\n", false, {{"LANGUAGE", "ru"}});
+    EXPECT_EQ(session.out,
+              cp1251(crlf("№ тома;Тип ФС;Кодировка ФС;Серийный номер ФС;Устройство;Файлы\n\n"
+                          "№ файла;№ тома;Имя файла\n\n"
+                          "Ошибка: неизвестный запрос '!'.\n")));
 }

@@ -11,6 +11,7 @@
 
 namespace {
 
+// The host's own locale does not reach the program: its texts come in the PC's ANSI code page.
 const std::vector<std::string> kRussian = {"LANGUAGE=ru", "LC_ALL=C.UTF-8"};
 
 bool contains(const std::string& text, const std::string& part) {
@@ -43,16 +44,36 @@ TEST(IcinfoProgram, SpeaksRussianWithTheCatalogue) {
     CardPc pc;
     pc.edit([](card_model::Firmware&) {});
     const ProgramRun usage = run_icinfo_program({"-t", "-?"}, kRussian);
-    const std::string first_line = "Использование: icinfo <параметры>\r\n";
+    const std::string first_line = cp1251("Использование: icinfo <параметры>\r\n");
     EXPECT_EQ(usage.out.substr(0, first_line.size()), first_line);
 
     const ProgramRun user = run_icinfo_program({"-p", "-w"}, kRussian);
-    EXPECT_TRUE(contains(user.out, "Идентификатор АНП;Фамилия;Имя;Отчество;Логин;")) << user.out;
-    EXPECT_TRUE(contains(user.out, ";27;2;НЕТ;ДА;ДА;ДА\r\n")) << user.out;
+    EXPECT_TRUE(contains(user.out, cp1251("Идентификатор АНП;Фамилия;Имя;Отчество;Логин;")))
+        << user.out;
+    EXPECT_TRUE(contains(user.out, cp1251(";27;2;НЕТ;ДА;ДА;ДА\r\n"))) << user.out;
 
     const ProgramRun too_big = run_icinfo_program({"-s", "1001", "-u"}, kRussian);
-    EXPECT_EQ(too_big.out, "Ошибка: указан слишком большой номер первой записи.\r\n");
+    EXPECT_EQ(too_big.out, cp1251("Ошибка: указан слишком большой номер первой записи.\r\n"));
     EXPECT_EQ(too_big.status, 1);
+}
+
+struct CodePageCase {
+    unsigned os_major;
+    std::string (*encoded)(const std::string& utf8_text);
+};
+
+// One line holds the card's names and the catalogue's texts in one code page: the ANSI code page
+// from Vista on, the console's CP866 before.
+TEST(IcinfoProgram, CardNamesAndCatalogueTextsShareTheCodePage) {
+    for (const CodePageCase& c : {CodePageCase{6, cp1251}, CodePageCase{5, cp866}}) {
+        CardPc pc;
+        pc.edit([](card_model::Firmware&) {});
+        pc.configure([&c](machine::Config& config) { config.os.major = c.os_major; });
+        const ProgramRun run = run_icinfo_program({"-p", "-w"}, kRussian);
+        EXPECT_TRUE(contains(run.out, c.encoded(";Корнилов;Андрей;Викторович;akornilov;27;2;"
+                                                "НЕТ;ДА;ДА;ДА\r\n")))
+            << c.os_major << ": " << run.out;
+    }
 }
 
 // Before Vista the console shows CP866, and the tool writes the card's texts as they are.

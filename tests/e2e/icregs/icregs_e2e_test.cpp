@@ -2,6 +2,7 @@
 // registry list editor sees it.
 #include "card_model.h"
 #include "card_state.hpp"
+#include "code_set_text.hpp"
 #include "registry_mounts.hpp"
 #include "test_pc.hpp"
 #include "tool_process.hpp"
@@ -75,19 +76,20 @@ TEST_F(IcregsE2eTest, CommandModeSessionEndsItsDumpWithThreeEmptyLines) {
     EXPECT_FALSE(mounted("HKEY_USERS\\$$$icregs$$$"));
 }
 
+// The catalogue's texts come in the PC's ANSI code page, whatever the host's own locale is.
 TEST_F(IcregsE2eTest, RussianRepliesBeginWithSuccess) {
     const ToolRun run =
         icregs({"-"}, "kHKCU\\Environment\r\n+\r\n", {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
-    EXPECT_EQ(run.out, "Успех: имя раздела задано.\r\nУспех: запись добавлена.\r\n");
+    EXPECT_EQ(run.out, cp1251("Успех: имя раздела задано.\r\nУспех: запись добавлена.\r\n"));
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(IcregsE2eTest, TheUsageTextIsTranslated) {
-    const ToolRun run = icregs({"-?"}, "", {{"LANGUAGE", "ru"}, {"LC_ALL", "C.UTF-8"}});
-    EXPECT_EQ(run.out.rfind("Использование: icregs <параметры>\r\nПараметры:\r\n", 0), 0u)
+    const ToolRun run = icregs({"-?"}, "", {{"LANGUAGE", "ru"}});
+    EXPECT_EQ(run.out.rfind(cp1251("Использование: icregs <параметры>\r\nПараметры:\r\n"), 0), 0u)
         << run.out;
     const std::string last_line =
-        "  Если команда не выполнена, в stdout пишется 'Неудача: ... '.\r\n";
+        cp1251("  Если команда не выполнена, в stdout пишется 'Неудача: ... '.\r\n");
     ASSERT_GT(run.out.size(), last_line.size());
     EXPECT_EQ(run.out.substr(run.out.size() - last_line.size()), last_line);
 }

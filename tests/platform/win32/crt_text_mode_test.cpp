@@ -77,7 +77,8 @@ TEST(CrtTextMode, LineEndsThroughPipes) {
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("C:\\Program Files\\Tavrel\\crt_echo\r\n"
               "[one]\r\n[two]\r\n[three\rfour]\r\n[]\r\n[last]\r\n"
-              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n",
+              "\x8F\xE0\xA8\xA2\xA5\xE2\r\n"
+              "code set CP1251\r\n",
               run.out);
     EXPECT_EQ("to error\r\n", run.err);
 }
@@ -88,6 +89,34 @@ TEST(CrtTextMode, LineEndSplitBetweenTwoReadsIsOneLineEnd) {
     const PipeRun run = run_through_pipes(first + "\r\nb");
     EXPECT_EQ(0, run.status);
     EXPECT_NE(std::string::npos, run.out.find("\r\n[" + first + "]\r\n[b]\r\n"));
+}
+
+struct LocaleCase {
+    unsigned ansi_code_page;
+    const char* code_set;
+};
+
+const LocaleCase locale_cases[] = {
+    {1251, "CP1251"}, {1252, "CP1252"}, {866, "IBM866"}, {20866, "KOI8-R"}, {65001, "UTF-8"},
+};
+
+// The program's locale follows the PC's ANSI code page, not the host's settings.
+TEST(CrtLocale, TheProgramsLocaleHasTheCodeSetOfTheAnsiCodePage) {
+    win32::TemporaryPc pc;
+    const char* host_setting = std::getenv("LC_ALL");
+    const std::string saved = host_setting ? host_setting : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    for (const LocaleCase& c : locale_cases) {
+        pc.config().ansi_code_page = c.ansi_code_page;
+        pc.apply();
+        const PipeRun run = run_through_pipes("");
+        EXPECT_NE(std::string::npos, run.out.find(std::string("code set ") + c.code_set + "\r\n"))
+            << c.ansi_code_page << ": " << run.out;
+    }
+    if (host_setting)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8AndTakesTypedTextInTheConsoleCodePage) {
