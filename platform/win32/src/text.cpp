@@ -24,13 +24,13 @@ std::optional<unsigned> resolve_code_page(UINT code_page) {
     default:
         break;
     }
-    if (code_page == CP_UTF8 || single_byte_table(code_page))
+    if (code_page == CP_UTF8 || code_pages::single_byte_table(code_page))
         return code_page;
     return std::nullopt;
 }
 
 bool known_code_page(unsigned code_page) {
-    return code_page == CP_UTF8 || single_byte_table(code_page) != nullptr;
+    return code_page == CP_UTF8 || code_pages::single_byte_table(code_page) != nullptr;
 }
 
 void append_code_point(std::vector<WCHAR>& out, uint32_t cp) {
@@ -199,7 +199,7 @@ extern "C" int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR te
             return 0;
         }
     } else {
-        decode_single_byte(single_byte_table(*cp), bytes, n, out);
+        decode_single_byte(code_pages::single_byte_table(*cp), bytes, n, out);
     }
     return deliver(out.data(), out.size(), wide, size);
 }
@@ -226,7 +226,7 @@ extern "C" int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR w
             return 0;
         }
     } else {
-        const bool defaulted = encode_single_byte(single_byte_table(*cp), wide, n,
+        const bool defaulted = encode_single_byte(code_pages::single_byte_table(*cp), wide, n,
                                                   default_char ? *default_char : '?', out);
         if (used_default)
             *used_default = defaulted;

@@ -1,6 +1,6 @@
 #include "code_pages.hpp"
 
-namespace win32 {
+namespace code_pages {
 namespace {
 
 // Bytes 0x80 to 0xFF; the lower half of each code page is ASCII.
@@ -62,4 +62,4 @@ const uint16_t* single_byte_table(unsigned code_page) {
     }
 }
 
-} // namespace win32
+} // namespace code_pages
