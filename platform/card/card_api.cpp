@@ -14,7 +14,11 @@ card::card()
       timers([this](const std::function<void()>& fn) { locked(fn); }),
       channel(card_model::ChannelContext{firmware, timing, hardware, queued_faults, transactions,
                                          timers}),
-      control(channel, sd, hardware) {}
+      sd(timers, socket), dma(timers, sd), control(channel, sd, dma, hardware) {
+    socket.on_change = [this] { sd.card_changed(); };
+    sd.on_fifo = [this] { dma.kick(); };
+    sd.on_dma_stuck = [this] { dma.stall(); };
+}
 
 void card::log_access(card_model::Access kind, uint16_t offset, uint32_t value) {
     if (accesses.size() >= access_log_limit)
@@ -126,6 +130,10 @@ void card_set_irq_handler(struct card* c, void (*fn)(void* ctx, int level), void
 
 void card_set_revision(struct card* c, uint16_t revision) {
     c->locked([&] { c->control.set_revision(revision); });
+}
+
+void card_set_dma_resolver(struct card* c, card_dma_resolver fn, void* ctx) {
+    c->locked([&] { c->dma.set_resolver(fn, ctx); });
 }
 
 } // extern "C"
