@@ -1,5 +1,6 @@
 #include "card_impl.hpp"
 #include "persistence.hpp"
+#include "sd_state.hpp"
 #include "wire.hpp"
 
 namespace {
@@ -49,12 +50,18 @@ void card_destroy(struct card* c) {
 }
 
 int card_load_state(struct card* c, const char* dir) {
-    return c->locked([&] { return card_model::load_firmware(dir, c->firmware) ? 0 : -1; });
+    return c->locked([&] {
+        if (!card_model::sd_state_loadable(dir) || !card_model::load_firmware(dir, c->firmware))
+            return -1;
+        return c->socket.load(dir) ? 0 : -1;
+    });
 }
 
 int card_save_state(const struct card* c, const char* dir) {
     std::lock_guard<std::recursive_mutex> guard(c->lock);
-    return card_model::save_firmware(dir, c->firmware) ? 0 : -1;
+    // Saving binds the slot to the folder its card's blocks now live in.
+    auto& socket = const_cast<card_model::SdSocket&>(c->socket);
+    return card_model::save_firmware(dir, c->firmware) && socket.save(dir) ? 0 : -1;
 }
 
 uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {

@@ -39,7 +39,7 @@ struct card {
     std::vector<card_model::RegisterAccess> accesses;
     card_model::Timers timers;
     card_model::Channel channel;
-    card_model::SdSocket socket;
+    card_model::SdSocket socket{timers};
     card_model::SdMaster sd;
     card_model::DmaEngine dma;
     card_model::ControlBlock control;

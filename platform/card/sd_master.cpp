@@ -148,6 +148,7 @@ uint32_t SdMaster::read(uint16_t offset) {
     case reg_data_control:
         return data_control_;
     case reg_status:
+        socket_.look();
         return status();
     case reg_int_enable:
         return int_enable_;

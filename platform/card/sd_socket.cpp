@@ -8,6 +8,7 @@ void SdSocket::insert(SdProfile profile, uint64_t size) {
     SdImage::create_in_memory(image_, size);
     slot_ = SdSlot{true, profile, size, false};
     card_ = std::make_unique<SdCard>(spec, image_);
+    dirty_ = true;
     changed();
 }
 
@@ -35,11 +36,13 @@ void SdSocket::remove() {
         return;
     card_.reset();
     slot_.inserted = false;
+    dirty_ = true;
     changed();
 }
 
 void SdSocket::set_write_protect(bool on) {
     slot_.write_protect = on;
+    dirty_ = true;
 }
 
 std::optional<SdFault> SdSocket::take_fault(uint8_t index, bool app) {

@@ -5,6 +5,7 @@
 #include "card_sd.hpp"
 #include "sd_card.hpp"
 #include "sd_image.hpp"
+#include "timers.hpp"
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,8 @@ namespace card_model {
 
 class SdSocket {
 public:
+    explicit SdSocket(Timers& timers) : timers_(timers) {}
+
     SdCard* card() { return card_.get(); }
     const SdCard* card() const { return card_.get(); }
     const SdSlot& slot() const { return slot_; }
@@ -34,6 +37,16 @@ public:
     // Called after every insertion or removal, before the new card is seen.
     std::function<void()> on_change;
 
+    // --- the slot in a card state folder (sd_state.cpp) ---
+    // Reads the folder's slot: the first folder a card sees is its power-on state; after that a
+    // folder that says something else is a card change made elsewhere. False when the folder's
+    // slot is malformed or its image does not fit; nothing is changed then.
+    bool load(const std::string& dir);
+    // Writes the slot where it differs and the image where it lives elsewhere.
+    bool save(const std::string& dir);
+    // A driver looks at the slot: a change another process made in the folder shows now.
+    void look();
+
     void add_fault(const SdFault& fault) { faults_.push_back(fault); }
     void clear_faults() {
         faults_.clear();
@@ -48,6 +61,13 @@ public:
 
 private:
     void changed();
+    void apply_from_folder(const SdSlot& slot);
+
+    Timers& timers_;
+    std::string bound_dir_; // the folder the slot was last loaded from or saved to
+    std::string stamp_;     // what that folder's slot file was when it was last read or written
+    bool dirty_ = false;    // the slot changed here since
+    uint64_t pending_insert_ = 0;
 
     SdSlot slot_;
     SdImage image_;

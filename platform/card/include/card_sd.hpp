@@ -101,4 +101,15 @@ struct SdCommandRecord {
 };
 const std::vector<SdCommandRecord>& sd_commands(const struct card* card);
 
+// --- the slot in a card state folder, for programs that change it without a driver ---
+// Each takes the folder's lock (.lock); throws std::runtime_error with a message for the user.
+
+// The folder's slot; empty when the folder says nothing of it.
+SdSlot sd_folder_slot(const std::string& dir);
+// A fresh zeroed image; refused while a card is in the slot.
+void sd_folder_insert(const std::string& dir, SdProfile profile, uint64_t size);
+void sd_folder_remove(const std::string& dir);
+void sd_folder_protect(const std::string& dir, bool on);
+std::string sd_folder_image_path(const std::string& dir);
+
 } // namespace card_model

@@ -3,6 +3,7 @@
 
 #include "card_model.h"
 #include "card_sd.hpp"
+#include "card_state.hpp"
 #include "sd_host.hpp"
 #include "vclock.h"
 
