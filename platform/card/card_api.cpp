@@ -3,6 +3,8 @@
 #include "sd_state.hpp"
 #include "wire.hpp"
 
+#include <filesystem>
+
 namespace {
 
 // Older accesses are dropped once the log holds this many.
@@ -50,18 +52,43 @@ void card_destroy(struct card* c) {
 }
 
 int card_load_state(struct card* c, const char* dir) {
+    card_model::StateFolder folder(dir);
+    if (!folder.held())
+        return -1;
     return c->locked([&] {
-        if (!card_model::sd_state_loadable(dir) || !card_model::load_firmware(dir, c->firmware))
-            return -1;
-        return c->socket.load(dir) ? 0 : -1;
-    });
+        return card_model::sd_state_loadable(dir) &&
+               card_model::load_firmware(folder, c->firmware, c->saved) && c->socket.load(dir);
+    })
+               ? 0
+               : -1;
 }
 
 int card_save_state(const struct card* c, const char* dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    card_model::StateFolder folder(dir);
+    if (ec || !folder.held())
+        return -1;
     std::lock_guard<std::recursive_mutex> guard(c->lock);
     // Saving binds the slot to the folder its card's blocks now live in.
     auto& socket = const_cast<card_model::SdSocket&>(c->socket);
-    return card_model::save_firmware(dir, c->firmware) && socket.save(dir) ? 0 : -1;
+    return card_model::save_firmware(folder, c->firmware, c->saved) && socket.save(dir) ? 0 : -1;
+}
+
+int card_use_state(struct card* c, const char* dir, void (*use)(void* context), void* context) {
+    card_model::StateFolder folder(dir);
+    if (!folder.held() || !c->locked([&] {
+            return card_model::sd_state_loadable(dir) &&
+                   card_model::refresh_firmware(folder, c->firmware, c->saved) &&
+                   c->socket.load(dir);
+        }))
+        return CARD_STATE_UNREADABLE;
+    use(context);
+    return c->locked([&] {
+        return card_model::commit_firmware(folder, c->firmware, c->saved) && c->socket.save(dir);
+    })
+               ? 0
+               : CARD_STATE_UNWRITABLE;
 }
 
 uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {
