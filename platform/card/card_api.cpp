@@ -1,6 +1,7 @@
 #include "card_impl.hpp"
 #include "persistence.hpp"
 #include "sd_state.hpp"
+#include "vclock.h"
 #include "wire.hpp"
 
 #include <filesystem>
@@ -9,6 +10,18 @@ namespace {
 
 // Older accesses are dropped once the log holds this many.
 constexpr size_t access_log_limit = 1u << 20;
+
+// A register access holds the bus for its access time. The time passes after the card's lock is
+// let go, so that what falls due meanwhile (a reply, a word of a stream) can take it.
+template <class Fn> auto accessed(struct card* c, Fn fn) {
+    uint32_t ns = 0;
+    auto result = c->locked([&] {
+        ns = c->timing.access_ns;
+        return fn();
+    });
+    vclock_spend_ns(ns);
+    return result;
+}
 
 } // namespace
 
@@ -92,7 +105,7 @@ int card_use_state(struct card* c, const char* dir, void (*use)(void* context), 
 }
 
 uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {
-    return c->locked([&] {
+    return accessed(c, [&] {
         const uint16_t value = c->control.read(offset);
         c->log_access(card_model::Access::read16, offset, value);
         return value;
@@ -100,16 +113,18 @@ uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {
 }
 
 void card_ctrl_write16(struct card* c, uint16_t offset, uint16_t value) {
-    c->locked([&] {
+    accessed(c, [&] {
         c->log_access(card_model::Access::write16, offset, value);
         c->control.write(offset, value);
+        return 0;
     });
 }
 
 void card_ctrl_write32(struct card* c, uint16_t offset, uint32_t value) {
-    c->locked([&] {
+    accessed(c, [&] {
         c->log_access(card_model::Access::write32, offset, value);
         c->control.write32(offset, value);
+        return 0;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "channel.hpp"
 
+#include "vclock.h"
 #include "wire.hpp"
 
 #include <algorithm>
@@ -41,28 +42,42 @@ size_t even(size_t n) {
 } // namespace
 
 bool Channel::tx_ready() const {
-    return tx_.empty() && !ctx_.hardware.tx_ready_stuck_clear;
+    return tx_.empty() && vclock_now_ns() >= intake_until_ns_ &&
+           !ctx_.hardware.tx_ready_stuck_clear;
 }
 
 bool Channel::rx_empty() const {
-    return rx_.empty() && !endless_stream_ && !ctx_.hardware.rx_empty_stuck_clear;
+    return rx_.empty() && !ctx_.hardware.rx_empty_stuck_clear;
+}
+
+// The card is busy with the chunk it takes in for as long as moving its words takes.
+void Channel::take_in(size_t words) {
+    intake_until_ns_ = vclock_now_ns() + words * ctx_.timing.word_ns;
 }
 
 void Channel::write_fifo(uint16_t word) {
+    if (vclock_now_ns() < intake_until_ns_ || tx_.size() >= wire::fifo_words)
+        return;
     tx_.push_back(word);
-    if (phase_ == Phase::awaiting_data && chunk_complete(tx_))
+    if (phase_ != Phase::awaiting_data)
+        return;
+    if ((tx_[0] & wire::frame_count_mask) > wire::frame_max_words) {
+        // The card's buffer cannot hold the chunk: it ends the data phase at once.
+        ctx_.timers.cancel(data_timer_);
+        take_in(tx_.size());
+        tx_.clear();
+        answer_second_status(wire::status_data_overrun);
+    } else if (chunk_complete(tx_)) {
         take_data_chunk();
+    }
 }
 
 uint16_t Channel::read_fifo() {
-    if (rx_.empty() && endless_stream_) {
-        const Words chunk = make_chunk(Words(wire::frame_max_words, 0), false);
-        rx_.insert(rx_.end(), chunk.begin(), chunk.end());
-    }
     if (rx_.empty())
         return 0;
     const uint16_t word = rx_.front();
     rx_.pop_front();
+    feed_stream();
     return word;
 }
 
@@ -70,6 +85,8 @@ void Channel::reset_fifos() {
     tx_.clear();
     rx_.clear();
     command_.clear();
+    stream_.clear();
+    ctx_.timers.cancel(feed_timer_);
     endless_stream_ = false;
     if (phase_ == Phase::awaiting_data) {
         ctx_.timers.cancel(data_timer_);
@@ -91,6 +108,7 @@ void Channel::doorbell() {
         abandon_transaction();
     if (chunk.empty())
         return;
+    take_in(chunk.size());
     if (!take_command_chunk(chunk))
         return;
     if (!chunk_last(chunk))
@@ -103,7 +121,9 @@ void Channel::doorbell() {
 // Adds the chunk's words to the command; false when the chunk was refused (and answered).
 bool Channel::take_command_chunk(const Words& chunk) {
     uint16_t refusal = wire::status_ok;
-    if (chunk.size() < chunk_words(chunk))
+    if ((chunk[0] & wire::frame_count_mask) > wire::frame_max_words)
+        refusal = wire::status_request_too_large;
+    else if (chunk.size() < chunk_words(chunk))
         refusal = wire::status_data_underrun;
     else if (chunk.size() > chunk_words(chunk))
         refusal = wire::status_data_overrun;
@@ -161,8 +181,10 @@ void Channel::answer(uint16_t status, const Bytes& reply, Kind kind) {
     const Bytes sent = resized_reply(reply);
     final_frame_ = status_frame(status, kind == Kind::short_reply ? sent : Bytes{});
     stream_.clear();
-    if (kind == Kind::read_stream && status == wire::status_ok)
-        stream_ = data_stream(sent);
+    if (kind == Kind::read_stream && status == wire::status_ok) {
+        const Words words = data_stream(sent);
+        stream_.assign(words.begin(), words.end());
+    }
     // Intermediate statuses precede the status that ends the transaction, never one that opens
     // a data phase.
     intermediates_left_ = data_follows_ ? 0 : faults_.intermediate_frames;
@@ -171,7 +193,11 @@ void Channel::answer(uint16_t status, const Bytes& reply, Kind kind) {
         phase_ = Phase::idle;
         return;
     }
-    schedule_frame(faults_.frame_delay_ms.value_or(ctx_.timing.reply_delay_ms));
+    // The reply follows the card's intake of the chunk that completed the request.
+    const uint64_t intake_ns =
+        intake_until_ns_ > vclock_now_ns() ? intake_until_ns_ - vclock_now_ns() : 0;
+    schedule_frame(intake_ns +
+                   faults_.frame_delay_ms.value_or(ctx_.timing.reply_delay_ms) * VCLOCK_NS_PER_MS);
     faults_.frame_delay_ms.reset();
 }
 
@@ -211,9 +237,31 @@ Words Channel::data_stream(const Bytes& data) const {
     return stream;
 }
 
-void Channel::schedule_frame(uint32_t delay_ms) {
+void Channel::schedule_frame(uint64_t delay_ns) {
     ctx_.timers.cancel(frame_timer_);
-    frame_timer_ = ctx_.timers.start(delay_ms, [this] { deliver_frame(); });
+    frame_timer_ = ctx_.timers.start_ns(delay_ns, [this] { deliver_frame(); });
+}
+
+// The next word of the data stream enters after a word time, once the FIFO has room for it.
+void Channel::feed_stream() {
+    if (feed_timer_ || rx_.size() >= wire::fifo_words || (stream_.empty() && !endless_stream_))
+        return;
+    feed_timer_ = ctx_.timers.start_ns(ctx_.timing.word_ns, [this] {
+        feed_timer_ = 0;
+        feed_word();
+    });
+}
+
+void Channel::feed_word() {
+    if (stream_.empty() && endless_stream_) {
+        const Words chunk = make_chunk(Words(wire::frame_max_words, 0), false);
+        stream_.assign(chunk.begin(), chunk.end());
+    }
+    if (stream_.empty() || rx_.size() >= wire::fifo_words)
+        return;
+    rx_.push_back(stream_.front());
+    stream_.pop_front();
+    feed_stream();
 }
 
 void Channel::deliver_frame() {
@@ -230,9 +278,8 @@ void Channel::deliver_frame() {
         next_after_ack_ = true;
         return;
     }
-    rx_.insert(rx_.end(), stream_.begin(), stream_.end());
-    stream_.clear();
     endless_stream_ = faults_.endless_stream && command_kind(code_) == Kind::read_stream;
+    feed_stream();
     if (data_follows_) {
         data_follows_ = false;
         data_.clear();
@@ -249,13 +296,14 @@ void Channel::reply_ack() {
     reply_ready_ = false;
     if (next_after_ack_) {
         next_after_ack_ = false;
-        schedule_frame(ctx_.timing.reply_delay_ms);
+        schedule_frame(ctx_.timing.reply_delay_ms * VCLOCK_NS_PER_MS);
     }
 }
 
 void Channel::take_data_chunk() {
     Words chunk;
     chunk.swap(tx_);
+    take_in(chunk.size());
     if (!chunk_crc_ok(chunk))
         data_crc_error_ = true;
     const Bytes bytes = to_bytes(chunk_data(chunk));
@@ -301,6 +349,7 @@ void Channel::answer_second_status(uint16_t status) {
 void Channel::abandon_transaction() {
     ctx_.timers.cancel(frame_timer_);
     ctx_.timers.cancel(data_timer_);
+    ctx_.timers.cancel(feed_timer_);
     intermediates_left_ = 0;
     next_after_ack_ = false;
     data_follows_ = false;

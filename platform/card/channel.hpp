@@ -1,6 +1,8 @@
-// The card's side of the command channel: command chunks taken from the transmit FIFO on each
-// doorbell, status frames and data streams put into the receive FIFO after the reply delay,
-// data phases taken chunk by chunk as they arrive.
+// The card's side of the command channel. Each FIFO holds one chunk. The card takes a command
+// chunk from the transmit FIFO on each doorbell, and a data phase's chunk once it is complete,
+// one word per word time, with TX_READY clear meanwhile; words the host writes into a full or
+// busy FIFO are lost. A status frame is whole in the receive FIFO when REPLY_READY rises; a data
+// stream behind it enters one word per word time while the FIFO has room.
 #pragma once
 
 #include "card_state.hpp"
@@ -48,7 +50,10 @@ private:
     void data_phase_timed_out();
     void answer_second_status(uint16_t status);
     void abandon_transaction();
-    void schedule_frame(uint32_t delay_ms);
+    void schedule_frame(uint64_t delay_ns);
+    void take_in(size_t words);
+    void feed_stream();
+    void feed_word();
     void deliver_frame();
     Words status_frame(uint16_t status, const Bytes& reply) const;
     Words data_stream(const Bytes& data) const;
@@ -71,7 +76,9 @@ private:
     TransactionFaults faults_;
     unsigned intermediates_left_ = 0;
     Words final_frame_;
-    Words stream_;
+    std::deque<uint16_t> stream_; // words of the data stream not yet in the receive FIFO
+    uint64_t feed_timer_ = 0;
+    uint64_t intake_until_ns_ = 0; // the card is taking in a chunk until then
     bool endless_stream_ = false;
     bool data_follows_ = false; // the final frame opens a data phase
     bool next_after_ack_ = false;

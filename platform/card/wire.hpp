@@ -56,6 +56,8 @@ constexpr size_t frame_max_words = 62;
 constexpr uint16_t frame_last = 0x8000;
 constexpr uint16_t frame_count_mask = 0x7FFF;
 constexpr size_t max_params = 122;
+// Each FIFO holds one chunk: a header, the data words and the CRC.
+constexpr size_t fifo_words = frame_max_words + 2;
 
 enum Command : uint16_t {
     cmd_test_hrng = 0x0000,

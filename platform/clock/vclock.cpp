@@ -78,6 +78,18 @@ void vclock_sleep_ns(uint64_t ns) {
     advance_to(wake);
 }
 
+void vclock_spend_ns(uint64_t ns) {
+    uint64_t target;
+    {
+        Clock& c = clock_state();
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (c.held)
+            return;
+        target = c.now + ns;
+    }
+    advance_to(target);
+}
+
 uint64_t vclock_schedule_ns(uint64_t delay_ns, vclock_callback cb, void* ctx) {
     Clock& c = clock_state();
     std::lock_guard<std::mutex> guard(c.lock);

@@ -193,6 +193,8 @@ struct HardwareFaults {
 struct ChannelTiming {
     uint32_t reply_delay_ms = 1;           // from the command's last chunk to its status frame
     uint32_t data_phase_timeout_ms = 1000; // the card gives up waiting for a write's data
+    uint32_t word_ns = 1500;   // the card's controller moves one word to or from a FIFO
+    uint32_t access_ns = 1000; // one access of the host to a control-block register
 };
 
 enum class Access { read16, write16, write32, sd_read32, sd_write32 };

@@ -29,6 +29,10 @@ void vclock_advance_ns(uint64_t ns);
  * holder has advanced it by ns. */
 void vclock_sleep_ns(uint64_t ns);
 
+/* Time a caller spends working rather than waiting (a bus access): moves the clock on as
+ * vclock_advance_ns does, unless the clock is held, whose holder then accounts for it. */
+void vclock_spend_ns(uint64_t ns);
+
 /* Runs cb(ctx) once the clock reaches now + delay_ns. Returns an id for vclock_cancel. An event
  * due now runs at the next advance or sleep, never inside this call. */
 uint64_t vclock_schedule_ns(uint64_t delay_ns, vclock_callback cb, void* ctx);

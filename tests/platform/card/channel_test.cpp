@@ -13,6 +13,8 @@ TEST_F(ChannelTest, CommandIsTakenOnTheDoorbellAndAnsweredAfterTheReplyDelay) {
     card_ctrl_write16(card, reg_fifo, crc16(0, u16le(cmd_device_id)));
     EXPECT_TRUE(card_model::transactions(card).empty());
     card_ctrl_write16(card, reg_status, ctl_doorbell);
+    EXPECT_FALSE(host.status() & st_tx_ready) << "the card takes the chunk in";
+    vclock_advance_ns(3 * card_model::timing(card).word_ns);
     EXPECT_TRUE(host.status() & st_tx_ready);
     ASSERT_EQ(card_model::transactions(card).size(), 1u);
     EXPECT_EQ(card_model::transactions(card)[0].command, cmd_device_id);
@@ -132,6 +134,7 @@ TEST_F(ChannelTest, DataPhaseErrorsGiveTheirStatus) {
         for (size_t start = 0; start < words.size(); start += 62) {
             const size_t n = std::min<size_t>(62, words.size() - start);
             const Words chunk(words.begin() + start, words.begin() + start + n);
+            ASSERT_TRUE(host.wait_for(st_tx_ready, true, 1000)) << c.name;
             card_ctrl_write16(card, reg_fifo,
                               static_cast<uint16_t>(n | (start + n == words.size() ? 0x8000 : 0)));
             for (uint16_t w : chunk)
@@ -214,7 +217,7 @@ TEST_F(ChannelTest, ReplyArrivingOnTheClockRaisesAnUnmaskedLine) {
     card_ctrl_write16(card, reg_mask, st_reply_ready);
     host.send_command(cmd_device_id, {});
     EXPECT_EQ(rises, 0);
-    vclock_advance_ns(VCLOCK_NS_PER_MS);
+    vclock_advance_ns(VCLOCK_NS_PER_MS + 3 * card_model::timing(card).word_ns);
     EXPECT_EQ(rises, 1);
     EXPECT_EQ(card_irq_line(card), 1);
 }
@@ -239,6 +242,8 @@ TEST_F(ChannelTest, ChannelRecoversFromRandomWrites) {
             else
                 card_ctrl_write16(card, reg_fifo, r % 3 ? words[r % 8] : next());
         }
+        // What the card still had to answer arrives before the reset and acknowledgement.
+        vclock_advance_ns(10 * VCLOCK_NS_PER_MS);
         card_ctrl_write16(card, reg_status, ctl_fifo_reset);
         card_ctrl_write16(card, reg_status, ctl_reply_ack);
         const Result r = host.short_command(cmd_device_id);
@@ -246,4 +251,72 @@ TEST_F(ChannelTest, ChannelRecoversFromRandomWrites) {
         ASSERT_EQ(r.status, 0) << round;
         ASSERT_EQ(r.data.size(), 48u) << round;
     }
+}
+
+// The transmit FIFO holds one chunk: a header counting more than 62 words is refused as too large,
+// and words beyond the FIFO's 64 are lost.
+TEST_F(ChannelTest, OverLongCommandChunkIsRefusedAsTooLarge) {
+    card_ctrl_write16(card, reg_fifo, 0x8000 | 63);
+    for (int i = 0; i < 70; ++i)
+        card_ctrl_write16(card, reg_fifo, 0);
+    card_ctrl_write16(card, reg_status, ctl_doorbell);
+    const auto frame = host.wait_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status(), 0x0004);
+}
+
+TEST_F(ChannelTest, OverLongDataChunkEndsTheDataPhaseWithOverrun) {
+    ASSERT_EQ(host.short_command(cmd_set_list, {'K'}).status, 0);
+    ASSERT_TRUE(host.wait_for(st_tx_ready, true, 1000));
+    card_ctrl_write16(card, reg_fifo, 63);
+    const auto frame = host.wait_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status(), 0x0022);
+    EXPECT_EQ(fw().file_list.fs_type, 0);
+}
+
+// A chunk written while the card still takes in the one before loses its words.
+TEST_F(ChannelTest, WordsWrittenWhileTheCardTakesAChunkInAreLost) {
+    ASSERT_EQ(host.short_command(cmd_set_list, {'K'}).status, 0);
+    const Words data = to_words(Bytes(1034, 0x22));
+    for (size_t start = 0; start < data.size(); start += 62) {
+        const size_t n = std::min<size_t>(62, data.size() - start);
+        const Words chunk(data.begin() + start, data.begin() + start + n);
+        card_ctrl_write16(card, reg_fifo,
+                          static_cast<uint16_t>(n | (start + n == data.size() ? 0x8000 : 0)));
+        for (uint16_t w : chunk)
+            card_ctrl_write16(card, reg_fifo, w);
+        card_ctrl_write16(card, reg_fifo, crc16(0, to_bytes(chunk)));
+    }
+    const auto frame = host.wait_frame(2000);
+    ASSERT_TRUE(frame);
+    EXPECT_NE(frame->status(), 0);
+    EXPECT_EQ(fw().file_list.fs_type, 0);
+}
+
+// REPLY_READY finds the status frame whole; the stream behind it comes one word per word time and
+// never fills the receive FIFO past one chunk.
+TEST_F(ChannelTest, DataStreamEntersBehindTheFrameOverTime) {
+    vclock_hold(true);
+    host.flush();
+    host.send_command(cmd_get_list, {'K'});
+    const uint32_t word_ns = card_model::timing(card).word_ns;
+    for (int i = 0; i < 100000 && !(host.status() & st_reply_ready); ++i)
+        vclock_advance_ns(100);
+    ASSERT_TRUE(host.status() & st_reply_ready);
+    std::vector<uint16_t> frame;
+    while (!(host.status() & st_rx_empty))
+        frame.push_back(card_ctrl_read16(card, reg_fifo));
+    EXPECT_EQ(frame.size(), 3u) << "header, status word, CRC: nothing of the stream yet";
+    vclock_advance_ns(word_ns);
+    EXPECT_FALSE(host.status() & st_rx_empty);
+    EXPECT_EQ(card_ctrl_read16(card, reg_fifo), 62) << "the first chunk's header";
+    vclock_advance_ns(1000 * word_ns);
+    size_t held = 0;
+    while (!(host.status() & st_rx_empty)) {
+        card_ctrl_read16(card, reg_fifo);
+        ++held;
+    }
+    EXPECT_EQ(held, 64u) << "one chunk's worth, however long the host waited";
+    vclock_hold(false);
 }

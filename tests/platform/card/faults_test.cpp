@@ -126,7 +126,9 @@ TEST_F(FaultsTest, StreamThatStopsLeavesTheReceiveFifoEmpty) {
     ASSERT_TRUE(host.read_chunk());
     const uint64_t before = now_ms();
     EXPECT_FALSE(host.read_chunk(1000));
-    EXPECT_EQ(now_ms() - before, 1000u);
+    // Each poll's register access adds its microsecond.
+    EXPECT_GE(now_ms() - before, 1000u);
+    EXPECT_LE(now_ms() - before, 1002u);
 }
 
 TEST_F(FaultsTest, EndlessStreamNeverEnds) {

@@ -105,10 +105,11 @@ public:
     Result short_command(uint16_t code, const Bytes& params = {});
     Result read_command(uint16_t code, const Bytes& params = {});
     Result write_command(uint16_t code, const Bytes& params, const Bytes& data);
+    // Polls the status every millisecond of virtual time, up to limit_ms, for bit set or clear.
+    bool wait_for(uint16_t bit, bool set, uint32_t limit_ms);
 
 private:
     std::optional<uint16_t> read_word(uint32_t limit_ms);
-    bool wait_for(uint16_t bit, bool set, uint32_t limit_ms);
 
     struct card* card_;
 };
