@@ -5,8 +5,8 @@
 #include "bench_files.hpp"
 #include "bench_process.hpp"
 #include "bench_report.hpp"
-#include "csv_line.h"
 #include "dialogs.h"
+#include "split_csv_line.h"
 
 #include <QApplication>
 #include <QFile>

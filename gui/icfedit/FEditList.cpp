@@ -2,7 +2,7 @@
 
 #include "FMain.h"
 #include "dialogs.h"
-#include "name_filter.h"
+#include "wildcard.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -58,14 +58,14 @@ FEditList::FEditList(const FileList& fileList, const QStringList& pendingAdd,
             continue;
         addRow(RecordRow,
                {QString::number(number), record.key().first, record.key().second,
-                fsKindName(record.value().kind)},
+                fsKindName(record.value().fsKind)},
                QColor(216, 245, 212));
     }
     for (auto record = fileList.unmountedRecords.cbegin();
          record != fileList.unmountedRecords.cend(); ++record) {
         addRow(UnmountedRow,
                {QString::number(record.value().number), record.key().first, record.key().second,
-                fsKindName(record.value().kind)},
+                fsKindName(record.value().fsKind)},
                QColor());
     }
     for (const QString& path : pendingAdd) {
@@ -81,16 +81,14 @@ FEditList::FEditList(const FileList& fileList, const QStringList& pendingAdd,
         }
         addRow(PendingRow, {QString(), device, local.mid(root.size()), QString()},
                QColor(245, 214, 212));
-        ui.twList->topLevelItem(ui.twList->topLevelItemCount() - 1)
-            ->setData(1, Qt::UserRole, path);
+        ui.twList->topLevelItem(ui.twList->topLevelItemCount() - 1)->setData(1, Qt::UserRole, path);
     }
 
     ui.twList->installEventFilter(this);
     for (int i = 0; i < ui.twList->columnCount(); ++i)
         ui.twList->resizeColumnToContents(i);
     ui.twList->setSortingEnabled(true);
-    connect(ui.twList, &QTreeWidget::itemSelectionChanged, this,
-            &FEditList::itemSelectionChanged);
+    connect(ui.twList, &QTreeWidget::itemSelectionChanged, this, &FEditList::itemSelectionChanged);
     connect(ui.checkBox, &QCheckBox::stateChanged, this, &FEditList::checkBoxStateChanged);
     ui.deleteButton->setEnabled(false);
 }
@@ -118,10 +116,9 @@ void FEditList::on_bClear_clicked() {
 
 void FEditList::on_eFilter_textChanged(const QString&) {
     const QString mask = ui.eFilter->text();
-    const NameFilter filter(mask);
     for (int i = 0; i < ui.twList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = ui.twList->topLevelItem(i);
-        row->setHidden(!mask.isEmpty() && !filter.accepts(row->text(2)));
+        row->setHidden(!mask.isEmpty() && !passesFilter(row->text(2), mask));
     }
 }
 

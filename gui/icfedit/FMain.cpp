@@ -85,11 +85,6 @@ FMain::FMain(QWidget* parent) : QMainWindow(parent) {
     connect(ui.statusBar, &QStatusBar::messageChanged, this, &FMain::messageChanged);
 }
 
-bool FMain::hasUnsavedChanges() const {
-    return !pendingAdd.isEmpty() || !pendingRemove.isEmpty() || !missingRecords.isEmpty() ||
-           sentUnsaved;
-}
-
 void FMain::updateStatusBar() {
     if ((!pendingAdd.isEmpty() || !pendingRemove.isEmpty()) && !windowTitle().endsWith('*'))
         setWindowTitle(windowTitle() + '*');

@@ -31,8 +31,8 @@ bool enableBackupRestorePrivileges() {
     if (enabled) {
         entries[0].Attributes = SE_PRIVILEGE_ENABLED;
         entries[1].Attributes = SE_PRIVILEGE_ENABLED;
-        enabled = AdjustTokenPrivileges(token, FALSE, privileges,
-                                        static_cast<DWORD>(buffer.size()), nullptr, nullptr);
+        enabled = AdjustTokenPrivileges(token, FALSE, privileges, static_cast<DWORD>(buffer.size()),
+                                        nullptr, nullptr);
     }
     CloseHandle(token);
     return enabled;

@@ -1,9 +1,9 @@
 #include "file_list_csv.h"
 
-#include "csv_line.h"
 #include "ansi_text.h"
 #include "host_file.h"
 #include "path_tests.h"
+#include "split_csv_line.h"
 
 #include <QFile>
 #include <QSaveFile>

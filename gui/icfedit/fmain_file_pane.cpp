@@ -4,7 +4,7 @@
 
 #include "host_file.h"
 #include "mark_state.h"
-#include "name_filter.h"
+#include "wildcard.h"
 #include "wow64_guard.h"
 
 #include <QApplication>
@@ -94,25 +94,24 @@ void FMain::currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
 }
 
 void FMain::addFileRows(const QString& directory, bool ntfs) {
-    const NameFilter filter(ui.eFilter->text());
+    const QString mask = ui.eFilter->text();
     const bool withStreams = ntfs && showStreams;
     if (withStreams) {
         for (const auto& stream : ntfsStreams(directory)) {
-            if (filter.accepts(stream.first))
+            if (passesFilter(stream.first, mask))
                 reloadState(addStreamRow(ui.twList, stream.first, stream.second));
         }
     }
-    const QFileInfoList files = QDir(hostFile(directory))
-                                    .entryInfoList(QStringList("*"),
-                                                   QDir::Files | QDir::NoSymLinks | QDir::Hidden,
-                                                   QDir::Name);
+    const QFileInfoList files =
+        QDir(hostFile(directory))
+            .entryInfoList(QStringList("*"), QDir::Files | QDir::NoSymLinks | QDir::Hidden,
+                           QDir::Name);
     for (const QFileInfo& file : files) {
-        if (!ui.eFilter->text().isEmpty() && !filter.accepts(file.fileName()))
+        if (!mask.isEmpty() && !passesFilter(file.fileName(), mask))
             continue;
         auto* row = new QTreeWidgetItem(
-            ui.twList,
-            QStringList{QString(), file.fileName(), QString::number(file.size()),
-                        file.lastModified().toString("yyyy.MM.dd hh:mm:ss")});
+            ui.twList, QStringList{QString(), file.fileName(), QString::number(file.size()),
+                                   file.lastModified().toString("yyyy.MM.dd hh:mm:ss")});
         reloadState(row);
         if (!withStreams)
             continue;

@@ -2,7 +2,7 @@
 #include "FMain.h"
 
 #include "dialogs.h"
-#include "name_filter.h"
+#include "wildcard.h"
 
 void FMain::checkBoxStateChanged(int) {
     filterChanged();
@@ -14,15 +14,14 @@ void FMain::selectMask() {
                                        QLineEdit::Normal, QString(), &ok);
     if (!ok || mask.isEmpty())
         return;
-    const NameFilter filter(mask);
     for (int i = 0; i < ui.twList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = ui.twList->topLevelItem(i);
-        if (filter.matchesWhole(row->text(1)))
+        if (fitsMask(row->text(1), mask))
             row->setSelected(true);
     }
     for (int i = 0; i < ui.lwList->count(); ++i) {
         QListWidgetItem* item = ui.lwList->item(i);
-        if (filter.matchesWhole(item->text()))
+        if (fitsMask(item->text(), mask))
             item->setSelected(true);
     }
 }

@@ -138,12 +138,14 @@ void FMain::checkFiles() {
 }
 
 void FMain::showMissing(const QStringList& paths, bool withTail) {
-    FilesListDialog dialog(QT_TRANSLATE_NOOP("FilesListDialog",
-                                             "Next files was deleted from FS or are on unmounted volumes"), this);
+    FilesListDialog dialog(
+        QT_TRANSLATE_NOOP("FilesListDialog",
+                          "Next files was deleted from FS or are on unmounted volumes"),
+        this);
     if (!withTail)
-        dialog.tailLabel()->clear();
+        dialog.mTailLabel->clear();
     for (const QString& path : paths)
-        new QTreeWidgetItem(dialog.detailsTree(), QStringList(path));
+        new QTreeWidgetItem(dialog.mTree, QStringList(path));
     dialog.exec();
 }
 
@@ -351,10 +353,10 @@ void FMain::importFile() {
         fileList.errors.clear();
         return;
     }
-    if (!pathExists(path) &&
-        dialogs::question(this, tr("Confirmation"), tr("File '%1' doesn't exist. Create?").arg(path),
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) !=
-            QMessageBox::Yes)
+    if (!pathExists(path) && dialogs::question(this, tr("Confirmation"),
+                                               tr("File '%1' doesn't exist. Create?").arg(path),
+                                               QMessageBox::Yes | QMessageBox::No |
+                                                   QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     listFile = path;
     if (!reload())

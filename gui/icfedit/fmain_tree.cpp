@@ -100,9 +100,9 @@ void FMain::reloadMTab() {
     ui.twTree->clear();
     for (const VolumeInfo& volume : FileList::volumes()) {
         if (isListedFileSystem(volume.fsName)) {
-            new QTreeWidgetItem(ui.twTree, QStringList{volume.device, volume.mountPoint,
-                                                       volume.fsName, volume.charset,
-                                                       volume.serial});
+            new QTreeWidgetItem(ui.twTree,
+                                QStringList{volume.device, volume.mountPoint, volume.fsName,
+                                            volume.charset, volume.serial});
         }
     }
     for (int i = 0; i < ui.twTree->topLevelItemCount(); ++i)

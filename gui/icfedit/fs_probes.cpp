@@ -28,8 +28,8 @@ public:
 
     bool read(void* buffer, quint32 size, quint32* bytesRead) override {
         DWORD count = 0;
-        const BOOL done = BackupRead(file, static_cast<LPBYTE>(buffer), size, &count, FALSE, TRUE,
-                                     &context);
+        const BOOL done =
+            BackupRead(file, static_cast<LPBYTE>(buffer), size, &count, FALSE, TRUE, &context);
         *bytesRead = count;
         return done;
     }
@@ -61,11 +61,12 @@ bool FMain::hasSubdirectories(const QString& path) {
 }
 
 StreamList FMain::ntfsStreams(const QString& path) {
-    // Shared with every other opener, so that listing streams never stands in another program's way.
-    HANDLE file = CreateFileA(toAnsi(path).constData(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_POSIX_SEMANTICS,
-                              nullptr);
+    // Shared with every other opener, so that listing streams never stands in another program's
+    // way.
+    HANDLE file =
+        CreateFileA(toAnsi(path).constData(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_POSIX_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return StreamList();
     StreamList streams;

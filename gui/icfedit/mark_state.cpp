@@ -17,8 +17,7 @@ void markForControl(PendingMarks marks, const QString& path, bool listed) {
     marks.pendingAdd.append(path);
 }
 
-void markForUncontrol(PendingMarks marks, const QString& path, const RecordKey& key,
-                      bool listed) {
+void markForUncontrol(PendingMarks marks, const QString& path, const RecordKey& key, bool listed) {
     marks.pendingAdd.removeAll(path);
     if (marks.pendingRemove.contains(path) || !listed)
         return;

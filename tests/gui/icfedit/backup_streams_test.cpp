@@ -42,7 +42,9 @@ public:
         ++reads;
         return true;
     }
-    void skip(quint64 size) override { position += int(qMin<quint64>(size, bytes.size() - position)); }
+    void skip(quint64 size) override {
+        position += int(qMin<quint64>(size, bytes.size() - position));
+    }
 
     QByteArray bytes;
     int position = 0;
@@ -72,7 +74,8 @@ private slots:
 
     void aNameEndsAtItsSizeNotAtATerminator() {
         const QString longName = ":" + QString(200, QChar(0x0416)) + ":$DATA";
-        Fixture fixture(stream(alternateData, longName, "a") + stream(alternateData, ":b:$DATA", ""));
+        Fixture fixture(stream(alternateData, longName, "a") +
+                        stream(alternateData, ":b:$DATA", ""));
         const StreamList streams = alternateStreams(fixture);
         QCOMPARE(streams.size(), 2);
         QCOMPARE(streams.at(0).first, ":" + QString(200, QChar(0x0416)));

@@ -86,8 +86,8 @@ void makeList(const QString& listName, const QStringList& files) {
 
 QStringList listedFiles(const QString& listName) {
     QStringList files;
-    const QStringList blocks = runIcfiles({"-i", listName, "-c"}, QByteArray())
-                                   .split("\r\n\r\n", Qt::SkipEmptyParts);
+    const QStringList blocks =
+        runIcfiles({"-i", listName, "-c"}, QByteArray()).split("\r\n\r\n", Qt::SkipEmptyParts);
     if (blocks.size() < 2)
         return files;
     const QStringList lines = blocks.at(1).split("\r\n", Qt::SkipEmptyParts);

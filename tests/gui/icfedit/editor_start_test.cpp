@@ -41,8 +41,8 @@ private slots:
                                << privileges;
         QTest::newRow("lookup") << "LookupPrivilegeValueA" << true << false
                                 << int(QMessageBox::Warning) << privileges;
-        QTest::newRow("adjustment") << "AdjustTokenPrivileges" << true << false
-                                    << int(QMessageBox::Warning) << privileges;
+        QTest::newRow("adjustment")
+            << "AdjustTokenPrivileges" << true << false << int(QMessageBox::Warning) << privileges;
         QTest::newRow("not an administrator")
             << QString() << false << false << int(QMessageBox::Critical)
             << "Error: you should have administrator's privileges to run the program.";
@@ -60,7 +60,7 @@ private slots:
         win32::TemporaryPc pc;
         if (!failingCall.isEmpty())
             pc.config().failing_calls = {{failingCall.toStdString(), 5}};
-        pc.config().account.administrator = administrator;
+        pc.config().administrator = administrator;
         if (duplicatedSerials)
             pc.config().drives[1].serial = pc.config().drives[0].serial;
         pc.apply();
@@ -77,7 +77,7 @@ private slots:
 
     void anAdministratorWithoutTheBackupPrivilegeStarts() {
         win32::TemporaryPc pc;
-        pc.config().account.privileges = {"SeRestorePrivilege"};
+        pc.config().privileges = {"SeRestorePrivilege"};
         pc.apply();
         ScriptedDialogs dialogs;
         closeWindowsSoon();

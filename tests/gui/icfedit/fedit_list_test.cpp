@@ -24,7 +24,7 @@ struct DialogEditor : Editor {
         window->reopen();
         RecordInfo unmounted;
         unmounted.number = 7;
-        unmounted.kind = 5;
+        unmounted.fsKind = 5;
         window->fileList.unmountedRecords.insert(RecordKey("1122334455667788", "etc\\fstab"),
                                                  unmounted);
         window->pendingAdd << "C:\\\\t\\c.txt";

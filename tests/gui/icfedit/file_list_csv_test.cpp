@@ -29,9 +29,12 @@ private slots:
     void lines_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("line");
-        QTest::newRow("plain") << "C:\\\\Windows\\notepad.exe" << "C:\\Windows\\notepad.exe";
-        QTest::newRow("semicolon") << "C:\\\\data;1.txt" << "\"C:\\data;1.txt\"";
-        QTest::newRow("quote") << "C:\\\\say \"hi\".txt" << "\"C:\\say \"\"hi\"\".txt\"";
+        QTest::newRow("plain") << "C:\\\\Windows\\notepad.exe"
+                               << "C:\\Windows\\notepad.exe";
+        QTest::newRow("semicolon") << "C:\\\\data;1.txt"
+                                   << "\"C:\\data;1.txt\"";
+        QTest::newRow("quote") << "C:\\\\say \"hi\".txt"
+                               << "\"C:\\say \"\"hi\"\".txt\"";
     }
 
     void lines() {
@@ -43,10 +46,14 @@ private slots:
     void importedPaths_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "C:\\Windows\\notepad.exe" << "C:\\\\Windows\\notepad.exe";
-        QTest::newRow("quoted with a semicolon") << "\"C:\\data;1.txt\"" << "C:\\\\data;1.txt";
-        QTest::newRow("further fields") << "C:\\a.txt;ignored;too" << "C:\\\\a.txt";
-        QTest::newRow("backslashes behind the root") << "C:\\\\\\a.txt" << "C:\\\\a.txt";
+        QTest::newRow("plain") << "C:\\Windows\\notepad.exe"
+                               << "C:\\\\Windows\\notepad.exe";
+        QTest::newRow("quoted with a semicolon") << "\"C:\\data;1.txt\""
+                                                 << "C:\\\\data;1.txt";
+        QTest::newRow("further fields") << "C:\\a.txt;ignored;too"
+                                        << "C:\\\\a.txt";
+        QTest::newRow("backslashes behind the root") << "C:\\\\\\a.txt"
+                                                     << "C:\\\\a.txt";
     }
 
     void importedPaths() {
@@ -95,14 +102,14 @@ private slots:
         const int read = int(FileListCsv::ReadResult::Read);
         const int invalid = int(FileListCsv::ReadResult::InvalidFormat);
         QTest::newRow("empty file") << QByteArray() << read << QStringList();
-        QTest::newRow("capital header") << QByteArray("ZURUZ FILES\r\nC:\\a\r\n") << read
-                                        << QStringList{"C:\\\\a"};
+        QTest::newRow("capital header")
+            << QByteArray("ZURUZ FILES\r\nC:\\a\r\n") << read << QStringList{"C:\\\\a"};
         QTest::newRow("empty lines skipped")
             << QByteArray("zuruz files\r\n\r\nC:\\a\r\n\r\n") << read << QStringList{"C:\\\\a"};
-        QTest::newRow("other header") << QByteArray("Files\r\nC:\\a\r\n") << invalid
-                                      << QStringList();
-        QTest::newRow("empty first line") << QByteArray("\r\nC:\\a\r\n") << invalid
-                                          << QStringList();
+        QTest::newRow("other header")
+            << QByteArray("Files\r\nC:\\a\r\n") << invalid << QStringList();
+        QTest::newRow("empty first line")
+            << QByteArray("\r\nC:\\a\r\n") << invalid << QStringList();
     }
 
     void reading() {

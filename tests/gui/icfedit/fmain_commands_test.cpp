@@ -105,7 +105,8 @@ private slots:
     void abortKeepsWhatWasNotSentAndClosingWithoutSavingWritesNothing() {
         ListEditor editor;
         editor.mark({"three.txt"}, true);
-        editor.window->pendingAdd << "C:\\\\t\\no such file.txt" << "C:\\\\t\\four.txt";
+        editor.window->pendingAdd << "C:\\\\t\\no such file.txt"
+                                  << "C:\\\\t\\four.txt";
         editor.dialogs.answerMessage(QMessageBox::Abort);
         editor.window->save();
         QCOMPARE(editor.dialogs.messages().size(), 1);
@@ -120,7 +121,8 @@ private slots:
 
     void ignoreGoesOnAndTheSaveEndsWithErrors() {
         ListEditor editor;
-        editor.window->pendingAdd << "C:\\\\t\\no such file.txt" << "C:\\\\t\\four.txt";
+        editor.window->pendingAdd << "C:\\\\t\\no such file.txt"
+                                  << "C:\\\\t\\four.txt";
         editor.dialogs.answerMessage(QMessageBox::Ignore);
         editor.dialogs.answerMessage(QMessageBox::Ok);
         editor.window->save();
@@ -188,8 +190,9 @@ private slots:
         editor.dialogs.answerMessage(QMessageBox::Yes);
         editor.dialogs.answerMessage(QMessageBox::Ok);
         editor.window->exportFile();
-        QCOMPARE(editor.messages(), (QStringList{"Do you relly want export file \"C:\\t.fdb\" in ZURUZ?",
-                                                 "File C:\\t.fdb was successfully exported"}));
+        QCOMPARE(editor.messages(),
+                 (QStringList{"Do you relly want export file \"C:\\t.fdb\" in ZURUZ?",
+                              "File C:\\t.fdb was successfully exported"}));
         editor.window->newFile();
         QVERIFY(editor.window->listFile.isEmpty());
         editor.window->importFile();

@@ -48,7 +48,8 @@ private slots:
         QCOMPARE(listed->text(0), QString("controlled"));
         QCOMPARE(listed->data(0, Qt::UserRole).toInt(), 0);
         QCOMPARE(listed->text(2), QString("5"));
-        QVERIFY(QRegExp("\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d").exactMatch(listed->text(3)));
+        QVERIFY(
+            QRegExp("\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d").exactMatch(listed->text(3)));
         QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
     }
 

@@ -88,9 +88,8 @@ private slots:
         one->setExpanded(true);
         QTreeWidgetItem* current = window.ui.twTree->currentItem();
         QVERIFY(current);
-        const QStringList files =
-            QDir(hostFile(FMain::itemPath(current))).entryList(QDir::Files | QDir::Hidden,
-                                                              QDir::Name);
+        const QStringList files = QDir(hostFile(FMain::itemPath(current)))
+                                      .entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QVERIFY(!files.contains("inner.txt"));
         QCOMPARE(paneNames(window), files);
     }

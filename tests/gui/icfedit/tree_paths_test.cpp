@@ -14,9 +14,12 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("devicePath");
         QTest::addColumn<QString>("fsPath");
-        QTest::newRow("volume") << 0 << "C:\\\\" << "\\Device\\HarddiskVolume2\\" << "\\";
+        QTest::newRow("volume") << 0 << "C:\\\\"
+                                << "\\Device\\HarddiskVolume2\\"
+                                << "\\";
         QTest::newRow("directory") << 1 << "C:\\\\Windows\\"
-                                   << "\\Device\\HarddiskVolume2\\Windows\\" << "\\Windows\\";
+                                   << "\\Device\\HarddiskVolume2\\Windows\\"
+                                   << "\\Windows\\";
         QTest::newRow("subdirectory") << 2 << "C:\\\\Windows\\System32\\"
                                       << "\\Device\\HarddiskVolume2\\Windows\\System32\\"
                                       << "\\Windows\\System32\\";
