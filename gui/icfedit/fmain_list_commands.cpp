@@ -302,6 +302,12 @@ bool FMain::saveAsList() {
         return false;
     name.replace('\\', '/');
     listFile.replace('\\', '/');
+    // Changes an aborted save sent belong to the list as it stands: they are written before the
+    // list is copied, so that the copy holds them too.
+    if (sentUnsaved) {
+        fileList.close();
+        sentUnsaved = false;
+    }
     if (!replaceTarget(name))
         return false;
     fileList.close();
