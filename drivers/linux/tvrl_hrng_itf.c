@@ -4,6 +4,7 @@
  * behind it and the exported functions. Reads take turns on one lock; each data
  * word gives two bytes.
  */
+#include <asm/unaligned.h>
 #include <linux/errno.h>
 #include <linux/fs.h>
 #include <linux/jiffies.h>
@@ -110,8 +111,7 @@ static long tvrl_hrng_ioctl(struct file *filp, unsigned int cmd,
 		return -ENOTTY;
 	if (copy_from_user(mode, (void __user *)arg, sizeof(mode)))
 		return -EFAULT;
-	return tvrl_lpc_test_hrng(mode[0] | mode[1] << 8 | mode[2] << 16 |
-				  (u32)mode[3] << 24);
+	return tvrl_lpc_test_hrng(get_unaligned_le32(mode));
 }
 
 const struct file_operations tvrl_hrng_fops = {

@@ -5,6 +5,7 @@
  * table of statuses with the result, the log level and the text to write. A
  * status that no row names is reported as unexpected.
  */
+#include <asm/unaligned.h>
 #include <linux/errno.h>
 #include <linux/kernel.h>
 #include <linux/printk.h>
@@ -80,23 +81,6 @@ static int tvrl_judge(const struct tvrl_command *cmd, int xact, u16 status)
 	printk(KERN_ERR "tvrl_tpm: Unexpected command status: 0x%04X.\n",
 	       status);
 	return -EFAULT;
-}
-
-static void put_le16(u8 *p, u16 v)
-{
-	p[0] = v & 0xFF;
-	p[1] = v >> 8;
-}
-
-static void put_le32(u8 *p, u32 v)
-{
-	put_le16(p, v & 0xFFFF);
-	put_le16(p + 2, v >> 16);
-}
-
-static u32 get_le32(const u8 *p)
-{
-	return p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
 }
 
 /* A short command whose reply, on status 0, must be exactly expected bytes
@@ -379,8 +363,8 @@ static int tvrl_seek(const struct tvrl_command *cmd, u16 code, s16 offset,
 
 	if (origin > 2)
 		return -EINVAL;
-	put_le16(params, (u16)offset);
-	put_le16(params + 2, origin);
+	put_unaligned_le16((u16)offset, params);
+	put_unaligned_le16(origin, params + 2);
 	ret = tvrl_short_reply(cmd, code, params, sizeof(params), position,
 			       sizeof(position), &short_reply);
 	if (ret)
@@ -389,7 +373,7 @@ static int tvrl_seek(const struct tvrl_command *cmd, u16 code, s16 offset,
 		tvrl_log(LOG_E, cmd->stem, NO_ENOUGH_DATA);
 		return -EFAULT;
 	}
-	return position[0] | position[1] << 8;
+	return get_unaligned_le16(position);
 }
 
 int tvrl_lpc_mainlog_seek_record(s16 offset, u16 origin)
@@ -446,7 +430,7 @@ int tvrl_lpc_read_userdb_rec(u16 number, void *rec)
 {
 	u8 params[2];
 
-	put_le16(params, number);
+	put_unaligned_le16(number, params);
 	return tvrl_read(&userdb_cmd, LPC_CMD_READ_USERDB_REC, params,
 			 sizeof(params), rec, sizeof(struct userdb_rec));
 }
@@ -472,8 +456,8 @@ int tvrl_lpc_set_os_integrity_params(u32 first, u32 second, u32 *answer)
 	bool short_reply;
 	int ret;
 
-	put_le32(params, first);
-	put_le32(params + 4, second);
+	put_unaligned_le32(first, params);
+	put_unaligned_le32(second, params + 4);
 	ret = tvrl_short_reply(&set_os_cmd, LPC_CMD_SET_OS_INTEGRITY_PARAMS,
 			       params, sizeof(params), reply, sizeof(reply),
 			       &short_reply);
@@ -481,7 +465,7 @@ int tvrl_lpc_set_os_integrity_params(u32 first, u32 second, u32 *answer)
 		return ret;
 	if (short_reply)
 		return -EFAULT;
-	*answer = get_le32(reply);
+	*answer = get_unaligned_le32(reply);
 	return 0;
 }
 
@@ -503,7 +487,7 @@ int tvrl_lpc_update_os_integrity_params(u16 count, const void *entries)
 
 	if (count == 0 || !entries)
 		return -EINVAL;
-	put_le16(params, count);
+	put_unaligned_le16(count, params);
 	return tvrl_write(&update_os_cmd, LPC_CMD_UPDATE_OS_INTEGRITY_PARAMS,
 			  params, sizeof(params), entries,
 			  (size_t)count * TVRL_OS_INTEGRITY_ENTRY_LEN);
@@ -582,7 +566,7 @@ int tvrl_lpc_read_ibutton_page(u16 page, void *data)
 
 	if (!data)
 		return -EINVAL;
-	put_le16(params, page);
+	put_unaligned_le16(page, params);
 	ret = tvrl_short_reply(&read_page_cmd, LPC_CMD_READ_IBUTTON_PAGE,
 			       params, sizeof(params), data,
 			       TVRL_IBUTTON_PAGE_LEN, &short_reply);

@@ -5,6 +5,7 @@
  * command there and copies its output back; a request touches the caller's
  * memory only through checked copies.
  */
+#include <asm/unaligned.h>
 #include <linux/atomic.h>
 #include <linux/errno.h>
 #include <linux/fs.h>
@@ -82,28 +83,6 @@ static int tvrl_tpm_release(struct inode *inode, struct file *filp)
 	return 0;
 }
 
-static u16 get_u16(const u8 *p)
-{
-	return p[0] | p[1] << 8;
-}
-
-static u32 get_u32(const u8 *p)
-{
-	return get_u16(p) | (u32)get_u16(p + 2) << 16;
-}
-
-static void put_u16(u8 *p, u16 v)
-{
-	p[0] = v & 0xFF;
-	p[1] = v >> 8;
-}
-
-static void put_u32(u8 *p, u32 v)
-{
-	put_u16(p, v & 0xFFFF);
-	put_u16(p + 2, v >> 16);
-}
-
 /* A request's action runs on the work buffer after its input was copied in; the
  * caller's buffer is passed for the requests that copy more than a fixed input.
  */
@@ -116,7 +95,7 @@ struct tvrl_request {
 
 static long do_test_hrng(u8 *buf, void __user *arg)
 {
-	return tvrl_lpc_test_hrng(get_u32(buf));
+	return tvrl_lpc_test_hrng(get_unaligned_le32(buf));
 }
 
 static long do_read_cur_userinfo(u8 *buf, void __user *arg)
@@ -143,14 +122,15 @@ static long seek_result(u8 *buf, int position)
 {
 	if (position < 0)
 		return position;
-	put_u16(buf, (u16)position);
+	put_unaligned_le16((u16)position, buf);
 	return 0;
 }
 
 static long do_mainlog_seek(u8 *buf, void __user *arg)
 {
-	return seek_result(buf, tvrl_lpc_mainlog_seek_record((s16)get_u16(buf),
-							     get_u16(buf + 2)));
+	return seek_result(
+		buf, tvrl_lpc_mainlog_seek_record((s16)get_unaligned_le16(buf),
+						  get_unaligned_le16(buf + 2)));
 }
 
 static long do_mainlog_read(u8 *buf, void __user *arg)
@@ -161,7 +141,8 @@ static long do_mainlog_read(u8 *buf, void __user *arg)
 static long do_integritylog_seek(u8 *buf, void __user *arg)
 {
 	return seek_result(buf, tvrl_lpc_integritylog_seek_record(
-					(s16)get_u16(buf), get_u16(buf + 2)));
+					(s16)get_unaligned_le16(buf),
+					get_unaligned_le16(buf + 2)));
 }
 
 static long do_integritylog_read(u8 *buf, void __user *arg)
@@ -171,24 +152,24 @@ static long do_integritylog_read(u8 *buf, void __user *arg)
 
 static long do_read_userdb(u8 *buf, void __user *arg)
 {
-	return tvrl_lpc_read_userdb_rec(get_u16(buf), buf + 2);
+	return tvrl_lpc_read_userdb_rec(get_unaligned_le16(buf), buf + 2);
 }
 
 static long do_read_reg_26(u8 *buf, void __user *arg)
 {
-	put_u32(buf, tvrl_pci_ctrl_read(FPGA_REG_26));
+	put_unaligned_le32(tvrl_pci_ctrl_read(FPGA_REG_26), buf);
 	return 0;
 }
 
 static long do_read_reg_28(u8 *buf, void __user *arg)
 {
-	put_u32(buf, tvrl_pci_ctrl_read(FPGA_REG_28));
+	put_unaligned_le32(tvrl_pci_ctrl_read(FPGA_REG_28), buf);
 	return 0;
 }
 
 static long do_write_reg_28(u8 *buf, void __user *arg)
 {
-	tvrl_pci_ctrl_write(FPGA_REG_28, get_u16(buf));
+	tvrl_pci_ctrl_write(FPGA_REG_28, get_unaligned_le16(buf));
 	return 0;
 }
 
@@ -199,7 +180,7 @@ static long do_read_ibutton_id(u8 *buf, void __user *arg)
 
 static long do_read_ibutton_page(u8 *buf, void __user *arg)
 {
-	return tvrl_lpc_read_ibutton_page(get_u16(buf), buf + 2);
+	return tvrl_lpc_read_ibutton_page(get_unaligned_le16(buf), buf + 2);
 }
 
 static long do_write_ibutton_page(u8 *buf, void __user *arg)
@@ -211,7 +192,7 @@ static long do_write_ibutton_page(u8 *buf, void __user *arg)
  * checked copies. */
 static long do_read_hrng(u8 *buf, void __user *arg)
 {
-	u32 count = get_u32(buf);
+	u32 count = get_unaligned_le32(buf);
 	ssize_t ret;
 
 	if (count == 0)
@@ -227,12 +208,12 @@ static long do_read_hrng(u8 *buf, void __user *arg)
 static long do_set_os_params(u8 *buf, void __user *arg)
 {
 	u32 answer;
-	int ret = tvrl_lpc_set_os_integrity_params(get_u32(buf),
-						   get_u32(buf + 4), &answer);
+	int ret = tvrl_lpc_set_os_integrity_params(
+		get_unaligned_le32(buf), get_unaligned_le32(buf + 4), &answer);
 
 	if (ret)
 		return ret;
-	put_u32(buf, answer);
+	put_unaligned_le32(answer, buf);
 	return 0;
 }
 
@@ -240,7 +221,7 @@ static long do_set_os_params(u8 *buf, void __user *arg)
  */
 static long do_update_os_params(u8 *buf, void __user *arg)
 {
-	u16 count = get_u16(buf);
+	u16 count = get_unaligned_le16(buf);
 	size_t len = sizeof(u16) + (size_t)count * TVRL_OS_INTEGRITY_ENTRY_LEN;
 
 	if (count > HW_TPM_OS_INTEGRITY_MAX_ENTRIES)

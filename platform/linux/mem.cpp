@@ -55,20 +55,19 @@ void reset_alloc_faults() {
 
 extern "C" {
 
-void* kmalloc(size_t size, gfp_t) {
+void* kmalloc(size_t size, gfp_t flags) {
     if (alloc_should_fail())
         return nullptr;
     void* p = std::malloc(size ? size : 1);
-    if (p)
-        ++live_allocs;
+    if (!p)
+        return nullptr;
+    ++live_allocs;
+    std::memset(p, flags & __GFP_ZERO ? 0 : POISON_INUSE, size);
     return p;
 }
 
 void* kzalloc(size_t size, gfp_t flags) {
-    void* p = kmalloc(size, flags);
-    if (p)
-        std::memset(p, 0, size);
-    return p;
+    return kmalloc(size, flags | __GFP_ZERO);
 }
 
 void kfree(const void* p) {

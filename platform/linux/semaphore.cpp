@@ -4,8 +4,12 @@
 
 #include "kernel_wait.hpp"
 #include "lsim/signal.h"
+#include "lsim/wait_host.h"
 
 namespace lsim {
+
+unsigned blocked_tasks = 0;
+
 namespace {
 bool pending_signal = false;
 } // namespace
@@ -34,6 +38,11 @@ void lsim_set_signal_pending(int pending) {
     lsim::wait_changed().notify_all();
 }
 
+unsigned lsim_blocked_tasks(void) {
+    std::lock_guard<std::mutex> guard(lsim::wait_lock());
+    return lsim::blocked_tasks;
+}
+
 int lsim_signal_is_pending(void) {
     std::lock_guard<std::mutex> guard(lsim::wait_lock());
     return lsim::signal_pending_locked();
@@ -46,7 +55,7 @@ void sema_init(struct semaphore* sem, int val) {
 
 void down(struct semaphore* sem) {
     std::unique_lock<std::mutex> guard(lsim::wait_lock());
-    lsim::wait_changed().wait(guard, [sem] { return sem->count > 0; });
+    lsim::block_until(guard, [sem] { return sem->count > 0; });
     --sem->count;
 }
 
@@ -54,8 +63,7 @@ int down_interruptible(struct semaphore* sem) {
     std::unique_lock<std::mutex> guard(lsim::wait_lock());
     // As in the kernel, a free semaphore is taken even with a signal pending: only a
     // wait is interrupted.
-    lsim::wait_changed().wait(guard,
-                              [sem] { return sem->count > 0 || lsim::signal_pending_locked(); });
+    lsim::block_until(guard, [sem] { return sem->count > 0 || lsim::signal_pending_locked(); });
     if (sem->count == 0)
         return -EINTR;
     --sem->count;

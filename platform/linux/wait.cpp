@@ -39,7 +39,7 @@ unsigned long lsim_wait_prepare(wait_queue_head_t* wq) {
 
 void lsim_wait_block(wait_queue_head_t* wq, unsigned long generation) {
     std::unique_lock<std::mutex> lock(lsim::wait_lock());
-    lsim::wait_changed().wait(
+    lsim::block_until(
         lock, [&] { return wq->generation != generation || lsim::signal_pending_locked(); });
 }
 

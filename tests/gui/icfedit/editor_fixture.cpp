@@ -1,6 +1,8 @@
 #include "editor_fixture.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace editor_test {
@@ -77,6 +79,20 @@ QString runIcfiles(const QStringList& arguments, const QByteArray& input) {
 
 } // namespace
 
+void useRealIcfiles() {
+    static QTemporaryDir folder;
+    static bool done = false;
+    if (done)
+        return;
+    QFile script(folder.filePath("icfiles.bat"));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nexec \"" ICFILES_PATH "\" \"$@\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
+    done = true;
+}
+
 void makeList(const QString& listName, const QStringList& files) {
     QByteArray commands;
     for (const QString& file : files)
@@ -97,6 +113,7 @@ QStringList listedFiles(const QString& listName) {
 }
 
 Editor::Editor() {
+    useRealIcfiles();
     restart();
 }
 

@@ -26,6 +26,10 @@ QTreeWidgetItem* showDirectory(FMain& window, const QString& mountPoint, const Q
 // Selects the pane rows with these names, and only them.
 void selectRows(FMain& window, const QStringList& names);
 
+// Makes the real icfiles the icfiles.bat that the editor runs (a script first on PATH), for the
+// rest of the test process.
+void useRealIcfiles();
+
 // Builds a list file with the real icfiles; every name is a Windows path of a file on the PC.
 void makeList(const QString& listName, const QStringList& files);
 // The file names a list holds, from `icfiles -i NAME -c`.

@@ -30,6 +30,8 @@ class EditorStartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { useRealIcfiles(); }
+
     void refusals_data() {
         QTest::addColumn<QString>("failingCall");
         QTest::addColumn<bool>("administrator");

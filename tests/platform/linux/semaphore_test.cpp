@@ -2,6 +2,7 @@
 #include <linux/semaphore.h>
 
 #include "lsim/signal.h"
+#include "lsim/wait_host.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,13 @@ TEST_F(Semaphore, UpWakesABlockedWaiter) {
     down(&sem_);
     std::atomic<int> result{1};
     std::thread waiter([&] { result = down_interruptible(&sem_); });
+    while (lsim_blocked_tasks() == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(result, 1);
     up(&sem_);
     waiter.join();
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(lsim_blocked_tasks(), 0u);
     EXPECT_EQ(down_trylock(&sem_), 1);
     up(&sem_);
 }

@@ -2,13 +2,13 @@
 // and the files that outlive the card.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "module_fixture.hpp"
 
 extern "C" {
 #include "hw_tpm_ioctl.h"
+#include "lsim/wait_host.h"
 #include "tvrl_lpc_func.h"
 }
 
@@ -23,6 +23,12 @@ protected:
     }
 
     size_t transactions() { return card_model::transactions(card_).size(); }
+
+    // Returns once another task sleeps in the kernel: the opener waiting for the device.
+    static void await_sleeper() {
+        while (lsim_blocked_tasks() == 0)
+            std::this_thread::yield();
+    }
 };
 
 struct Code {
@@ -223,7 +229,7 @@ TEST_F(TpmDevice, SecondOpenerIsRefusedWithoutWaitingOrWaitsForTheRelease) {
         if (result == 0)
             lsim_close(f);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    await_sleeper();
     EXPECT_EQ(result, 1) << "the second opener must wait";
     first.reset();
     waiter.join();
@@ -237,7 +243,7 @@ TEST_F(TpmDevice, SignalEndsTheWaitForTheDevice) {
         file* f = nullptr;
         result = lsim_open("/dev/hw_tpm", 0, &f);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    await_sleeper();
     EXPECT_EQ(result, 1);
     lsim_set_signal_pending(1);
     waiter.join();

@@ -28,9 +28,15 @@ extern "C" {
 #include "lsim/sim_faults.h"
 #include "lsim/user_mem.h"
 #include "lsim/vfs_host.h"
+#include "lsim/wait_host.h"
 }
 
 namespace {
+
+void await_blocked_task() {
+    while (lsim_blocked_tasks() == 0)
+        std::this_thread::yield();
+}
 
 TEST(IoctlEncoding, PacksDirectionSizeTypeAndNumber) {
     EXPECT_EQ(_IOWR('T', 0, uint32_t), 0xC0045400u);
@@ -62,14 +68,33 @@ TEST(UserCopies, OnlyRangesWhollyInsideARegisteredRegionAreUserSpace) {
     EXPECT_FALSE(access_ok(VERIFY_READ, user.data(), 1));
 }
 
-TEST(KernelHeap, ZeroedAllocationsAndInjectedFailures) {
+TEST(KernelHeap, MemoryIsPoisonedUnlessZeroingIsAsked) {
+    struct Case {
+        void* (*alloc)(size_t, gfp_t);
+        gfp_t flags;
+        uint8_t fill;
+    };
+    const Case cases[] = {
+        {kmalloc, GFP_KERNEL, POISON_INUSE},
+        {kmalloc, GFP_ATOMIC, POISON_INUSE},
+        {kmalloc, GFP_KERNEL | __GFP_ZERO, 0},
+        {kzalloc, GFP_KERNEL, 0},
+        {kzalloc, GFP_ATOMIC, 0},
+    };
     lsim_reset_faults();
     long live = lsim_live_allocs();
-    auto* p = static_cast<uint8_t*>(kzalloc(64, GFP_KERNEL));
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(p, p + 64), std::vector<uint8_t>(64, 0));
-    EXPECT_EQ(lsim_live_allocs(), live + 1);
-    kfree(p);
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(c.alloc(64, c.flags));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 64), std::vector<uint8_t>(64, c.fill)) << c.flags;
+        EXPECT_EQ(lsim_live_allocs(), live + 1);
+        kfree(p);
+    }
+}
+
+TEST(KernelHeap, InjectedFailures) {
+    lsim_reset_faults();
+    long live = lsim_live_allocs();
     lsim_fail_alloc(2);
     void* first = kmalloc(8, GFP_KERNEL);
     EXPECT_NE(first, nullptr);
@@ -110,7 +135,7 @@ TEST(WaitQueues, UntimedWaitEndsOnWakeUpOrSignal) {
     std::atomic<bool> flag{false};
     std::atomic<int> result{1};
     std::thread waiter([&] { result = wait_event_interruptible(wq, flag.load()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    await_blocked_task();
     EXPECT_EQ(result, 1);
     flag = true;
     wake_up_interruptible(&wq);
@@ -119,7 +144,7 @@ TEST(WaitQueues, UntimedWaitEndsOnWakeUpOrSignal) {
 
     flag = false;
     std::thread interrupted([&] { result = wait_event_interruptible(wq, flag.load()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    await_blocked_task();
     lsim_set_signal_pending(1);
     interrupted.join();
     lsim_set_signal_pending(0);
