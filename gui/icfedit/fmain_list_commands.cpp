@@ -219,9 +219,11 @@ bool FMain::saveList() {
     clearPending();
     removedRecords.clear();
     // The list child writes the list as it ends: its exit and its errors tell whether it did.
-    fileList.close();
-    failed = failed || !fileList.errors.isEmpty();
-    fileList.errors.clear();
+    if (!fileList.finish()) {
+        failed = true;
+        dialogs::critical(this, toolTitle(), fileList.errors.join("\n"));
+        fileList.errors.clear();
+    }
     const bool reloaded = reload();
     if (!failed && reloaded && fileList.errors.isEmpty())
         dialogs::information(this, toolTitle(), QObject::tr("Operation completed successfully"));

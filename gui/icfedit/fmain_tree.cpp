@@ -15,7 +15,6 @@
 namespace {
 
 const char placeholder[] = "??subdir??";
-const DWORD reparsePoint = 0x400;
 
 bool isListedFileSystem(const QString& fsName) {
     const QString name = fsName.toLower();
@@ -56,7 +55,7 @@ bool FMain::fillChildren(QTreeWidgetItem* row, const QStringList& names) {
     const QString directory = itemPath(row);
     for (const QString& name : names) {
         const DWORD attributes = GetFileAttributesA(toAnsi(directory + "/" + name).constData());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & reparsePoint))
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         auto* child = new QTreeWidgetItem(row, QStringList(name));
         if (hasSubdirectories(directory + name))

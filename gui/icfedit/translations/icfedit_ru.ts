@@ -87,6 +87,10 @@
         <source>Invalid output</source>
         <translation>Некорректный вывод</translation>
     </message>
+    <message>
+        <source>icfiles ended with code %1</source>
+        <translation>icfiles завершилась с кодом %1</translation>
+    </message>
 </context>
 <context>
     <name>FMain</name>

@@ -30,6 +30,7 @@ RUSSIAN = {
         "Error while starting database initialization": "Ошибка при инициализации базы данных.",
         "Internal error. Restart application": "Внутренняя ошибка. Перезапустите приложение",
         "Invalid output": "Некорректный вывод",
+        "icfiles ended with code %1": "icfiles завершилась с кодом %1",
     },
     "FMain": {
         "ICFEdit editor": "Редактор ICFEdit",

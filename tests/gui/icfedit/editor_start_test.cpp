@@ -63,11 +63,14 @@ private slots:
         if (!failingCall.isEmpty())
             pc.config().failing_calls = {{failingCall.toStdString(), 5}};
         pc.config().administrator = administrator;
-        if (duplicatedSerials)
+        if (duplicatedSerials) {
+            pc.config().drives[1].file_system = pc.config().drives[0].file_system;
             pc.config().drives[1].serial = pc.config().drives[0].serial;
+        }
         pc.apply();
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
+        closeWindowsSoon();
         QCOMPARE(runEditor(*qApp, {}), -1);
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(int(dialogs.messages().first().icon), icon);

@@ -140,9 +140,12 @@ private slots:
     void theMainWindowShowsTheDeletionAndKeepsThePlace() {
         DialogEditor editor;
         showDirectory(*editor.window, "C:\\", {"t"});
-        QTimer::singleShot(0, [&editor] {
+        QSize opened;
+        QSize smallest;
+        QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<FEditList*>(QApplication::activeModalWidget());
-            QCOMPARE(dialog->size(), QSize(400, 400));
+            opened = dialog->size();
+            smallest = dialog->minimumSizeHint();
             rowWithPath(*dialog, "t\\a.dll")->setSelected(true);
             editor.dialogs.answerMessage(QMessageBox::Yes);
             dialog->removeItem();
@@ -150,6 +153,7 @@ private slots:
             dialog->ui.okButton->click();
         });
         editor.window->editList();
+        QCOMPARE(opened, QSize(400, 400).expandedTo(smallest));
         QCOMPARE(paneRow(*editor.window, "a.dll")->text(0), QString("uncontrolled*"));
         QSettings settings("velmarion", "icfedit");
         QCOMPARE(settings.value("size_").toSize(), QSize(500, 300));

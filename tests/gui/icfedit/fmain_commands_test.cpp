@@ -39,7 +39,7 @@ struct ListEditor : Editor {
 };
 
 // Closes the next modal dialog (the dialog of missing files) once it runs; its rows are kept.
-QStringList closeNextModal() {
+const QStringList& closeNextModal() {
     static QStringList shown;
     shown.clear();
     QTimer::singleShot(0, [] {
