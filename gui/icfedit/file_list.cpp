@@ -183,6 +183,29 @@ void FileList::close() {
     process_.reset();
 }
 
+bool FileList::finish() {
+    if (!process_) {
+        close();
+        return true;
+    }
+    process_->write("q\n");
+    const bool ended =
+        process_->waitForFinished(waitLimit_) && process_->exitStatus() == QProcess::NormalExit;
+    const int exitCode = ended ? process_->exitCode() : -1;
+    discardChild();
+    const QString errorText = unreadErrorText();
+    close();
+    if (!errorText.isEmpty())
+        errors << errorText;
+    else if (exitCode != 0)
+        errors << QObject::tr("icfiles ended with code %1").arg(exitCode);
+    return errors.isEmpty();
+}
+
+void FileList::abandon() {
+    discardChild();
+}
+
 void FileList::clear() {
     records.clear();
     unmountedRecords.clear();

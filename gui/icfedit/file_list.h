@@ -47,6 +47,11 @@ public:
     int openList(const QString& fileName);
     // Ends the list child.
     void close();
+    // Ends the list child with "q" as close does and tells whether it wrote the list: false, with
+    // the reason in errors, when it did not end by itself with exit code 0 or wrote error text.
+    bool finish();
+    // Ends the list child without "q", so that it writes none of the changes it was sent.
+    void abandon();
     // Opens a fresh list child on the list file and fills the records and charsets from its dump.
     void load(const QString& fileName);
     // Asks the list child (opened on fileName when there is none) to add the file at a local

@@ -1,11 +1,16 @@
-// Starts the file list editor.
-#include <QApplication>
-#include <QMainWindow>
+#include "editor_start.h"
 
-int main(int argc, char** argv) {
+#include "ansi_text.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    Q_INIT_RESOURCE(icfedit);
     QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QObject::tr("ZURUZ IC management tool for OS files"));
-    window.show();
-    return application.exec();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << fromAnsi(argv[i]);
+    const int result = runEditor(application, arguments);
+    Q_CLEANUP_RESOURCE(icfedit);
+    return result;
 }

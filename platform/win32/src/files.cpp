@@ -4,6 +4,7 @@
 #include "pc.hpp"
 #include "win32_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,13 +20,14 @@ namespace win32 {
 namespace {
 
 struct File : Stream {
-    File(std::string host, int fd) : host(std::move(host)), fd(fd) {}
+    File(std::string host, int fd, bool ntfs) : host(std::move(host)), fd(fd), ntfs(ntfs) {}
     ~File() override {
         if (fd >= 0)
             ::close(fd);
     }
     std::string host;
     int fd;
+    bool ntfs;
 
     bool read(void* buffer, DWORD size, DWORD& done) override {
         const ssize_t n = fd < 0 ? -1 : ::read(fd, buffer, size);
@@ -87,6 +89,15 @@ int open_flags(DWORD access, DWORD disposition, bool directory) {
     return flags;
 }
 
+bool on_ntfs(const std::string& full) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(full[0])));
+    for (const machine::Drive& drive : pc().config().drives) {
+        if (drive.letter == letter)
+            return drive.file_system == "NTFS";
+    }
+    return false;
+}
+
 HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD flags) {
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -119,7 +130,7 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
     SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
-    return add_handle(std::make_shared<File>(host, fd));
+    return add_handle(std::make_shared<File>(host, fd, on_ntfs(full)));
 }
 
 bool is_offline(const std::string& host) {
@@ -137,6 +148,16 @@ bool is_volume_name(const std::string& name) {
 }
 
 } // namespace
+
+bool opened_file(HANDLE handle, std::string& host, bool& ntfs) {
+    auto file = handle_of<File>(handle);
+    if (!file)
+        return false;
+    host = file->host;
+    ntfs = file->ntfs;
+    return true;
+}
+
 } // namespace win32
 
 using namespace win32;

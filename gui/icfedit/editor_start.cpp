@@ -1,0 +1,61 @@
+#include "editor_start.h"
+
+#include "FMain.h"
+#include "access_checks.h"
+#include "dialogs.h"
+#include "path_tests.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+QString title() {
+    return QObject::tr("ZURUZ IC management tool for OS files");
+}
+
+void installTranslator(QApplication& application, const QString& name) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(name + QLocale::system().name(), QApplication::applicationDirPath()))
+        application.installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+int runEditor(QApplication& application, const QStringList& arguments) {
+    QApplication::setWindowIcon(QIcon(":/images/logo.png"));
+    QApplication::setOrganizationName("velmarion");
+    installTranslator(application, "qt_");
+    installTranslator(application, "icfedit_");
+
+    const bool administrator = isAdministrator();
+    if (!enableBackupRestorePrivileges()) {
+        dialogs::warning(nullptr, title(), QObject::tr("Error: can't retrieve some privileges."));
+        return -1;
+    }
+    if (!administrator) {
+        dialogs::critical(
+            nullptr, title(),
+            QObject::tr("Error: you should have administrator's privileges to run the program."));
+        return -1;
+    }
+    auto window = std::make_unique<FMain>();
+    if (window->duplicatedSerials) {
+        dialogs::critical(nullptr, title(),
+                          QObject::tr("Error: volumes with duplicated SN detected. The "
+                                      "application will be closed."));
+        return -1;
+    }
+    window->show();
+    if (arguments.size() == 1 && pathExists(arguments.first())) {
+        window->listFile = arguments.first();
+        window->reopen();
+    }
+    return application.exec();
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Draws the editor's images: the logo and the controlled (accept) and uncontrolled (cancel)
+marks at 16 and 48 pixels. Run it in this folder to redraw them."""
+import math
+import struct
+import zlib
+
+
+def png(name, size, pixel):
+    rows = b"".join(
+        b"\0" + b"".join(bytes(pixel((x + 0.5) / size, (y + 0.5) / size)) for x in range(size))
+        for y in range(size))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    with open(name, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                  chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def near_segment(x, y, a, b, width):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy) <= width
+
+
+def mark(colour, strokes):
+    def pixel(x, y):
+        r = math.hypot(x - 0.5, y - 0.5)
+        if r > 0.47:
+            return (0, 0, 0, 0)
+        if any(near_segment(x, y, a, b, 0.075) for a, b in strokes):
+            return (255, 255, 255, 255)
+        shade = 1.0 - 0.35 * r
+        return tuple(int(c * shade) for c in colour) + (255,)
+    return pixel
+
+
+accept = mark((40, 170, 60), [((0.27, 0.52), (0.44, 0.69)), ((0.44, 0.69), (0.74, 0.33))])
+cancel = mark((210, 50, 45), [((0.32, 0.32), (0.68, 0.68)), ((0.68, 0.32), (0.32, 0.68))])
+
+
+def logo(x, y):
+    # A card with a chip and a key ring: the trusted-boot card.
+    if not (0.08 <= x <= 0.92 and 0.2 <= y <= 0.8):
+        return (0, 0, 0, 0)
+    if 0.18 <= x <= 0.42 and 0.36 <= y <= 0.64:
+        return (230, 190, 60, 255)
+    if abs(math.hypot(x - 0.68, y - 0.5) - 0.12) <= 0.035:
+        return (255, 255, 255, 255)
+    return (30, 70, 140, 255)
+
+
+for size in (16, 48):
+    png(f"accept{size}.png", size, accept)
+    png(f"cancel{size}.png", size, cancel)
+png("logo.png", 64, logo)

@@ -1,0 +1,239 @@
+// The list file commands against the real icfiles and card of a fresh PC: save, save as, the
+// check of the files, the unsaved-changes questions, the card and the CSV file.
+#include "editor_fixture.h"
+#include "gui_test_main.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+using namespace editor_test;
+
+namespace {
+
+const QString list = "C:\\t.fdb";
+
+// An editor with a list of C:\t\one.txt and C:\t\two.txt open, showing C:\t.
+struct ListEditor : Editor {
+    ListEditor() {
+        for (const char* name : {"one", "two", "three", "four", "five"})
+            write(std::string("t/") + name + ".txt");
+        makeList(list, {"C:\\t\\one.txt", "C:\\t\\two.txt"});
+        restart();
+        window->listFile = list;
+        window->reopen();
+        showDirectory(*window, "C:\\", {"t"});
+    }
+    void mark(const QStringList& names, bool control) {
+        for (const QString& name : names) {
+            selectRows(*window, {name});
+            control ? window->watch() : window->unwatch();
+        }
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& request : dialogs.messages())
+            texts << request.text;
+        return texts;
+    }
+};
+
+// Closes the next modal dialog (the dialog of missing files) once it runs; its rows are kept.
+const QStringList& closeNextModal() {
+    static QStringList shown;
+    shown.clear();
+    QTimer::singleShot(0, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        for (QTreeWidget* tree : modal->findChildren<QTreeWidget*>()) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                shown << tree->topLevelItem(i)->text(0);
+        }
+        modal->close();
+    });
+    return shown;
+}
+
+} // namespace
+
+class FMainCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveSendsAdditionsInOrderAndRemovals() {
+        ListEditor editor;
+        editor.mark({"four.txt", "three.txt"}, true);
+        editor.mark({"two.txt", "one.txt"}, false);
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->save();
+        QCOMPARE(editor.messages(), QStringList{"Operation completed successfully"});
+        QCOMPARE(listedFiles(list), (QStringList{"t\\four.txt", "t\\three.txt"}));
+        QVERIFY(editor.window->pendingAdd.isEmpty());
+        QVERIFY(editor.window->pendingRemove.isEmpty());
+        QVERIFY(!editor.window->windowTitle().endsWith('*'));
+        QCOMPARE(editor.dialogs.unexpected(), QStringList());
+    }
+
+    void aFileMarkedMissingAndUncheckedIsRemovedOnce() {
+        ListEditor editor;
+        QFile::remove(QString::fromStdString(editor.pc.host('C', "t/two.txt")));
+        const QStringList& shown = closeNextModal();
+        editor.window->reopen();
+        QCOMPARE(shown, QStringList{"C:\\t\\two.txt"});
+        QCOMPARE(editor.window->missingRecords.size(), 1);
+        // The same record unchecked as well, as the list-editing dialog leaves it.
+        const QString device = volumeRow(*editor.window, "C:\\")->text(0);
+        editor.window->pendingRemove << "C:\\\\t\\two.txt";
+        editor.window->removedRecords.insert("C:\\\\t\\two.txt", RecordKey(device, "t\\two.txt"));
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->save();
+        QCOMPARE(editor.messages(), QStringList{"Operation completed successfully"});
+        QCOMPARE(listedFiles(list), QStringList{"t\\one.txt"});
+    }
+
+    void aRecordOfAVolumeThatIsGoneIsCheckedAsNA() {
+        ListEditor editor;
+        editor.window->fileList.records.insert(RecordKey("\\Device\\Gone", "x\\y.txt"),
+                                               RecordInfo());
+        const QStringList& shown = closeNextModal();
+        editor.window->checkFiles();
+        QCOMPARE(shown, QStringList{"N/A:x\\y.txt"});
+        QVERIFY(editor.window->pendingRemove.contains("N/A:x\\y.txt"));
+    }
+
+    void abortKeepsWhatWasNotSentAndClosingWithoutSavingWritesNothing() {
+        ListEditor editor;
+        editor.mark({"three.txt"}, true);
+        editor.window->pendingAdd << "C:\\\\t\\no such file.txt"
+                                  << "C:\\\\t\\four.txt";
+        editor.dialogs.answerMessage(QMessageBox::Abort);
+        editor.window->save();
+        QCOMPARE(editor.dialogs.messages().size(), 1);
+        QCOMPARE(editor.dialogs.messages().first().icon, QMessageBox::Critical);
+        QCOMPARE(editor.window->pendingAdd,
+                 (QStringList{"C:\\\\t\\no such file.txt", "C:\\\\t\\four.txt"}));
+        editor.dialogs.answerMessage(QMessageBox::No);
+        QVERIFY(editor.window->close());
+        editor.window.reset();
+        QCOMPARE(listedFiles(list), (QStringList{"t\\one.txt", "t\\two.txt"}));
+    }
+
+    void ignoreGoesOnAndTheSaveEndsWithErrors() {
+        ListEditor editor;
+        editor.window->pendingAdd << "C:\\\\t\\no such file.txt"
+                                  << "C:\\\\t\\four.txt";
+        editor.dialogs.answerMessage(QMessageBox::Ignore);
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->save();
+        QCOMPARE(editor.messages().last(), QString("Operation has ended with errors."));
+        QCOMPARE(listedFiles(list), (QStringList{"t\\one.txt", "t\\two.txt", "t\\four.txt"}));
+    }
+
+    void unsavedChangesAreAskedAbout() {
+        ListEditor editor;
+        editor.mark({"three.txt"}, true);
+        editor.dialogs.answerMessage(QMessageBox::Cancel);
+        editor.window->open();
+        QCOMPARE(editor.messages(), QStringList{"There are unsaved changes. Save before open?"});
+        QCOMPARE(editor.window->pendingAdd.size(), 1);
+        QVERIFY(editor.dialogs.fileRequests().isEmpty());
+
+        editor.dialogs.answerMessage(QMessageBox::No);
+        editor.dialogs.answerFiles({});
+        editor.window->open();
+        QVERIFY(editor.window->pendingAdd.isEmpty());
+        QCOMPARE(editor.window->listFile, list);
+        QCOMPARE(editor.dialogs.unexpected(), QStringList());
+    }
+
+    void aCancelledSaveAsKeepsTheMarks() {
+        Editor editor;
+        editor.write("t/a.txt");
+        editor.restart();
+        showDirectory(*editor.window, "C:\\", {"t"});
+        selectRows(*editor.window, {"a.txt"});
+        editor.window->watch();
+        editor.dialogs.answerMessage(QMessageBox::Yes);
+        editor.dialogs.answerFiles({});
+        QVERIFY(!editor.window->close());
+        QCOMPARE(editor.window->pendingAdd, QStringList{"C:\\\\t\\a.txt"});
+        QCOMPARE(editor.dialogs.fileRequests().size(), 1);
+        QCOMPARE(editor.dialogs.fileRequests().first().caption, QString("Save File"));
+    }
+
+    void saveAsTheOpenListDeletesNothing() {
+        ListEditor editor;
+        editor.mark({"three.txt"}, true);
+        editor.dialogs.answerFiles({"c:/T.FDB"});
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->saveAs();
+        QCOMPARE(editor.messages(), QStringList{"Operation completed successfully"});
+        QCOMPARE(listedFiles(list), (QStringList{"t\\one.txt", "t\\two.txt", "t\\three.txt"}));
+    }
+
+    void saveAsAnotherNameCopiesTheList() {
+        ListEditor editor;
+        editor.mark({"three.txt"}, true);
+        editor.dialogs.answerFiles({"C:\\copy.fdb"});
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->saveAs();
+        QCOMPARE(listedFiles("C:\\copy.fdb"),
+                 (QStringList{"t\\one.txt", "t\\two.txt", "t\\three.txt"}));
+        QCOMPARE(listedFiles(list), (QStringList{"t\\one.txt", "t\\two.txt"}));
+        QCOMPARE(editor.window->listFile, QString("C:\\copy.fdb"));
+    }
+
+    void exportAndImportThroughTheCard() {
+        ListEditor editor;
+        editor.window->listFile = "C:/t.fdb";
+        editor.dialogs.answerMessage(QMessageBox::Yes);
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->exportFile();
+        QCOMPARE(editor.messages(),
+                 (QStringList{"Do you relly want export file \"C:\\t.fdb\" in ZURUZ?",
+                              "File C:\\t.fdb was successfully exported"}));
+        editor.window->newFile();
+        QVERIFY(editor.window->listFile.isEmpty());
+        editor.window->importFile();
+        QCOMPARE(editor.window->listFile.toLower(), QString("c:\\t.fdb"));
+        QCOMPARE(editor.window->fileList.records.size(), 2);
+        QCOMPARE(editor.dialogs.unexpected(), QStringList());
+    }
+
+    void exportWithoutAListAsksForOne() {
+        Editor editor;
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->exportFile();
+        QCOMPARE(editor.dialogs.messages().first().text,
+                 QString("Select '*.fdb' file for export them to ZURUZ."));
+    }
+
+    void csvExportAndImport() {
+        ListEditor editor;
+        editor.mark({"three.txt"}, true);
+        editor.mark({"one.txt"}, false);
+        editor.dialogs.answerMessage(QMessageBox::No);
+        editor.dialogs.answerFiles({"C:\\files.csv"});
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.window->exportToFile();
+        QFile csv(QString::fromStdString(editor.pc.host('C', "files.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), QByteArray("ZURUZ Files\r\nC:\\t\\one.txt\r\nC:\\t\\two.txt\r\n"));
+        QCOMPARE(editor.messages().last(), QString("Operation completed successfully."));
+
+        editor.write("t/folder/inside.txt");
+        editor.write("in.csv", "zuruz files\r\nC:\\t\\four.txt\r\n\r\nC:\\t\\folder\r\n"
+                               "C:\\t\\gone.txt;x\r\n");
+        editor.dialogs.answerFiles({"C:\\in.csv"});
+        const QStringList& shown = closeNextModal();
+        editor.window->importFromFile();
+        QCOMPARE(editor.window->pendingAdd, QStringList{"C:\\\\t\\four.txt"});
+        QCOMPARE(shown, (QStringList{"C:\\t\\folder", "C:\\t\\gone.txt"}));
+        QVERIFY(editor.window->listFile.isEmpty());
+        QVERIFY(editor.window->windowTitle().endsWith('*'));
+    }
+};
+
+TAVREL_GUI_TEST_MAIN(FMainCommandsTest)
+#include "fmain_commands_test.moc"

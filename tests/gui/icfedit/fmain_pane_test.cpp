@@ -1,0 +1,203 @@
+// The file pane: rows, filter, marks, keys, the status line and the Edit menu.
+#include "editor_fixture.h"
+#include "gui_test_main.h"
+
+#include <QKeyEvent>
+#include <QSettings>
+
+using namespace editor_test;
+
+namespace {
+
+void press(FMain& window, Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    window.eventFilter(window.ui.twList, &event);
+}
+
+QString state(const FMain& window, const QString& name) {
+    return paneRow(window, name)->text(0);
+}
+
+// An editor with a list of C:\t\listed.txt open, showing C:\t.
+struct ListEditor : Editor {
+    ListEditor() {
+        write("t/listed.txt", "12345");
+        write("t/other.txt");
+        write("t/Alpha.DLL");
+        write("t/alpha.dll.bak");
+        makeList("C:\\t.fdb", {"C:\\t\\listed.txt"});
+        restart();
+        window->listFile = "C:\\t.fdb";
+        window->reopen();
+        showDirectory(*window, "C:\\", {"t"});
+    }
+};
+
+} // namespace
+
+class FMainPaneTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filesAreListedWithSizeTimeAndMark() {
+        ListEditor editor;
+        const FMain& window = *editor.window;
+        QCOMPARE(paneNames(window),
+                 (QStringList{"Alpha.DLL", "alpha.dll.bak", "listed.txt", "other.txt"}));
+        QTreeWidgetItem* listed = paneRow(window, "listed.txt");
+        QCOMPARE(listed->text(0), QString("controlled"));
+        QCOMPARE(listed->data(0, Qt::UserRole).toInt(), 0);
+        QCOMPARE(listed->text(2), QString("5"));
+        QVERIFY(
+            QRegExp("\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d").exactMatch(listed->text(3)));
+        QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
+    }
+
+    void theFilterIsFoundAnywhereWithoutRegardToCase() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        window.ui.eFilter->setText("*.dll");
+        QCOMPARE(paneNames(window), (QStringList{"Alpha.DLL", "alpha.dll.bak"}));
+        window.ui.eFilter->setText("A");
+        QCOMPARE(paneNames(window), (QStringList{"Alpha.DLL", "alpha.dll.bak"}));
+        window.ui.eFilter->setText("[");
+        QCOMPARE(paneNames(window), QStringList());
+        window.ui.bClear->click();
+        QCOMPARE(paneNames(window).size(), 4);
+    }
+
+    void selectByFilterMatchesWholeNames() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        editor.dialogs.answerText(QString("*.dll"));
+        window.selectMask();
+        QList<QString> selected;
+        for (QTreeWidgetItem* row : window.ui.twList->selectedItems())
+            selected << row->text(1);
+        QCOMPARE(selected, QList<QString>{"Alpha.DLL"});
+    }
+
+    void keysMarkAndUnmark() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        selectRows(window, {"other.txt"});
+        press(window, Qt::Key_Insert);
+        QCOMPARE(state(window, "other.txt"), QString("controlled*"));
+        QCOMPARE(window.pendingAdd, QStringList{"C:\\\\t\\other.txt"});
+        QVERIFY(window.windowTitle().endsWith('*'));
+        press(window, Qt::Key_Delete);
+        QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
+        QVERIFY(window.pendingAdd.isEmpty());
+        QVERIFY(!window.windowTitle().endsWith('*'));
+
+        selectRows(window, {"listed.txt"});
+        press(window, Qt::Key_Delete);
+        QCOMPARE(state(window, "listed.txt"), QString("uncontrolled*"));
+        QCOMPARE(window.pendingRemove, QStringList{"C:\\\\t\\listed.txt"});
+        QCOMPARE(window.removedRecords.value("C:\\\\t\\listed.txt").second,
+                 QString("t\\listed.txt"));
+    }
+
+    void spaceControlsAMixedSelection() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        selectRows(window, {"listed.txt", "other.txt"});
+        press(window, Qt::Key_Space);
+        QCOMPARE(state(window, "listed.txt"), QString("controlled"));
+        QCOMPARE(state(window, "other.txt"), QString("controlled*"));
+        press(window, Qt::Key_Space);
+        QCOMPARE(state(window, "listed.txt"), QString("uncontrolled*"));
+        QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
+        selectRows(window, {});
+        press(window, Qt::Key_Space);
+        QCOMPARE(window.pendingRemove.size(), 1);
+    }
+
+    void doubleClickToggles() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        selectRows(window, {"listed.txt"});
+        window.itemDoubleClicked(paneRow(window, "listed.txt"), 1);
+        QCOMPARE(state(window, "listed.txt"), QString("uncontrolled*"));
+        window.itemDoubleClicked(paneRow(window, "listed.txt"), 1);
+        QCOMPARE(state(window, "listed.txt"), QString("controlled"));
+    }
+
+    void theStatusLineCountsRecordsAndPendingMarks() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QString("C:\\t\\          Number of records 1          Not modified"));
+        QVERIFY(!window.ui.aSave->isEnabled());
+        QVERIFY(window.ui.aSaveAs->isEnabled());
+        selectRows(window, {"other.txt", "Alpha.DLL"});
+        window.watch();
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QString("C:\\t\\          Number of records 3          Modified"));
+        QVERIFY(window.ui.aSave->isEnabled());
+        window.statusBar()->showMessage("something else");
+        QVERIFY(window.statusBar()->currentMessage().contains("Number of records 3"));
+    }
+
+    void anEmptyEditorHasNothingToSave() {
+        Editor editor;
+        FMain& window = *editor.window;
+        QVERIFY(window.statusBar()->currentMessage().contains("Number of records 0"));
+        QVERIFY(window.statusBar()->currentMessage().endsWith("Not modified"));
+        QVERIFY(!window.ui.aSave->isEnabled());
+        QVERIFY(!window.ui.aSaveAs->isEnabled());
+    }
+
+    void theEditMenuFollowsTheSelection_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<bool>("uncontrol");
+        QTest::newRow("none") << QStringList() << false << false;
+        QTest::newRow("uncontrolled") << QStringList{"other.txt"} << true << false;
+        QTest::newRow("controlled") << QStringList{"listed.txt"} << false << true;
+        QTest::newRow("both") << QStringList{"listed.txt", "other.txt"} << true << true;
+    }
+
+    void theEditMenuFollowsTheSelection() {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, control);
+        QFETCH(bool, uncontrol);
+        ListEditor editor;
+        FMain& window = *editor.window;
+        selectRows(window, rows);
+        window.updateMenu();
+        QCOMPARE(window.ui.aWatch->isEnabled(), control);
+        QCOMPARE(window.ui.aUnwatch->isEnabled(), uncontrol);
+    }
+
+    void focusKeepsAMultipleSelection() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        selectRows(window, {"listed.txt", "other.txt"});
+        QFocusEvent focus(QEvent::FocusIn);
+        window.eventFilter(window.ui.twList, &focus);
+        QCOMPARE(window.ui.twList->selectedItems().size(), 2);
+        QVERIFY(window.ui.twList->currentItem()->isSelected());
+    }
+
+    void settingsHaveDefaultsAndComeBack() {
+        Editor editor;
+        FMain& window = *editor.window;
+        QCOMPARE(window.size(), QSize(800, 600));
+        QVERIFY(!QSettings("velmarion", "icfedit").contains("size"));
+        window.resize(640, 480);
+        window.ui.twList->setColumnWidth(1, 77);
+        window.close();
+        QSettings settings("velmarion", "icfedit");
+        QCOMPARE(settings.value("size").toSize(), QSize(640, 480));
+        QCOMPARE(settings.value("ui.twList_1").toInt(), 77);
+        QVERIFY(settings.contains("ui.twTree_4"));
+        editor.restart();
+        QCOMPARE(editor.window->size(), QSize(640, 480));
+        QCOMPARE(editor.window->ui.twList->columnWidth(1), 77);
+        settings.clear();
+    }
+};
+
+TAVREL_GUI_TEST_MAIN(FMainPaneTest)
+#include "fmain_pane_test.moc"
