@@ -226,8 +226,25 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
         attributes |= FILE_ATTRIBUTE_READONLY;
     if (is_offline(host))
         attributes |= FILE_ATTRIBUTE_OFFLINE;
+    // A host symbolic link inside the drives plays a junction or symbolic link of NTFS.
+    struct stat link {};
+    if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes;
 }
+
+namespace win32 {
+
+std::string host_of(HANDLE handle) {
+    auto opened = std::dynamic_pointer_cast<File>(find_handle(handle));
+    if (!opened) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::string();
+    }
+    return opened->host;
+}
+
+} // namespace win32
 
 extern "C" DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size,
                                                   DWORD flags) {
