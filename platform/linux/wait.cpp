@@ -7,6 +7,7 @@
 
 #include "irq_internal.hpp"
 #include "kernel_wait.hpp"
+#include "vclock.h"
 
 // After the C++ headers: the kernel's `current` is a macro.
 #include <linux/sched.h>
@@ -44,7 +45,7 @@ void lsim_wait_block(wait_queue_head_t* wq, unsigned long generation) {
 }
 
 void lsim_wait_tick(void) {
-    schedule_timeout_uninterruptible(1);
+    vclock_sleep_ns(10000);
 }
 
 void spin_lock_init(spinlock_t* lock) {
