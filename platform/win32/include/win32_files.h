@@ -31,10 +31,12 @@ extern "C" {
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_ATTRIBUTE_OFFLINE 0x00001000u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+#define FILE_FLAG_POSIX_SEMANTICS 0x01000000u
 #define FILE_FLAG_OVERLAPPED 0x40000000u
 
 #define FILE_BEGIN 0
@@ -127,6 +129,31 @@ BOOL WINAPI GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volume_n
                                   LPDWORD serial, LPDWORD max_component_length,
                                   LPDWORD file_system_flags, LPSTR file_system_name,
                                   DWORD file_system_name_size);
+
+#define BACKUP_DATA 0x00000001u
+#define BACKUP_EA_DATA 0x00000002u
+#define BACKUP_SECURITY_DATA 0x00000003u
+#define BACKUP_ALTERNATE_DATA 0x00000004u
+
+/* One record of a backup stream: the header's fixed part is the first 20 bytes, the name
+ * (dwStreamNameSize bytes of UTF-16, no terminator) follows, then Size bytes of data. */
+typedef struct _WIN32_STREAM_ID {
+    DWORD dwStreamId;
+    DWORD dwStreamAttributes;
+    LARGE_INTEGER Size;
+    DWORD dwStreamNameSize;
+    WCHAR cStreamName[1];
+} WIN32_STREAM_ID, *LPWIN32_STREAM_ID;
+
+/* The backup stream of a file or folder opened by CreateFileA: with process_security the
+ * security data first (NTFS), then the file's data (files only), then each alternate data stream
+ * (NTFS) named ":name:$DATA". *context starts NULL; abort releases it. */
+BOOL WINAPI BackupRead(HANDLE file, LPBYTE buffer, DWORD bytes_to_read, LPDWORD bytes_read,
+                       BOOL abort, BOOL process_security, LPVOID* context);
+/* Skips data of the current stream; never past its end (then FALSE with ERROR_SEEK and the
+ * bytes skipped). */
+BOOL WINAPI BackupSeek(HANDLE file, DWORD low_bytes_to_seek, DWORD high_bytes_to_seek,
+                       LPDWORD low_bytes_seeked, LPDWORD high_bytes_seeked, LPVOID* context);
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR module);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);

@@ -34,6 +34,9 @@ public:
     std::string host(char drive, const std::string& relative = std::string()) const;
     // Writes a file on the PC (folders created as needed).
     void write(char drive, const std::string& relative, const std::string& content) const;
+    // Attaches an alternate data stream to a file or folder of an NTFS drive.
+    void write_stream(char drive, const std::string& relative, const std::string& stream,
+                      const std::string& content) const;
 
 private:
     static std::string make_folder();

@@ -3,7 +3,6 @@
 #define WINDOWS_H
 
 #include "win32_base.h"
-#include "win32_backup.h"
 #include "win32_device.h"
 #include "win32_files.h"
 #include "win32_security.h"

@@ -149,15 +149,6 @@ bool is_volume_name(const std::string& name) {
 
 } // namespace
 
-bool opened_file(HANDLE handle, std::string& host, bool& ntfs) {
-    auto file = handle_of<File>(handle);
-    if (!file)
-        return false;
-    host = file->host;
-    ntfs = file->ntfs;
-    return true;
-}
-
 } // namespace win32
 
 using namespace win32;
@@ -247,8 +238,25 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
         attributes |= FILE_ATTRIBUTE_READONLY;
     if (is_offline(host))
         attributes |= FILE_ATTRIBUTE_OFFLINE;
+    // A host symbolic link inside the drives plays a junction or symbolic link of NTFS.
+    struct stat link {};
+    if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes;
 }
+
+namespace win32 {
+
+std::string host_of(HANDLE handle) {
+    auto opened = std::dynamic_pointer_cast<File>(find_handle(handle));
+    if (!opened) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::string();
+    }
+    return opened->host;
+}
+
+} // namespace win32
 
 extern "C" DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size,
                                                   DWORD flags) {

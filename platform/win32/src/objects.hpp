@@ -17,10 +17,9 @@ struct Stream : Object {
     virtual bool seek(int64_t distance, DWORD method, int64_t& position) = 0;
 };
 
-// The host file of a handle that CreateFileA opened on a path, and whether its drive is NTFS;
-// false (ERROR_INVALID_HANDLE) for any other handle.
-bool opened_file(HANDLE handle, std::string& host, bool& ntfs);
-
+// The host file or folder behind a handle that CreateFileA opened on a path; empty (with
+// ERROR_INVALID_HANDLE) for any other handle.
+std::string host_of(HANDLE handle);
 // "\\.\X:": the drive's raw volume; INVALID_HANDLE_VALUE with the last error when refused.
 HANDLE open_volume(char letter, DWORD access);
 // "\\.\name": a device of the PC; INVALID_HANDLE_VALUE with the last error when there is none.

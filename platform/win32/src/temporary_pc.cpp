@@ -50,4 +50,11 @@ void TemporaryPc::write(char drive, const std::string& relative, const std::stri
     std::ofstream(path, std::ios::binary) << content;
 }
 
+void TemporaryPc::write_stream(char drive, const std::string& relative, const std::string& stream,
+                               const std::string& content) const {
+    const fs::path folder = fs::path(pc_.dir()) / "streams" / std::string(1, drive) / relative;
+    fs::create_directories(folder);
+    std::ofstream(folder / stream, std::ios::binary) << content;
+}
+
 } // namespace win32
