@@ -8,8 +8,12 @@ namespace card_model {
 
 namespace {
 
-// The characters of bytes 0x80 to 0xFF.
-const uint16_t* const upper_half = code_pages::single_byte_table(866);
+// The characters of bytes 0x80 to 0xFF, asked for at each use: a static copy of the pointer
+// would be set up at start-up in an order no one controls, and the C run-time start-up of a tool
+// may already make a card before it is.
+const uint16_t* upper_half() {
+    return code_pages::single_byte_table(866);
+}
 
 void append_utf8(std::string& out, char16_t c) {
     if (c < 0x80) {
@@ -45,7 +49,7 @@ std::optional<char> to_cp866(char32_t c) {
     if (c < 0x80)
         return static_cast<char>(c);
     for (int k = 0; k < 128; ++k) {
-        if (upper_half[k] == c)
+        if (upper_half()[k] == c)
             return static_cast<char>(0x80 + k);
     }
     return std::nullopt;
@@ -57,7 +61,7 @@ std::string cp866_to_utf8(const std::string& cp866) {
     std::string out;
     for (char ch : cp866) {
         const auto b = static_cast<uint8_t>(ch);
-        append_utf8(out, b < 0x80 ? b : upper_half[b - 0x80]);
+        append_utf8(out, b < 0x80 ? b : upper_half()[b - 0x80]);
     }
     return out;
 }

@@ -1,8 +1,10 @@
 // Spin locks, events, waits, fast mutexes and system time on the virtual clock.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sched.h>
 #include <thread>
+#include <vector>
 
 #include "vclock.h"
 #include "wdm_internal.hpp"
@@ -23,6 +25,40 @@ bool satisfied(DISPATCHER_HEADER* header) {
 void consume(DISPATCHER_HEADER* header) {
     if (header->Type == wdm::header_event_sync)
         header->SignalState = 0;
+}
+
+// A thread blocked in an untimed wait, and what it waits for.
+struct BlockedWait {
+    const std::function<bool()>* ready;
+    bool system_thread;
+};
+
+std::vector<BlockedWait>& blocked_waits() {
+    static std::vector<BlockedWait>& waits = *new std::vector<BlockedWait>;
+    return waits;
+}
+
+// Blocks until ready() holds, known to wdm_settle meanwhile. The dispatcher lock is held.
+void block_until(std::unique_lock<std::mutex>& guard, const std::function<bool()>& ready) {
+    if (ready())
+        return;
+    auto& waits = blocked_waits();
+    waits.push_back(BlockedWait{&ready, wdm::on_system_thread()});
+    wdm::dispatcher_changed().notify_all();
+    wdm::dispatcher_changed().wait(guard, ready);
+    waits.erase(std::find_if(waits.begin(), waits.end(),
+                             [&](const BlockedWait& w) { return w.ready == &ready; }));
+}
+
+// Every system thread waits for something that has not happened. The dispatcher lock is held.
+bool system_threads_blocked() {
+    unsigned blocked = 0;
+    for (const BlockedWait& wait : blocked_waits()) {
+        if ((*wait.ready)())
+            return false;
+        blocked += wait.system_thread;
+    }
+    return blocked == wdm_threads_running();
 }
 
 uint64_t relative_ns(PLARGE_INTEGER timeout) {
@@ -116,7 +152,7 @@ NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOL
     auto* header = static_cast<DISPATCHER_HEADER*>(object);
     std::unique_lock<std::mutex> guard(wdm::dispatcher_lock());
     if (!timeout) {
-        wdm::dispatcher_changed().wait(guard, [&] { return satisfied(header); });
+        block_until(guard, [&] { return satisfied(header); });
         consume(header);
         return STATUS_SUCCESS;
     }
@@ -152,7 +188,7 @@ void ExAcquireFastMutex(PFAST_MUTEX mutex) {
         std::unique_lock<std::mutex> guard(wdm::dispatcher_lock());
         if (mutex->Owner == &thread_token)
             wdm::bugcheck("ExAcquireFastMutex: the fast mutex is already owned by this thread");
-        wdm::dispatcher_changed().wait(guard, [&] { return mutex->Owner == nullptr; });
+        block_until(guard, [&] { return mutex->Owner == nullptr; });
         mutex->Owner = &thread_token;
     }
     KIRQL old;
@@ -170,6 +206,28 @@ void ExReleaseFastMutex(PFAST_MUTEX mutex) {
         wdm::dispatcher_changed().notify_all();
     }
     KeLowerIrql(old);
+}
+
+unsigned wdm_threads_blocked(void) {
+    std::lock_guard<std::mutex> guard(wdm::dispatcher_lock());
+    unsigned blocked = 0;
+    for (const BlockedWait& wait : blocked_waits())
+        blocked += !(*wait.ready)();
+    return blocked;
+}
+
+void wdm_settle(void) {
+    constexpr int rounds_allowed = 1000;
+    for (int round = 0; round < rounds_allowed; ++round) {
+        const uint64_t interrupts = wdm::interrupts_quiesced();
+        {
+            std::unique_lock<std::mutex> guard(wdm::dispatcher_lock());
+            wdm::dispatcher_changed().wait(guard, system_threads_blocked);
+        }
+        if (wdm::interrupts_still(interrupts))
+            return;
+    }
+    wdm::bugcheck("wdm_settle: the interrupt line and the system threads keep waking each other");
 }
 
 void KeQueryTickCount(PLARGE_INTEGER ticks) {

@@ -170,6 +170,19 @@ void interrupt_thread_stop() {
     s.dpc_head = s.dpc_tail = nullptr;
 }
 
+uint64_t interrupts_quiesced() {
+    wdm_interrupt_quiesce();
+    InterruptState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.rounds;
+}
+
+bool interrupts_still(uint64_t rounds) {
+    InterruptState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.rounds == rounds && !busy(s);
+}
+
 } // namespace wdm
 
 extern "C" {

@@ -47,6 +47,14 @@ void* thread_main(void* argument) {
 
 } // namespace
 
+namespace wdm {
+
+bool on_system_thread() {
+    return current_system_thread != nullptr;
+}
+
+} // namespace wdm
+
 extern "C" {
 
 POBJECT_TYPE* PsThreadType = &thread_type_marker;

@@ -30,9 +30,14 @@ std::string narrow(PCWSTR text);
 std::string lower(std::string text);
 
 void interrupt_thread_stop();
+// Waits as wdm_interrupt_quiesce does and returns the count of service routine and DPC runs;
+// interrupts_still tells whether none has run or is due since that count.
+uint64_t interrupts_quiesced();
+bool interrupts_still(uint64_t rounds);
+// The caller runs as a system thread.
+bool on_system_thread();
 void counters_reset();
 void registry_reset();
-
 
 void count_relations_invalidated();
 void count_hard_error();

@@ -75,7 +75,9 @@ public:
     static Machine open(const std::string& dir);
     // The current PC; a missing default PC is created first.
     static Machine current();
-    // Writes a fresh default PC into dir (created when missing) and returns it.
+    // Makes dir, which must be missing or empty, into a fresh default PC, whole or not at all, and
+    // returns it; a PC that another process made there meanwhile is opened instead. Throws
+    // std::runtime_error for a folder that holds other files.
     static Machine create_default(const std::string& dir);
 
     const std::string& dir() const { return dir_; }

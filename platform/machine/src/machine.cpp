@@ -74,20 +74,32 @@ Machine Machine::current() {
     const std::string dir = current_machine_dir();
     if (fs::exists(dir + "/config.json"))
         return open(dir);
+    return create_default(dir);
+}
+
+// The PC is built in a folder beside its place and renamed into it only when whole, so a failed
+// or killed creation leaves nothing that a later run takes for a PC or refuses. Under the lock no
+// other creation is under way, so whatever lies in the building folder is a dead one's remains.
+Machine Machine::create_default(const std::string& dir) {
     CreationLock lock(dir);
     if (fs::exists(dir + "/config.json"))
         return open(dir);
     if (!is_missing_or_empty(dir))
         throw std::runtime_error(dir + " holds no PC configuration and is not empty");
-    return create_default(dir);
-}
-
-Machine Machine::create_default(const std::string& dir) {
-    Machine pc(dir, default_config());
-    fs::create_directories(dir);
-    write_default_content(pc);
-    pc.save();
-    return pc;
+    const std::string building = dir + ".creating";
+    fs::remove_all(building);
+    try {
+        Machine staged(building, default_config());
+        fs::create_directories(building);
+        write_default_content(staged);
+        staged.save();
+        fs::rename(building, dir);
+        return Machine(dir, staged.config_);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(building, ignored);
+        throw;
+    }
 }
 
 void Machine::save() const {

@@ -43,6 +43,11 @@ void wdm_interrupt_line_set(ULONG vector, int level);
  * of a line that keeps firing. */
 void wdm_interrupt_quiesce(void);
 unsigned wdm_interrupts_connected(void);
+/* The handshake of a test with the driver's threads: returns once no service
+ * routine or DPC is due or running and every system thread is blocked in an
+ * untimed wait (an event, a thread, a fast mutex) for something that has not
+ * happened. A system thread sleeping on the held clock never settles. */
+void wdm_settle(void);
 
 /* Lines written by DbgPrint, without their line ends. */
 size_t wdm_dbg_line_count(void);
@@ -71,6 +76,9 @@ unsigned wdm_relations_invalidated(void);
 unsigned wdm_hard_errors_reported(void);
 /* System threads that have been created and not yet ended. */
 unsigned wdm_threads_running(void);
+/* Threads of any kind blocked in an untimed wait (an event, a thread, a fast
+ * mutex) for something that has not happened. */
+unsigned wdm_threads_blocked(void);
 /* Pool blocks allocated and not freed. */
 size_t wdm_pool_blocks(void);
 

@@ -201,9 +201,7 @@ template <typename Stream> void attach(Stream& stream, FILE* file) {
     stream.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(file));
 }
 
-void start(int argc, char** argv, char**) {
-    // The iostreams must exist before their buffers are replaced.
-    static std::ios_base::Init iostreams;
+void start(int argc, char** argv) {
     stdin = text_input(STDIN_FILENO);
     stdout = text_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
     stderr = text_output(STDERR_FILENO, _IONBF);
@@ -219,6 +217,13 @@ void start(int argc, char** argv, char**) {
 } // namespace
 } // namespace win32
 
-// Runs before main with the program's arguments, as the run-time start-up does.
-__attribute__((section(".init_array"), used)) static void (*crt_start)(int, char**,
-                                                                       char**) = win32::start;
+// The linker hands the program's entry to this function instead of main (the option --wrap=main
+// of win32_crt's users), so the start-up runs once every static object of every library is made,
+// as the real run-time's does: the PC it asks for may have to be created, and that uses the card's
+// and the code pages' own statics.
+extern "C" int __real_main(int argc, char** argv, char** envp);
+
+extern "C" int __wrap_main(int argc, char** argv, char** envp) {
+    win32::start(argc, argv);
+    return __real_main(argc, argv, envp);
+}

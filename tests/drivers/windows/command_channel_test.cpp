@@ -200,10 +200,15 @@ TEST_F(ChannelTest, RequestsWaitingAtRemovalAreRefused) {
     while (vclock_sleepers() == 0)
         std::this_thread::yield();
     std::thread b([&] { second = control(IOCTL_HW_TPM_OS_INTEGRITY_CMD3, {}, 0); });
-    // The second request waits in the device queue behind the first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Both senders wait for their requests, the second in the device queue behind the first,
+    // and the card-detect thread for its event.
+    while (wdm_threads_blocked() < 3)
+        std::this_thread::yield();
     std::thread removal([] { wdm_host_stop(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The card-detect thread has ended and the removal waits for the worker, which still
+    // sleeps in the first request.
+    while (wdm_threads_running() > 1 || wdm_threads_blocked() < 3)
+        std::this_thread::yield();
     vclock_hold(false);
     a.join();
     b.join();

@@ -2,9 +2,7 @@
 // the interrupt path and removal.
 #include "pnp_fixture.hpp"
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -406,11 +404,7 @@ TEST_F(PnpTest, CardInsertedAndPulledAgainIsForgotten) {
     falsify.sd_status = 0x800000;
     falsify.sd_irq_reads = 1;
     wdm_interrupt_line_set(resources.vector, 1);
-    for (int i = 0; i < 2000 && (falsify.sd_status || ext()->card_detect_busy ||
-                                 (card_sd_read32(card, 60) & 0x800000u) == 0);
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    wdm_interrupt_quiesce();
+    wdm_settle();
     std::vector<uint32_t> enables;
     for (const auto& access : card_model::register_log(card))
         if (access.kind == card_model::Access::sd_write32 && access.offset == 60)

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,40 +42,92 @@ private:
     std::string name_;
 };
 
+// The child's environment: the test's own with the invocation's changes.
+std::vector<std::string> child_environment(const ToolInvocation& invocation) {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string setting = *entry;
+        const size_t equals = setting.find('=');
+        if (equals != std::string::npos)
+            env[setting.substr(0, equals)] = setting.substr(equals + 1);
+    }
+    for (const std::string& name : invocation.unset_env)
+        env.erase(name);
+    for (const auto& [name, value] : invocation.env)
+        env[name] = value;
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : env)
+        settings.push_back(name + "=" + value);
+    return settings;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// One tool under way: its streams and its process.
+class RunningTool {
+public:
+    explicit RunningTool(const ToolInvocation& invocation)
+        : invocation_(invocation), input_(invocation.input) {
+        // Everything the child needs is made before the fork: the child only execs.
+        std::vector<std::string> args = invocation.args;
+        args.insert(args.begin(), invocation.argv0.empty() ? invocation.program : invocation.argv0);
+        std::vector<std::string> env = child_environment(invocation);
+        std::vector<char*> argv = pointers(args);
+        std::vector<char*> envp = pointers(env);
+        child_ = fork();
+        if (child_ < 0)
+            throw std::runtime_error("can't start the tool");
+        if (child_ == 0) {
+            dup2(input_.fd(), 0);
+            dup2(out_.fd(), 1);
+            dup2(invocation.combine_outputs ? out_.fd() : err_.fd(), 2);
+            execve(invocation.program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+
+    ToolRun finish() {
+        int status = 0;
+        waitpid(child_, &status, 0);
+        ToolRun run;
+        // A tool killed by a signal shows as the shell shows it: 128 and the signal's number.
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (invocation_.combine_outputs)
+            run.combined = out_.content();
+        else
+            run.out = out_.content();
+        run.err = err_.content();
+        return run;
+    }
+
+private:
+    const ToolInvocation& invocation_;
+    StreamFile input_;
+    StreamFile out_;
+    StreamFile err_;
+    pid_t child_ = -1;
+};
+
 } // namespace
 
 ToolRun run_tool(const ToolInvocation& invocation) {
-    StreamFile input(invocation.input);
-    StreamFile out;
-    StreamFile err;
-    const pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("can't start the tool");
-    if (child == 0) {
-        for (const auto& [name, value] : invocation.env)
-            setenv(name.c_str(), value.c_str(), 1);
-        dup2(input.fd(), 0);
-        dup2(out.fd(), 1);
-        dup2(invocation.combine_outputs ? out.fd() : err.fd(), 2);
-        std::vector<std::string> args = invocation.args;
-        args.insert(args.begin(), invocation.argv0.empty() ? invocation.program : invocation.argv0);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(invocation.program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (invocation.combine_outputs)
-        run.combined = out.content();
-    else
-        run.out = out.content();
-    run.err = err.content();
-    return run;
+    return RunningTool(invocation).finish();
+}
+
+std::vector<ToolRun> run_tools_together(const std::vector<ToolInvocation>& invocations) {
+    std::vector<std::unique_ptr<RunningTool>> running;
+    for (const ToolInvocation& invocation : invocations)
+        running.push_back(std::make_unique<RunningTool>(invocation));
+    std::vector<ToolRun> runs;
+    for (auto& tool : running)
+        runs.push_back(tool->finish());
+    return runs;
 }
 
 std::string crlf(const std::string& text) {

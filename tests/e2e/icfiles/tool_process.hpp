@@ -20,9 +20,12 @@ struct ToolInvocation {
     std::string input;                      // bytes on standard input
     std::map<std::string, std::string> env; // added to the test's environment
     bool combine_outputs = false;           // standard error goes where standard output goes
+    std::vector<std::string> unset_env;     // taken out of the test's environment
 };
 
 ToolRun run_tool(const ToolInvocation& invocation);
+// Starts every tool before waiting for any, so that they run at the same time.
+std::vector<ToolRun> run_tools_together(const std::vector<ToolInvocation>& invocations);
 
 // What a reader of a tool's text streams gets for a text with "\n" line ends.
 std::string crlf(const std::string& text);

@@ -85,6 +85,19 @@ TEST_F(MachineFolder, CurrentPcIsCreatedOnFirstUseOnlyInAnEmptyFolder) {
     EXPECT_FALSE(fs::exists(root / "other" / "config.json"));
 }
 
+// A creation killed half-way leaves its remains beside the PC's place, never in it: the next
+// first use builds the PC whole and clears them away.
+TEST_F(MachineFolder, RemainsOfAKilledCreationNeitherBlockNorStay) {
+    fs::create_directories(root / "pc.creating" / "drives" / "C");
+    std::ofstream(root / "pc.creating" / "config.json.new") << "{\"os\":";
+    setenv("TAVREL_MACHINE", (root / "pc").c_str(), 1);
+    const machine::Machine created = machine::Machine::current();
+    EXPECT_TRUE(fs::is_regular_file(root / "pc" / "config.json"));
+    EXPECT_TRUE(fs::is_regular_file(root / "pc" / "card" / "device.json"));
+    EXPECT_FALSE(fs::exists(root / "pc" / "config.json.new"));
+    EXPECT_FALSE(fs::exists(root / "pc.creating"));
+}
+
 TEST_F(MachineFolder, InitRefusesAFolderInUse) {
     const std::string program = TAVREL_MACHINE_PROGRAM;
     const std::string dir = (root / "pc").string();

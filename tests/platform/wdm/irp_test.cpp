@@ -149,9 +149,9 @@ TEST_F(KernelTest, DeviceQueueStartsOneRequestAtATimeInOrder) {
             EXPECT_EQ(wdm_io_device_control(device, 1, nullptr, 0, nullptr, 0, nullptr),
                       STATUS_SUCCESS);
         });
-        while (started.size() < 1)
+        // Each sender waits for its request, the later ones queued behind the first.
+        while (wdm_threads_blocked() < static_cast<unsigned>(i + 1))
             std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(started.size(), 1u);
     for (size_t done = 0; done < 3; ++done) {
