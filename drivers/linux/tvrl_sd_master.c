@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * SD-master host controller: state, start-up, clock and data time-outs.
+ * SD-master host controller: state, start-up, clock and data time-outs, command
+ * issue and response, the data-phase idioms.
  */
+#include <asm/barrier.h>
 #include <linux/delay.h>
+#include <linux/jiffies.h>
 #include <linux/kernel.h>
+#include <linux/sched.h>
 #include <linux/pci.h>
 #include <linux/printk.h>
 #include <linux/string.h>
@@ -24,15 +28,16 @@ DECLARE_WAIT_QUEUE_HEAD(tvrl_sd_completion);
 #define SD_FLUSH_MAX_PASSES 16
 #define SD_START_WAIT_MS 1000
 #define SD_FLUSH_WAIT_MS 1000
+#define SD_DATA_STOP_WAIT_MS 1000
 
 #define SD_BASE_CLOCK_KHZ 50000
 
-static u32 sd_read(u16 reg)
+u32 sd_read(u16 reg)
 {
 	return tvrl_pci_sd_read(reg);
 }
 
-static void sd_write(u16 reg, u32 value)
+void sd_write(u16 reg, u32 value)
 {
 	tvrl_pci_sd_write(reg, value);
 }
@@ -102,7 +107,7 @@ void sd_set_clock(u8 divider)
 	sd_compute_timeouts(sd_clock_khz());
 }
 
-static void sd_receive_drain(void)
+void sd_receive_drain(void)
 {
 	int i;
 
@@ -113,7 +118,7 @@ static void sd_receive_drain(void)
 	}
 }
 
-static void sd_transmit_flush(void)
+void sd_transmit_flush(void)
 {
 	int i;
 
@@ -125,6 +130,138 @@ static void sd_transmit_flush(void)
 		wait_for_bit(SDM_REG_STATUS, SDM_ST_TX_FLUSH_BUSY, 0,
 			     SD_FLUSH_WAIT_MS);
 	}
+}
+
+void sd_data_stop(void)
+{
+	sd_write(SDM_REG_DATA_CONTROL, SDM_DATA_STOP);
+	wait_for_bit(SDM_REG_STATUS, SDM_ST_DATA_BUSY, 0, SD_DATA_STOP_WAIT_MS);
+}
+
+/* The data-end event is outside the 0x7FF group; left set, an old one would
+ * end the next data phase at once. */
+void sd_data_prepare(void)
+{
+	sd_data_stop();
+	sd_write(SDM_REG_INT_CLEAR, SDM_INT_CLEAR_ALL | SDM_ST_DATA_END);
+}
+
+void sd_update_int_enable(u32 and_mask, u32 or_mask)
+{
+	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
+	unsigned long flags;
+
+	spin_lock_irqsave(&sd->enable_lock, flags);
+	sd_write(SDM_REG_INT_ENABLE,
+		 (sd_read(SDM_REG_INT_ENABLE) & and_mask) | or_mask);
+	spin_unlock_irqrestore(&sd->enable_lock, flags);
+}
+
+void sd_tx_enable(void)
+{
+	sd_update_int_enable(~0u, SDM_INT_TX);
+}
+
+void sd_tx_disable(void)
+{
+	sd_update_int_enable(SDM_INT_TX_OFF, 0);
+}
+
+void sd_rx_enable(void)
+{
+	sd_update_int_enable(~0u, SDM_INT_RX);
+}
+
+void sd_rx_disable(void)
+{
+	sd_update_int_enable(SDM_INT_RX_OFF, 0);
+}
+
+u32 sd_cmd_status(void)
+{
+	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
+	unsigned long flags;
+	u32 status;
+
+	spin_lock_irqsave(&sd->cmd_lock, flags);
+	status = sd->cmd_status;
+	spin_unlock_irqrestore(&sd->cmd_lock, flags);
+	return status;
+}
+
+int sd_send_cmd(u8 index, u32 arg, int kind)
+{
+	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
+	unsigned long start = jiffies, flags;
+	u32 word = (index & SDM_CMD_INDEX_MASK) | SDM_CMD_START;
+
+	while (sd_read(SDM_REG_STATUS) & SDM_ST_CMD_BUSY) {
+		if (time_after_eq(jiffies, start + HZ))
+			return -1;
+		yield();
+		sd_write(SDM_REG_COMMAND, 0);
+	}
+	/* Events of an earlier, cancelled command still waiting in the status
+	 * register are acknowledged with the status cleared, so that their late
+	 * interrupt is not taken for this command's answer. */
+	spin_lock_irqsave(&sd->cmd_lock, flags);
+	sd_write(SDM_REG_INT_CLEAR, SDM_ST_CMD_BITS | SDM_ST_CMD_BUSY);
+	sd->cmd_status = 0;
+	spin_unlock_irqrestore(&sd->cmd_lock, flags);
+
+	if (kind == SD_RESP_SHORT)
+		word |= SDM_CMD_RESP_SHORT;
+	else if (kind == SD_RESP_LONG)
+		word |= SDM_CMD_RESP_LONG;
+	sd_write(SDM_REG_ARGUMENT, arg);
+	wmb();
+	sd_write(SDM_REG_COMMAND, word);
+	return 0;
+}
+
+static void sd_cancel_cmd(void)
+{
+	sd_write(SDM_REG_COMMAND, 0);
+	sd_write(SDM_REG_ARGUMENT, 0xFFFFFFFF);
+}
+
+/* Commands whose response fails the controller's check by nature. */
+static bool sd_check_excused(u8 index)
+{
+	return index == 41 || index == 1 || index == 12;
+}
+
+int sd_get_cmd_resp(u8 index, int kind, u32 *resp)
+{
+	u32 status;
+	int i;
+
+	wait_event_interruptible_timeout(tvrl_sd_completion,
+					 sd_cmd_status() & SDM_ST_CMD_END, HZ);
+	status = sd_cmd_status();
+	if (!(status & SDM_ST_CMD_END)) {
+		sd_cancel_cmd();
+		return -1;
+	}
+	if (status & SDM_ST_CMD_TIMEOUT) {
+		sd_cancel_cmd();
+		return status;
+	}
+	if (status & SDM_ST_CMD_ERROR) {
+		if (!sd_check_excused(sd_read(SDM_REG_COMMAND) &
+				      SDM_CMD_INDEX_MASK))
+			return status;
+		sd_cancel_cmd();
+	}
+	if (kind == SD_RESP_SHORT &&
+	    (sd_read(SDM_REG_RESP_INDEX) & SDM_CMD_INDEX_MASK) != index &&
+	    index != 41 && index != 1 && index != 6)
+		return SD_RESP_WRONG_INDEX;
+	resp[0] = sd_read(SDM_REG_RESPONSE);
+	if (kind == SD_RESP_LONG)
+		for (i = 1; i < 4; i++)
+			resp[i] = sd_read(SDM_REG_RESPONSE + 4 * i);
+	return 0;
 }
 
 static int sd_reset_and_start(void)

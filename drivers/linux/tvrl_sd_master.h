@@ -1,11 +1,16 @@
-/* The card's SD-master host controller: its state and start-up. */
+/* The card's SD-master host controller: its state, start-up, commands and
+ * interrupt work. */
 #ifndef TVRL_SD_MASTER_H
 #define TVRL_SD_MASTER_H
 
+#include <linux/blkdev.h>
 #include <linux/pci.h>
+#include <linux/scatterlist.h>
 #include <linux/spinlock.h>
 #include <linux/types.h>
 #include <linux/wait.h>
+
+#define SD_DMA_MAX_SEGMENTS 32
 
 struct tvrl_sd_master_dev {
 	u8 card_valid;
@@ -41,14 +46,33 @@ struct tvrl_sd_master_dev {
 
 	struct pci_dev *pdev;
 	u8 dma_to_card;
-	u32 dma_segments;
+	u32 dma_segments; /* bus segments mapped, 0 when nothing is mapped */
+	u32 dma_mapped_entries; /* entries of sg handed to the mapping */
 	u32 dma_next_segment;
+	u32 dma_runs;
+	struct scatterlist sg[SD_DMA_MAX_SEGMENTS];
+
+	struct request *cur_req;
+	/* Where the FIFO service stands in the current request's data. */
+	struct bio *pio_bio;
+	struct bvec_iter pio_iter;
 };
 
 #define SD_CARD_NONE 0
 #define SD_CARD_MMC 1
 #define SD_CARD_SD 2
 #define SD_CARD_SDHC 3
+
+/* Response kinds of sd_send_cmd and sd_get_cmd_resp. */
+#define SD_RESP_NONE 0
+#define SD_RESP_SHORT 1
+#define SD_RESP_LONG 2
+
+/* sd_get_cmd_resp: a short response that echoes another command's index. */
+#define SD_RESP_WRONG_INDEX ((int)0x8FFFFFFF)
+/* A response result that counts as failed: bit 0 or bit 2 set (-1 and
+ * SD_RESP_WRONG_INDEX have both). */
+#define SD_RESP_FAILED(r) (((u32)(r)) & 5)
 
 /* The identification clock divider: 400 kHz. */
 #define SD_IDENT_CLOCK_DIVIDER 123
@@ -68,8 +92,49 @@ void sd_set_clock(u8 divider);
 u32 sd_clock_khz(void);
 /* 0 once (register & mask) == value; -1 after count + 1 sleeps of 1 ms. */
 int wait_for_bit(u16 reg, u32 mask, u32 value, unsigned int count);
+
+/* SD-master register access in the accessor set probe chose. */
+u32 sd_read(u16 reg);
+void sd_write(u16 reg, u32 value);
+/* Read-modify-write of the interrupt enables under the enable lock. */
+void sd_update_int_enable(u32 and_mask, u32 or_mask);
+void sd_tx_enable(void);
+void sd_tx_disable(void);
+void sd_rx_enable(void);
+void sd_rx_disable(void);
+
+/* The command events gathered since the last command was issued. */
+u32 sd_cmd_status(void);
+/* Issues one command: 0, or -1 when the controller stays busy for 1 s. */
+int sd_send_cmd(u8 index, u32 arg, int kind);
+/* Waits for the response of command index: 0 with the response in resp (one
+ * word, four for a long one); -1 without one within 1 s; the command status
+ * when the card gave no good response; SD_RESP_WRONG_INDEX. */
+int sd_get_cmd_resp(u8 index, int kind, u32 *resp);
+
+/* Data-phase idioms: stop, stop and acknowledge every event, empty the receive
+ * FIFO, push out the transmit FIFO. */
+void sd_data_stop(void);
+void sd_data_prepare(void);
+void sd_receive_drain(void);
+void sd_transmit_flush(void);
+
 /* Interrupt work of the controller, for the BAR0 status bits set and enabled.
  */
 void tvrl_sd_master_irq_handler(u16 pending);
+/* FIFO service of a programmed-I/O data phase. */
+void sd_fifo_isr(void);
+/* Points the FIFO service at the start of the current request's data. */
+void sd_pio_start_request(struct request *req);
+
+/* Starts the next mapped segment in direction (1 memory to card): 0, or -1
+ * when none is left or the engine is busy. */
+int sd_dma_run(u8 direction);
+/* Builds the request's scatter list and maps it for the direction (1 memory
+ * to card), the first segment next: 0, or -1 when it could not be mapped. */
+int sd_dma_map_request(struct request_queue *q, struct request *req,
+		       u8 direction);
+/* Stops the engine and unmaps the segments: 0. */
+int sd_dma_stop(void);
 
 #endif

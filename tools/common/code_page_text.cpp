@@ -6,7 +6,9 @@
 
 namespace {
 
-bool convert(std::string& out, const std::string& in, UINT from, UINT to) {
+// exact: a character the target code page lacks fails the conversion instead of becoming the
+// default character.
+bool convert(std::string& out, const std::string& in, UINT from, UINT to, bool exact = false) {
     int wide_size = MultiByteToWideChar(from, 0, in.c_str(), -1, nullptr, 0);
     if (wide_size == 0)
         return false;
@@ -18,7 +20,10 @@ bool convert(std::string& out, const std::string& in, UINT from, UINT to) {
     if (size == 0)
         return false;
     std::vector<char> text(static_cast<size_t>(size));
-    if (WideCharToMultiByte(to, 0, wide.data(), -1, text.data(), size, nullptr, nullptr) == 0)
+    BOOL defaulted = FALSE;
+    if (WideCharToMultiByte(to, 0, wide.data(), -1, text.data(), size, nullptr,
+                            exact ? &defaulted : nullptr) == 0 ||
+        defaulted)
         return false;
     out.assign(text.data());
     return true;
@@ -49,6 +54,10 @@ bool cp866_to_ansi(std::string& out, const std::string& in) {
 
 bool ansi_to_cp866(std::string& out, const std::string& in) {
     return convert(out, in, CP_ACP, 866);
+}
+
+bool ansi_to_cp866_exact(std::string& out, const std::string& in) {
+    return convert(out, in, CP_ACP, 866, true);
 }
 
 bool oem_to_ansi(std::string& out, const std::string& in) {

@@ -28,6 +28,14 @@ std::string set_location_reply(const ListRun& run, const std::string& name) {
 
 } // namespace
 
+bool ListRun::load(const std::string& name) {
+    if (load_list(name))
+        return true;
+    records_intact = false;
+    load_failed = true;
+    return false;
+}
+
 void ListRun::note_change(bool succeeded) {
     if (succeeded)
         changed = true;
@@ -36,7 +44,7 @@ void ListRun::note_change(bool succeeded) {
 }
 
 int ListRun::finish() {
-    if (changed && !output_name.empty() && !save_list(output_name))
+    if (changed && !load_failed && !output_name.empty() && !save_list(output_name))
         records_intact = false;
     if (!records_intact)
         return TOOL_EXIT_RECORDS_FAILED;
@@ -49,45 +57,43 @@ void reply(std::ostream& out, const std::string& text) {
     out << text << std::endl;
 }
 
-void run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
+bool run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
                        void (*print_usage)(std::ostream&)) {
     switch (option) {
     case 'i':
-        run.load_list(argument);
-        return;
+        return run.load(argument);
     case 't':
     case 'c':
         run.print_list(out, option == 't');
-        return;
+        return true;
     case 'o':
         run.output_name = argument;
-        return;
+        return true;
     case 'g': {
         std::string path;
         if (read_location(run.selector, path))
             reply(out, path);
         else
             run.card_intact = false;
-        return;
+        return true;
     }
     case 's':
         if (device_set_list_location(run.selector, argument))
             reply(out, message("File location saved in device."));
         else
             run.card_intact = false;
-        return;
+        return true;
     default:
         print_usage(out);
-        return;
+        return true;
     }
 }
 
-void open_list_file(ListRun& run, const std::string& name, bool present) {
-    if (present && !run.load_list(name)) {
-        run.records_intact = false;
-        return;
-    }
+bool open_list_file(ListRun& run, const std::string& name, bool present) {
+    if (present && !run.load(name))
+        return false;
     run.output_name = name;
+    return true;
 }
 
 std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages) {

@@ -32,7 +32,7 @@ bool locate_volume_file(const std::string& name, LocateFor purpose, VolumeFile& 
                 : message_format("Error: can't find supported volume for specified file name (%s).",
                                  display_name(name).c_str()));
     std::string below_root = path.substr(root.size());
-    if (!ansi_to_cp866(below_root, below_root) || below_root.empty())
+    if (!ansi_to_cp866_exact(below_root, below_root) || below_root.empty())
         return fail(message_format("Error: failed to convert filename (%s) charset to CP866.",
                                    for_card ? name.c_str() : display_name(name).c_str()));
     if (!VolumeList::find_by_root(root, file.fs_type, file.fs_serial))

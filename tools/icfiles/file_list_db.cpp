@@ -48,6 +48,9 @@ void FileListDb::read_tables(std::istream& in) {
 }
 
 bool FileListDb::save(const std::string& name) {
+    if (holds_other_data(name, {FILE_LIST_HEADER, sizeof FILE_LIST_HEADER}))
+        return fail(message_format("Error: %s is not a file list, it is left as it is.",
+                                   display_name(name).c_str()));
     sort_files();
     ListFileWriter file(name);
     if (!file.opened())

@@ -34,8 +34,7 @@ bool exists(const std::string& name) {
 bool run_option(IcfilesRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
     case 'f':
-        open_list_file(run, argument, exists(argument));
-        return true;
+        return open_list_file(run, argument, exists(argument));
     case 'a':
         run.note_change(run.db.add_file(argument));
         return true;
@@ -47,8 +46,7 @@ bool run_option(IcfilesRun& run, int option, const std::string& argument, std::o
         return true;
     }
     default:
-        run_shared_option(run, option, argument, out, print_usage);
-        return true;
+        return run_shared_option(run, option, argument, out, print_usage);
     }
 }
 

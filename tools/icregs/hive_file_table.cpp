@@ -38,7 +38,7 @@ void read_file_record(std::istream& in, const std::vector<VolumeRecord*>& volume
     std::string name(length, '\0');
     in.read(name.data(), static_cast<std::streamsize>(name.size()));
     if (!in)
-        return;
+        throw ListError(gettext("Error: unexpected end of database file."));
     name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
     if (name.empty())
         return;

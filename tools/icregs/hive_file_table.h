@@ -24,7 +24,8 @@ struct FileRecord {
 };
 
 // Reads one record, resolving its volume among the volumes in the order the list file held
-// them; an empty name is the end record. Throws ListError for a volume the list does not have.
+// them; an empty name is the end record. Throws ListError for a volume the list does not have
+// and for a file that ends before the record does.
 void read_file_record(std::istream& in, const std::vector<VolumeRecord*>& volumes,
                       FileRecord& record);
 void write_file_record(std::ostream& out, const FileRecord& record);

@@ -53,8 +53,7 @@ bool can_read(const std::string& name) {
 bool run_option(IcregsRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
     case 'f':
-        open_list_file(run, argument, can_read(argument));
-        return true;
+        return open_list_file(run, argument, can_read(argument));
     case 'k':
         run.key_name = argument;
         return true;
@@ -81,8 +80,7 @@ bool run_option(IcregsRun& run, int option, const std::string& argument, std::os
         return true;
     }
     default:
-        run_shared_option(run, option, argument, out, print_usage);
-        return true;
+        return run_shared_option(run, option, argument, out, print_usage);
     }
 }
 

@@ -96,7 +96,7 @@ bool RegistryListDb::add_hive_record(const std::string& hive_name, const std::st
     if (!find_hive_volume(path, display_name(hive_name), volume))
         return false;
     std::string inside;
-    if (!to_cp866(path.substr(volume.root.size()), inside) || inside.empty())
+    if (!ansi_to_cp866_exact(inside, path.substr(volume.root.size())) || inside.empty())
         return fail(message("Error: failed to convert specified filename charset to CP866."));
     const std::string key = without_trailing_backslashes(key_name);
     if (!hive_entry_exists(path, key, value_name))

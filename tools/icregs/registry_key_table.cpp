@@ -66,12 +66,14 @@ void read_registry_key_record(std::istream& in, const std::vector<hive::FileReco
     const auto file = read_le<uint8_t>(in);
     record.length_read = read_le<uint16_t>(in);
     record.marker = read_le<uint32_t>(in);
-    if (!in || record.length_read == 0)
+    if (!in)
+        throw ListError(gettext("Error: unexpected end of database file."));
+    if (record.length_read == 0)
         return;
     std::string bytes(record.length_read, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!in)
-        return;
+        throw ListError(gettext("Error: unexpected end of database file."));
     bytes.back() = '\0';
     record.key_name = bytes.c_str();
     if (record.key_name.size() + 1 < bytes.size())

@@ -23,7 +23,7 @@ struct RegistryKeyRecord {
 
 // Reads one record, resolving its hive file among the files in the order the list file held
 // them; a zero length is the end record. Throws ListError when the record names a hive file the
-// list does not have.
+// list does not have or the file ends before the record does.
 void read_registry_key_record(std::istream& in, const std::vector<hive::FileRecord*>& files,
                               RegistryKeyRecord& record);
 void write_registry_key_record(std::ostream& out, const RegistryKeyRecord& record);

@@ -25,15 +25,6 @@ std::string message_with_name(const char* format, const std::string& name) {
     return message_format(format, display_name(name).c_str());
 }
 
-// A file that exists, holds something and does not start with the header is some other file.
-bool holds_other_data(const std::string& name) {
-    std::ifstream in(host_path(name), std::ios::binary);
-    char header[sizeof REGISTRY_LIST_HEADER];
-    if (!in || !in.read(header, sizeof header))
-        return in.gcount() > 0;
-    return std::memcmp(header, REGISTRY_LIST_HEADER, sizeof header) != 0;
-}
-
 } // namespace
 
 RegistryListDb::RegistryListDb()
@@ -56,25 +47,26 @@ bool RegistryListDb::load(const std::string& name) {
         return fail(message_with_name("Can't read header from file %s.", name));
     if (std::memcmp(header, REGISTRY_LIST_HEADER, sizeof header) != 0)
         return fail(message_with_name("Wrong database header in  %s.", name));
-    clear();
+    // Read beside the list held so far, which stays as it was unless the whole file was read.
+    VolumeTable volumes;
+    hive::FileTable files;
+    RegistryKeyTable keys;
     try {
-        read_tables(in);
+        const auto volumes_as_read = volumes.load(in);
+        const auto files_as_read = files.load(in, volumes_as_read);
+        keys.load(in, files_as_read);
     } catch (const ListError& error) {
-        // What was read stays, numbered, so that a removal by number finds one record.
-        sort();
         return fail(error.what());
     }
+    clear();
+    volumes_ = std::move(volumes);
+    files_ = std::move(files);
+    keys_ = std::move(keys);
     return true;
 }
 
-void RegistryListDb::read_tables(std::istream& in) {
-    const auto volumes_as_read = volumes_.load(in);
-    const auto files_as_read = files_.load(in, volumes_as_read);
-    keys_.load(in, files_as_read);
-}
-
 bool RegistryListDb::save(const std::string& name) {
-    if (holds_other_data(name))
+    if (holds_other_data(name, {REGISTRY_LIST_HEADER, sizeof REGISTRY_LIST_HEADER}))
         return fail(
             message_with_name("Error: %s is not a registry list, it is left as it is.", name));
     sort();

@@ -38,7 +38,6 @@ public:
     const std::string& user_hive() const { return user_hive_; }
 
 private:
-    void read_tables(std::istream& in);
     // The three table steps of an add; CP866 path, key and value names.
     bool add_record(uint8_t fs_type, uint8_t fs_codepage, uint64_t fs_serial,
                     const std::string& path, const std::string& key_name,

@@ -50,12 +50,35 @@
 	(SDM_ST_CMD_ERROR | SDM_ST_CMD_TIMEOUT | SDM_ST_CMD_DONE | \
 	 SDM_ST_CMD_SENT)
 
+#define SDM_ST_CMD_END (SDM_ST_CMD_ERROR | SDM_ST_CMD_TIMEOUT | SDM_ST_CMD_DONE)
+
+/* The command word: index, response kind and start. */
+#define SDM_CMD_INDEX_MASK 0x3F
+#define SDM_CMD_RESP_SHORT 0x40
+#define SDM_CMD_RESP_LONG 0xC0
+#define SDM_CMD_START 0x400
+
 #define SDM_INT_CLEAR_ALL 0x7FF
+/* Interrupt-enable groups of a data phase, and the masks that end them. */
+#define SDM_INT_TX 0x8081A /* TX_512, DATA_END, data errors 0x10, 0x8, 0x2 */
+#define SDM_INT_TX_OFF 0xFFF7F7E5
+#define SDM_INT_RX 0x40A2A /* RX_512, DATA_END, data errors 0x200, 0x20, 0x8, 0x2 */
+#define SDM_INT_RX_OFF 0xFFFBF5D5
+#define SDM_INT_RX_256 0x10A2A /* the same with RX_256 */
+#define SDM_INT_RX_256_OFF 0xFFFEF5D5
+#define SDM_INT_DMA_READ 0x22A	/* data errors only */
+#define SDM_INT_DMA_WRITE 0x81A /* DATA_END and data errors */
+/* Every card-change enable off. */
+#define SDM_INT_CARD_CHANGE_OFF 0xFD7FFFFF
 /* Enabled after start-up: card insertion and the command bits. */
 #define SDM_INT_STARTUP 0x8000C5
 
 #define SDM_DATA_STOP 0
 #define SDM_DATA_TX_FLUSH 0x05
+#define SDM_DATA_READ_BLOCKS 0x93
+#define SDM_DATA_WRITE_BLOCKS 0x91
+#define SDM_DATA_READ_SCR 0x87
+#define SDM_DATA_READ_SWITCH 0x07
 /* A data-control bit: the data phase runs from the card to the host. */
 #define SDM_DATA_CARD_TO_HOST 0x2
 

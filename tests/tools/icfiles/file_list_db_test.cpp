@@ -154,6 +154,7 @@ TEST_F(FileListDbTest, OutOfRangeNumbersAreNotFound) {
 
 TEST_F(FileListDbTest, AddsThatFailSayWhy) {
     pc().write_file("C:\\deep\\" + std::string(250, 'n'), "x");
+    pc().write_file("C:\\lists\\\x88.txt", "euro"); // the euro sign of 1251: no CP866 form
     struct Case {
         std::string name;
         std::string message;
@@ -163,6 +164,8 @@ TEST_F(FileListDbTest, AddsThatFailSayWhy) {
         {"C:\\Windows\\none.exe", "Error: can't resolve file path.\n"},
         {"C:\\deep\\" + std::string(250, 'n'), "Error: can't resolve file path.\n"},
         {"", "Error: wrong file name specified ().\n"},
+        {"C:\\lists\\\x88.txt",
+         "Error: failed to convert filename (C:\\lists\\?.txt) charset to CP866.\n"},
     };
     for (const Case& c : cases) {
         FileListDb db;
@@ -182,7 +185,16 @@ TEST_F(FileListDbTest, SaveReplacesTheFileOnlyWhenWrittenWhole) {
     EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(db.save("C:\\busy")); }),
               "Error: Can't write database to file C:\\busy.\n");
     EXPECT_EQ(pc().read_file("C:\\busy\\keep.txt"), "keep");
-    EXPECT_FALSE(std::filesystem::exists(host_path("C:\\busy") + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(host_path("C:\\")))
+        EXPECT_NE(entry.path().filename().string().substr(0, 5), "busy.") << entry.path();
+
+    // A file that is no file list is never saved over.
+    pc().write_file("C:\\lists\\notes.txt", "keep me");
+    EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(db.save("C:\\lists\\notes.txt")); }),
+              "Error: C:\\lists\\notes.txt is not a file list, it is left as it is.\n");
+    EXPECT_EQ(pc().read_file("C:\\lists\\notes.txt"), "keep me");
+    pc().write_file("C:\\lists\\blank.fdb", "");
+    EXPECT_TRUE(db.save("C:\\lists\\blank.fdb"));
 }
 
 TEST_F(FileListDbTest, FailedWriteLeavesTheOldListInPlace) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host_path.h"
+
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -103,6 +107,39 @@ TEST_F(IcfilesRunTest, AFileThatIsNoListIsNeverSavedOver) {
         EXPECT_EQ(result.status, -2);
         EXPECT_EQ(pc().read_file("C:\\lists\\notes.txt"), content);
     }
+}
+
+// A list that does not load is an error for every option that would read it: the run stops with
+// -2, prints nothing and writes no list without the records it could not read.
+TEST_F(IcfilesRunTest, AListThatFailsToLoadEndsTheRunWithNothingWritten) {
+    pc().write_file("C:\\lists\\header.fdb", "filetsil");
+    pc().write_file("C:\\lists\\short.fdb", golden("mixed.fdb").substr(0, 40));
+    int n = 0;
+    for (const std::string& list :
+         {"C:\\lists\\missing.fdb", "C:\\lists\\header.fdb", "C:\\lists\\short.fdb"}) {
+        const std::vector<std::vector<std::string>> runs = {
+            {"-i", list, "-o", "OUT", "-a", "C:\\Windows\\notepad.exe", "-t", "-"},
+            {"-o", "OUT", "-a", "C:\\Windows\\notepad.exe", "-i", list, "-c"},
+        };
+        for (std::vector<std::string> args : runs) {
+            const std::string out = "C:\\lists\\out" + std::to_string(n++) + ".fdb";
+            std::replace(args.begin(), args.end(), std::string("OUT"), out);
+            const Result result = run(args, "#\n");
+            EXPECT_EQ(result.status, -2) << list;
+            EXPECT_EQ(result.out, "") << list;
+            EXPECT_FALSE(result.err.empty()) << list;
+            EXPECT_FALSE(std::filesystem::exists(host_path(out))) << list << " " << args[0];
+        }
+    }
+}
+
+TEST_F(IcfilesRunTest, OutputOntoAFileThatIsNoListKeepsIt) {
+    pc().write_file("C:\\lists\\readme.txt", "read me");
+    const Result result = run({"-o", "C:\\lists\\readme.txt", "-a", "C:\\Windows\\notepad.exe"});
+    EXPECT_EQ(result.status, -2);
+    EXPECT_EQ(result.err,
+              "Error: C:\\lists\\readme.txt is not a file list, it is left as it is.\n");
+    EXPECT_EQ(pc().read_file("C:\\lists\\readme.txt"), "read me");
 }
 
 TEST_F(IcfilesRunTest, OneFailedAddStillSavesTheOthers) {

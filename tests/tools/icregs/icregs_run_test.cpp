@@ -150,6 +150,24 @@ TEST_F(IcregsRunTest, AListThatCouldNotBeReadWholeIsNeverSavedOver) {
     }
 }
 
+// A list that does not load is an error for every option that would read it: the run stops with
+// -2, prints nothing and writes no list without the records it could not read.
+TEST_F(IcregsRunTest, AListThatFailsToLoadEndsTheRunWithNothingWritten) {
+    const std::string whole = golden("software_key_and_value.rdb");
+    write_c("short.rdb", whole.substr(0, whole.size() - 3));
+    write_c("header.rdb", "registry");
+    for (const char* list : {"C:\\missing.rdb", "C:\\short.rdb", "C:\\header.rdb"}) {
+        for (bool input_first : {true, false}) {
+            std::vector<std::string> args = {"-o", "C:\\out.rdb", "-k", ZURUZ, "-a", "-t"};
+            args.insert(input_first ? args.begin() : args.end() - 1, {"-i", list});
+            EXPECT_EQ(run(args, ""), -2) << list;
+            EXPECT_EQ(output_, "") << list;
+            EXPECT_FALSE(errors_.empty()) << list;
+            EXPECT_FALSE(std::ifstream(pc().host('C', "out.rdb")).is_open()) << list;
+        }
+    }
+}
+
 TEST_F(IcregsRunTest, LoadsAListAndRemovesByItsNumbers) {
     write_c("list.rdb", golden("software_key_and_value.rdb"));
     EXPECT_EQ(run({"-f", "C:\\list.rdb", "-r", "0", "-r", "1", "-t"}), 0);

@@ -105,21 +105,31 @@ TEST_F(RegistryListFile, AKeyOfAHiveFileTheListLacksFailsTheLoad) {
     }
 }
 
-TEST_F(RegistryListFile, WhatAFailedLoadKeepsIsNumbered) {
+// A failed load leaves the list as it was before it: no volume, hive file or key of the bad file.
+TEST_F(RegistryListFile, AFailedLoadKeepsTheListItHad) {
     const std::string bytes = "REGISTRY" + C_VOLUME + VOLUME_END + SOFTWARE_FILE + FILE_END +
                               key_record(0, std::string("A\0", 2)) +
-                              key_record(0, std::string("B\0", 2)) +
-                              key_record(3, std::string("C\0", 2)) + KEY_END;
+                              key_record(5, std::string("C\0", 2)) + KEY_END;
     auto db = make_db();
     std::string errors;
+    ASSERT_TRUE(load_bytes(*db, golden("software_key_and_value.rdb"), errors)) << errors;
     EXPECT_FALSE(load_bytes(*db, bytes, errors));
-    ASSERT_EQ(db->keys().records().size(), 2u);
-    EXPECT_EQ(db->keys().records()[0].number, 0u);
-    EXPECT_EQ(db->keys().records()[1].number, 1u);
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(db->remove_record(1));
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(db->keys().records()[0].key_name, "A");
+    EXPECT_EQ(errors, "Error: wrong index value of file record.\n");
+    ASSERT_TRUE(db->save("C:\\again.rdb"));
+    EXPECT_EQ(read_c("again.rdb"), golden("software_key_and_value.rdb"));
+}
+
+// A list that ends before its end mark is not taken for a shorter one, wherever it was cut.
+TEST_F(RegistryListFile, AListCutShortFailsToLoad) {
+    const std::string whole = golden("software_key_and_value.rdb");
+    for (size_t length = 8; length < whole.size(); ++length) {
+        auto db = make_db();
+        std::string errors;
+        EXPECT_FALSE(load_bytes(*db, whole.substr(0, length), errors)) << length;
+        EXPECT_EQ(errors, "Error: unexpected end of database file.\n") << length;
+        EXPECT_TRUE(db->keys().records().empty()) << length;
+        EXPECT_TRUE(db->files().records().empty()) << length;
+    }
 }
 
 // A list written by another program need not be sorted: records are tied to the volumes and

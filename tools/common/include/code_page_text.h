@@ -13,6 +13,8 @@ bool is_vista_or_later();
 // before (the console shows CP866 there).
 bool cp866_to_ansi(std::string& out, const std::string& in);
 bool ansi_to_cp866(std::string& out, const std::string& in);
+// For a name the card must find again: fails when a character has no CP866 form.
+bool ansi_to_cp866_exact(std::string& out, const std::string& in);
 bool oem_to_ansi(std::string& out, const std::string& in);
 
 // How messages show a file name the user typed (ANSI): through CP866 and back, empty when the

@@ -4,6 +4,11 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
+
+// True for a file that exists, holds something and does not start with the list header: some
+// other file, which a save must leave as it is.
+bool holds_other_data(const std::string& name, std::string_view header);
 
 class ListFileWriter {
 public:

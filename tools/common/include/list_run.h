@@ -29,7 +29,12 @@ struct ListRun {
     bool changed = false;
     bool records_intact = true;
     bool card_intact = true;
+    // A list file that could not be read whole: nothing is saved, since what was not read
+    // would be lost.
+    bool load_failed = false;
 
+    // Loads a list for -i or -f; a failure spoils the exit status and forbids saving.
+    bool load(const std::string& name);
     // An add or a removal: success marks the list changed, failure spoils the exit status.
     void note_change(bool succeeded);
     // Saves a changed list to the output name, when there is one, and gives the exit status.
@@ -37,14 +42,15 @@ struct ListRun {
 };
 
 // The options both tools share: -i, -o, -t, -c, -g and -s, whose failures clear card intact,
-// and the usage for -? and for every option the parser rejects.
-void run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
+// and the usage for -? and for every option the parser rejects. False when option processing
+// has to stop: after a list that failed to load, no option may read or write it.
+bool run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
                        void (*print_usage)(std::ostream&));
 
-// The option -f: a list file that is present is loaded; either way it becomes the output name,
-// unless it could not be read whole: then it is never saved over, since what was not read would
-// be lost, and the run ends with a failure. Each tool decides itself what counts as present.
-void open_list_file(ListRun& run, const std::string& name, bool present);
+// The option -f: a list file that is present is loaded; either way it becomes the output name.
+// False when it could not be read whole: then option processing stops, it is never saved over,
+// and the run ends with a failure. Each tool decides itself what counts as present.
+bool open_list_file(ListRun& run, const std::string& name, bool present);
 
 // The record number of -r; none after the wrong-argument message has gone to messages, and then
 // option processing has to stop.

@@ -447,13 +447,13 @@ TEST_F(ProbeTest, CardInterruptsReachTheHandlerOnTheSharedLine) {
     EXPECT_EQ(lsim_irq_handled(300), handled + 1);
     EXPECT_EQ(lb_irq_served, 1);
     EXPECT_EQ(card_ctrl_read16(card_, 4) & 0x8000, 0);
-    EXPECT_TRUE(sd_double::irq_calls.empty());
+    EXPECT_EQ(tvrl_sd_master_dev.irq_count, 0u);
 
-    // SD master: handed to its interrupt work with the pending bits.
+    // SD master: handed to its interrupt work, which swaps the card-change enable it served.
     card_sd_write32(card_, 60, 0x2000000);
-    ASSERT_FALSE(sd_double::irq_calls.empty());
-    for (uint16_t pending : sd_double::irq_calls)
-        EXPECT_EQ(pending, 0x0400);
+    EXPECT_EQ(tvrl_sd_master_dev.irq_count, 1u);
+    EXPECT_EQ(tvrl_sd_master_dev.card_change_count, 1u);
+    EXPECT_EQ(card_sd_read32(card_, 60), 0x800000u);
     card_sd_write32(card_, 60, 0);
 
     free_irq(300, &other_device);
@@ -488,15 +488,20 @@ TEST_F(ProbeTest, InterruptHandlerMatrixOfPendingSources) {
     struct Row {
         uint16_t status, mask;
         irqreturn_t result;
-        bool sd_work; // handed to the SD-master interrupt work
+        bool sd_work;  // handed to the SD-master interrupt work
+        bool dma_work; // handed to its DMA branch, which acknowledges the segment
         bool loopback_ack;
     };
     const std::vector<Row> rows = {
-        {0x0000, 0x9400, IRQ_NONE, false, false},   {0x0400, 0x9400, IRQ_HANDLED, true, false},
-        {0x1000, 0x9400, IRQ_HANDLED, true, false}, {0x1400, 0x9400, IRQ_HANDLED, true, false},
-        {0x8000, 0x9400, IRQ_HANDLED, false, true}, {0x9400, 0x9400, IRQ_HANDLED, true, true},
-        {0x9400, 0x0000, IRQ_NONE, false, false},   {0x0400, 0x8000, IRQ_NONE, false, false},
-        {0x006C, 0xFFFF, IRQ_NONE, false, false}, // channel and HRNG bits are no interrupt
+        {0x0000, 0x9400, IRQ_NONE, false, false, false},
+        {0x0400, 0x9400, IRQ_HANDLED, true, false, false},
+        {0x1000, 0x9400, IRQ_HANDLED, false, true, false},
+        {0x1400, 0x9400, IRQ_HANDLED, true, true, false},
+        {0x8000, 0x9400, IRQ_HANDLED, false, false, true},
+        {0x9400, 0x9400, IRQ_HANDLED, true, true, true},
+        {0x9400, 0x0000, IRQ_NONE, false, false, false},
+        {0x0400, 0x8000, IRQ_NONE, false, false, false},
+        {0x006C, 0xFFFF, IRQ_NONE, false, false, false}, // channel and HRNG bits are no interrupt
     };
     cfg_.bar[2].kind = LSIM_BAR_NONE; // port accessors, so the fake block below is used
     ASSERT_EQ(load(), 0);
@@ -506,16 +511,17 @@ TEST_F(ProbeTest, InterruptHandlerMatrixOfPendingSources) {
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << std::hex << row.status << "/" << row.mask);
         fake_control = {row.status, row.mask, {}};
-        sd_double::reset();
         lb_irq_served = 0;
+        uint32_t sd_calls = tvrl_sd_master_dev.irq_count;
         EXPECT_EQ(tvrl_irq_handler(300, &tvrl_int_line), row.result);
-        if (row.sd_work)
-            EXPECT_EQ(sd_double::irq_calls, std::vector<uint16_t>{uint16_t(row.status & row.mask)});
-        else
-            EXPECT_TRUE(sd_double::irq_calls.empty());
+        EXPECT_EQ(tvrl_sd_master_dev.irq_count - sd_calls, row.sd_work ? 1u : 0u);
         EXPECT_EQ(lb_irq_served, row.loopback_ack ? 1 : 0);
-        EXPECT_EQ(fake_control.control_words,
-                  row.loopback_ack ? std::vector<uint16_t>{0x0202} : std::vector<uint16_t>{});
+        std::vector<uint16_t> words;
+        if (row.dma_work)
+            words.push_back(0x0204);
+        if (row.loopback_ack)
+            words.push_back(0x0202);
+        EXPECT_EQ(fake_control.control_words, words);
     }
 }
 

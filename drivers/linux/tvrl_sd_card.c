@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * SD and MMC card commands: arguments, accepted responses and tries.
+ */
+#include <linux/jiffies.h>
+#include <linux/sched.h>
+#include <linux/wait.h>
+
+#include "tvrl_sd_card.h"
+#include "tvrl_sd_master.h"
+#include "tvrl_sdm_regs.h"
+
+#define SD_TRIES 400
+#define SD_STATUS_POLL_TICKS (5 * HZ)
+
+int sd_cmd_once(u8 index, u32 arg, int kind, u32 state, u32 *resp, bool *unsent)
+{
+	int ret = sd_send_cmd(index, arg, kind);
+
+	*unsent = ret != 0;
+	if (ret)
+		return ret;
+	ret = sd_get_cmd_resp(index, kind, resp);
+	if (SD_RESP_FAILED(ret))
+		return ret;
+	if (state && (resp[0] & SD_R1_STATE_MASK) != state)
+		return -1;
+	return 0;
+}
+
+int sd_cmd_tried(u8 index, u32 arg, int kind, u32 state, u32 *resp)
+{
+	bool unsent;
+	int i, ret = -1;
+
+	for (i = 0; i < SD_TRIES; i++) {
+		ret = sd_cmd_once(index, arg, kind, state, resp, &unsent);
+		if (!ret || unsent)
+			return ret;
+	}
+	return ret;
+}
+
+static int sd_short_cmd(u8 index, u32 arg, u32 state)
+{
+	u32 resp[4];
+
+	return sd_cmd_tried(index, arg, SD_RESP_SHORT, state, resp);
+}
+
+u32 sd_card_address(void)
+{
+	return tvrl_sd_master_dev.card_type == SD_CARD_MMC
+		       ? 0x10000
+		       : tvrl_sd_master_dev.rca;
+}
+
+int sd_go_idle_state(void)
+{
+	int i;
+
+	for (i = 0; i < SD_TRIES; i++)
+		if (!sd_send_cmd(0, 0, SD_RESP_NONE))
+			break;
+	if (i == SD_TRIES)
+		return -1;
+	wait_event_interruptible_timeout(tvrl_sd_completion,
+					 sd_cmd_status() & SDM_ST_CMD_SENT, HZ);
+	return (sd_cmd_status() & SDM_ST_CMD_SENT) ? 0 : -1;
+}
+
+int sd_send_acmd(bool *unsent)
+{
+	u8 type = tvrl_sd_master_dev.card_type;
+	u32 arg = type == SD_CARD_SD || type == SD_CARD_SDHC
+			  ? tvrl_sd_master_dev.rca
+			  : 0;
+	u32 resp[4];
+	int i, ret = -1;
+
+	for (i = 0; i < SD_TRIES; i++) {
+		ret = sd_cmd_once(55, arg, SD_RESP_SHORT, 0, resp, unsent);
+		if (*unsent)
+			return ret;
+		if (!ret && (resp[0] & SD_R1_APP_CMD))
+			return 0;
+		if (!ret)
+			ret = -1;
+	}
+	return ret;
+}
+
+/* Send failures are tried again too. */
+int sd_send_stop(void)
+{
+	bool unsent;
+	u32 resp[4];
+	int i, ret = -1;
+
+	for (i = 0; i < SD_TRIES; i++) {
+		ret = sd_cmd_once(12, 0, SD_RESP_SHORT, 0, resp, &unsent);
+		if (!ret)
+			return 0;
+	}
+	return ret;
+}
+
+int sd_check_status(void)
+{
+	unsigned long start = jiffies;
+	u32 resp[4];
+	int ret;
+
+	for (;;) {
+		ret = sd_cmd_tried(13, sd_card_address(), SD_RESP_SHORT, 0,
+				   resp);
+		if (ret)
+			break;
+		if ((resp[0] & SD_R1_STATE_MASK) == SD_R1_STATE_TRAN)
+			return 0;
+		ret = -1;
+		if (time_after_eq(jiffies, start + SD_STATUS_POLL_TICKS))
+			break;
+		yield();
+	}
+	sd_send_stop();
+	return ret;
+}
+
+int sd_set_block_length(void)
+{
+	return sd_short_cmd(16, 512, SD_R1_STATE_TRAN);
+}
+
+/* An application command tried SD_TRIES times, each try after its CMD55. */
+static int sd_acmd_tries(u8 index, u32 arg, u32 state)
+{
+	bool unsent;
+	u32 resp[4];
+	int i, ret = -1;
+
+	for (i = 0; i < SD_TRIES; i++) {
+		ret = sd_send_acmd(&unsent);
+		if (unsent)
+			return ret;
+		if (ret)
+			continue;
+		ret = sd_cmd_once(index, arg, SD_RESP_SHORT, state, resp,
+				  &unsent);
+		if (!ret || unsent)
+			return ret;
+	}
+	return ret;
+}
+
+int sd_send_acmd_bus_width(void)
+{
+	return sd_acmd_tries(6, 2, SD_R1_STATE_TRAN);
+}
+
+int sd_send_acmd_set_clr_card_detect(u32 x)
+{
+	return sd_acmd_tries(42, (x & 1) | 0xFF8000, SD_R1_STATE_TRAN);
+}
+
+int sd_send_switch_func(u32 arg)
+{
+	u32 resp[4];
+	int ret = sd_check_status();
+
+	if (ret)
+		return ret;
+	ret = sd_cmd_tried(6, arg, SD_RESP_SHORT, 0, resp);
+	if (ret)
+		return ret;
+	return (resp[0] & SD_R1_STATE_MASK) == SD_R1_STATE_TRAN ? 0 : -1;
+}
+
+int sd_sector_arg(u32 sector, u32 count, u32 *arg)
+{
+	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
+	u64 sectors = sd->capacity >> 9;
+	u64 address = (u64)sector << 9;
+
+	if (!count || sector >= sectors || count > sectors - sector)
+		return -1;
+	if (sd->card_type == SD_CARD_SDHC) {
+		*arg = sector;
+		return 0;
+	}
+	if (address > 0xFFFFFFFFull)
+		return -1;
+	*arg = (u32)address;
+	return 0;
+}
+
+static int sd_data_cmd(u8 index, u32 sector, u32 count)
+{
+	u32 arg;
+
+	if (sd_sector_arg(sector, count, &arg))
+		return -1;
+	return sd_short_cmd(index, arg, SD_R1_STATE_TRAN);
+}
+
+int sd_send_read_block(u32 sector)
+{
+	return sd_data_cmd(17, sector, 1);
+}
+
+int sd_send_read_multiple_block(u32 sector, u32 count)
+{
+	return sd_data_cmd(18, sector, count);
+}
+
+/* A write command's own failure is left to its data phase to show. */
+static int sd_write_cmd(u8 index, u32 sector, u32 count)
+{
+	u32 arg;
+
+	if (sd_sector_arg(sector, count, &arg))
+		return -1;
+	sd_short_cmd(index, arg, SD_R1_STATE_TRAN);
+	return 0;
+}
+
+int sd_send_write_block(u32 sector)
+{
+	return sd_write_cmd(24, sector, 1);
+}
+
+int sd_send_write_multiple_block(u32 sector, u32 count)
+{
+	return sd_write_cmd(25, sector, count);
+}
