@@ -7,6 +7,7 @@
 #include <linux/wait.h>
 
 #include "tvrl_sd_card.h"
+#include "tvrl_sd_values.h"
 #include "tvrl_sd_master.h"
 #include "tvrl_sdm_regs.h"
 
@@ -178,20 +179,9 @@ int sd_send_switch_func(u32 arg)
 
 int sd_sector_arg(u32 sector, u32 count, u32 *arg)
 {
-	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
-	u64 sectors = sd->capacity >> 9;
-	u64 address = (u64)sector << 9;
-
-	if (!count || sector >= sectors || count > sectors - sector)
-		return -1;
-	if (sd->card_type == SD_CARD_SDHC) {
-		*arg = sector;
-		return 0;
-	}
-	if (address > 0xFFFFFFFFull)
-		return -1;
-	*arg = (u32)address;
-	return 0;
+	return tvrl_sd_sector_arg(tvrl_sd_master_dev.card_type,
+				  tvrl_sd_master_dev.capacity, sector, count,
+				  arg);
 }
 
 static int sd_data_cmd(u8 index, u32 sector, u32 count)

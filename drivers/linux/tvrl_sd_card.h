@@ -49,9 +49,6 @@ int sd_send_read_multiple_block(u32 sector, u32 count);
 int sd_send_write_block(u32 sector);
 int sd_send_write_multiple_block(u32 sector, u32 count);
 
-/* Card size in bytes from the CSD, for the card type. */
-u64 sd_csd_capacity(u8 type, const u32 *csd);
-
 /* Identifies and configures the card in the slot: 0 with the card valid, or
  * the failing step's result (-1 when no card answers). */
 int tvrl_sd_card_configure(void);

@@ -11,6 +11,7 @@
 #include "tvrl_main.h"
 #include "tvrl_sd_card.h"
 #include "tvrl_sd_master.h"
+#include "tvrl_sd_values.h"
 #include "tvrl_sdm_regs.h"
 
 #define SD_OP_COND_TICKS (HZ * 11 / 10) /* 1.1 s */
@@ -105,23 +106,6 @@ static u8 sd_identify_type(void)
 	return SD_CARD_NONE;
 }
 
-u64 sd_csd_capacity(u8 type, const u32 *csd)
-{
-	u64 c_size;
-	u32 mult, bl_len;
-
-	if (type == SD_CARD_SDHC) {
-		/* The whole 22-bit field: cards above 32 GiB keep their size.
-		 */
-		c_size = ((u64)(csd[1] & 0x3F) << 16) | (csd[2] >> 16);
-		return (c_size + 1) * 524288;
-	}
-	c_size = ((csd[1] & 0x3FF) << 2) | (csd[2] >> 30);
-	mult = (csd[2] >> 15) & 7;
-	bl_len = (csd[1] >> 16) & 0xF;
-	return (c_size + 1) << (mult + 2 + bl_len);
-}
-
 /* CMD2, CMD3, CMD9 and CMD7: registers, address and selection. */
 static int sd_read_registers_and_select(void)
 {
@@ -139,7 +123,7 @@ static int sd_read_registers_and_select(void)
 	ret = sd_cmd_tried(9, sd_card_address(), SD_RESP_LONG, 0, sd->csd);
 	if (ret)
 		return ret;
-	sd->capacity = sd_csd_capacity(sd->card_type, sd->csd);
+	sd->capacity = tvrl_sd_capacity(sd->card_type, sd->csd);
 	return sd_cmd_tried(7, sd_card_address(), SD_RESP_SHORT,
 			    SD_R1_STATE_STBY, resp);
 }

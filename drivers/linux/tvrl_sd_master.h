@@ -10,6 +10,8 @@
 #include <linux/types.h>
 #include <linux/wait.h>
 
+#include "tvrl_sd_values.h"
+
 #define SD_DMA_MAX_SEGMENTS 32
 
 struct tvrl_sd_master_dev {
@@ -58,10 +60,10 @@ struct tvrl_sd_master_dev {
 	struct bvec_iter pio_iter;
 };
 
-#define SD_CARD_NONE 0
-#define SD_CARD_MMC 1
-#define SD_CARD_SD 2
-#define SD_CARD_SDHC 3
+#define SD_CARD_NONE TVRL_SD_CARD_NONE
+#define SD_CARD_MMC TVRL_SD_CARD_MMC
+#define SD_CARD_SD TVRL_SD_CARD_SD
+#define SD_CARD_SDHC TVRL_SD_CARD_SDHC
 
 /* Response kinds of sd_send_cmd and sd_get_cmd_resp. */
 #define SD_RESP_NONE 0

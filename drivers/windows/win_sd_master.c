@@ -2,16 +2,11 @@
 
 #include "tvrl_sdm_regs.h"
 
-#define WIN_SD_DIVIDER_IDENT 0x51
 #define WIN_SD_START_POLLS 1001
-#define WIN_SD_FLUSH_POLLS 1000
 #define WIN_SD_FIFO_WORDS 4096		/* more than the FIFO holds */
 #define WIN_SD_POLL_INTERVAL (-10000LL) /* 1 ms in 100-ns units */
 
-#define WIN_SD_TX_DISABLE 0xFFF7F7E5
-#define WIN_SD_RX_DISABLE 0xFFFEF5D5
-
-static void win_sd_pause(void)
+void win_sd_pause(void)
 {
 	LARGE_INTEGER interval;
 
@@ -19,9 +14,8 @@ static void win_sd_pause(void)
 	KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
-/* 0 once (register & mask) == value, -1 after polls pauses of 1 ms. */
-static int win_sd_wait(struct win_fdo_extension *ext, USHORT reg, ULONG mask,
-		       ULONG value, int polls)
+int win_sd_wait(struct win_fdo_extension *ext, USHORT reg, ULONG mask,
+		ULONG value, int polls)
 {
 	while ((win_sd_read(ext, reg) & mask) != value) {
 		if (polls-- <= 0)
@@ -31,9 +25,9 @@ static int win_sd_wait(struct win_fdo_extension *ext, USHORT reg, ULONG mask,
 	return 0;
 }
 
-/* The transmit FIFO pushed out, then the receive FIFO drained. The controller's
- * own loops have no end; these give up on a controller that does not move. */
-static int win_sd_flush_fifos(struct win_fdo_extension *ext)
+/* The controller's own loops have no end; these give up on a controller that
+ * does not move. */
+int win_sd_flush_fifos(struct win_fdo_extension *ext)
 {
 	int words = 0;
 
@@ -95,14 +89,32 @@ static void win_sd_update_enable(struct win_fdo_extension *ext, ULONG and_mask,
 	KeReleaseSpinLock(&ext->sd_enable_lock, old);
 }
 
+void win_sd_tx_enable(struct win_fdo_extension *ext)
+{
+	win_sd_update_enable(ext, ~0u, SDM_INT_TX);
+}
+
 void win_sd_tx_disable(struct win_fdo_extension *ext)
 {
-	win_sd_update_enable(ext, WIN_SD_TX_DISABLE, 0);
+	win_sd_update_enable(ext, SDM_INT_TX_OFF, 0);
+}
+
+void win_sd_rx_enable(struct win_fdo_extension *ext)
+{
+	win_sd_update_enable(ext, ~0u, SDM_INT_RX_256);
 }
 
 void win_sd_rx_disable(struct win_fdo_extension *ext)
 {
-	win_sd_update_enable(ext, WIN_SD_RX_DISABLE, 0);
+	win_sd_update_enable(ext, SDM_INT_RX_256_OFF, 0);
+}
+
+static void win_sd_finish_transfer(struct win_fdo_extension *ext, UCHAR error)
+{
+	ext->transfer.done = 1;
+	if (error)
+		ext->transfer.error = 1;
+	KeSetEvent(&ext->sd_event, IO_NO_INCREMENT, FALSE);
 }
 
 /* Exactly one of the two card-change enables is on; each change swaps them. */
@@ -126,6 +138,9 @@ void win_sd_card_change_isr(ULONG st, struct win_fdo_extension *ext)
 		ext->card_detect_busy = TRUE;
 		win_sd_watch_for(ext, SDM_ST_CARD_PRESENT);
 		ext->card_present = FALSE;
+		/* A transfer to the card that went fails now, not at its
+		 * time-out. */
+		win_sd_finish_transfer(ext, 1);
 		KeSetEvent(&ext->detect_event, IO_NO_INCREMENT, FALSE);
 	}
 }
@@ -164,14 +179,6 @@ static void win_sd_ack_each(struct win_fdo_extension *ext, ULONG status,
 	for (i = 0; i < count; i++)
 		if (status & bits[i])
 			win_sd_write(ext, SDM_REG_INT_CLEAR, bits[i]);
-}
-
-static void win_sd_finish_transfer(struct win_fdo_extension *ext, UCHAR error)
-{
-	ext->transfer.done = 1;
-	if (error)
-		ext->transfer.error = 1;
-	KeSetEvent(&ext->sd_event, IO_NO_INCREMENT, FALSE);
 }
 
 void win_sd_data_error_isr(ULONG st, struct win_fdo_extension *ext)

@@ -8,6 +8,7 @@
 extern "C" {
 #include "tvrl_sd_card.h"
 #include "tvrl_sd_master.h"
+#include "tvrl_sd_values.h"
 }
 
 namespace {
@@ -37,7 +38,7 @@ TEST(SdCardValues, CapacityFromTheCsd) {
         {SD_CARD_SDHC, csd_v2(0x10000), (0x10001ull) * 512 * 1024}, // above 32 GiB
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sd_csd_capacity(c.type, c.csd.data()), c.bytes) << int(c.type);
+        EXPECT_EQ(tvrl_sd_capacity(c.type, c.csd.data()), c.bytes) << int(c.type);
 }
 
 TEST(SdCardValues, TransfersStayOnTheCardAndAddressWithoutWrapping) {
