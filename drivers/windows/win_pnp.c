@@ -1,8 +1,5 @@
 #include "win_driver.h"
 
-#include "tvrl_regs.h"
-#include "tvrl_sdm_regs.h"
-
 static NTSTATUS win_pass_down(struct win_fdo_extension *ext, PIRP irp)
 {
 	IoSkipCurrentIrpStackLocation(irp);
@@ -64,19 +61,6 @@ static NTSTATUS win_bus_relations(struct win_fdo_extension *ext, PIRP irp)
 	irp->IoStatus.Status = STATUS_SUCCESS;
 	ExReleaseFastMutex(&ext->mutex);
 	return win_pass_down(ext, irp);
-}
-
-/* Interrupts off at the card and in the controller, the service routine gone,
- * and no DPC of it left to run. */
-void win_disconnect_interrupt(struct win_fdo_extension *ext)
-{
-	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
-	win_sd_write(ext, SDM_REG_INT_ENABLE, 0);
-	IoDisconnectInterrupt(ext->interrupt);
-	ext->interrupt = NULL;
-	KeFlushQueuedDpcs();
-	/* A DPC that ran meanwhile unmasked the controller again. */
-	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
 }
 
 static NTSTATUS win_remove(struct win_fdo_extension *ext, PIRP irp)

@@ -143,6 +143,19 @@ static NTSTATUS win_connect_interrupt(struct win_fdo_extension *ext)
 				  ext->irq_affinity, FALSE);
 }
 
+/* Interrupts off at the card and in the controller, the service routine gone,
+ * and no DPC of it left to run. */
+void win_disconnect_interrupt(struct win_fdo_extension *ext)
+{
+	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
+	win_sd_write(ext, SDM_REG_INT_ENABLE, 0);
+	IoDisconnectInterrupt(ext->interrupt);
+	ext->interrupt = NULL;
+	KeFlushQueuedDpcs();
+	/* A DPC that ran meanwhile unmasked the controller again. */
+	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
+}
+
 static NTSTATUS win_enable_interrupts(struct win_fdo_extension *ext)
 {
 	win_set_pnp_state(&ext->pnp_state, &ext->prev_pnp_state,

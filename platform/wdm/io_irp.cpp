@@ -1,5 +1,7 @@
 // IRPs: stack locations, the call down a stack and the completion back up it.
 #include <cstdlib>
+#include <mutex>
+#include <unordered_set>
 
 #include "wdm_internal.hpp"
 
@@ -13,6 +15,50 @@ bool invokes(UCHAR control, const IRP* irp) {
         return true;
     return NT_SUCCESS(irp->IoStatus.Status) ? (control & SL_INVOKE_ON_SUCCESS) != 0
                                             : (control & SL_INVOKE_ON_ERROR) != 0;
+}
+
+// IRPs allocated and not yet freed: the pending check looks only at an IRP that still exists.
+std::mutex& live_lock() {
+    static std::mutex& lock = *new std::mutex;
+    return lock;
+}
+
+std::unordered_set<const IRP*>& live_irps() {
+    static auto& irps = *new std::unordered_set<const IRP*>;
+    return irps;
+}
+
+bool irp_live(const IRP* irp) {
+    std::lock_guard<std::mutex> guard(live_lock());
+    return live_irps().count(irp) != 0;
+}
+
+bool marked_here_or_below(const IRP* irp, PIO_STACK_LOCATION location) {
+    // The drivers below have the locations at lower addresses.
+    auto* first = reinterpret_cast<PIO_STACK_LOCATION>(const_cast<IRP*>(irp) + 1);
+    for (PIO_STACK_LOCATION at = first; at <= location; ++at)
+        if (at->Control & SL_PENDING_RETURNED)
+            return true;
+    return false;
+}
+
+// A dispatch routine returns STATUS_PENDING exactly when it marked the IRP pending: the mark
+// may also sit on a location below, whose driver pended the IRP passed down with a completion
+// routine that marks this one later. A routine that marked the IRP and returns another status
+// leaves the sender waiting for a completion it was told is done.
+void check_pending(const IRP* irp, PIO_STACK_LOCATION location, NTSTATUS status,
+                   PDRIVER_OBJECT driver) {
+    if (!irp_live(irp))
+        return;
+    const std::string name = wdm::narrow(&driver->DriverName);
+    if (status == STATUS_PENDING && !marked_here_or_below(irp, location))
+        wdm::bugcheck(("DRIVER_VERIFIER_IOMANAGER_VIOLATION: " + name +
+                       " returned STATUS_PENDING without IoMarkIrpPending")
+                          .c_str());
+    if (status != STATUS_PENDING && (location->Control & SL_PENDING_RETURNED))
+        wdm::bugcheck(("DRIVER_VERIFIER_IOMANAGER_VIOLATION: " + name +
+                       " marked an IRP pending and returned another status")
+                          .c_str());
 }
 
 } // namespace
@@ -35,10 +81,16 @@ PIRP IoAllocateIrp(CCHAR stack_size, BOOLEAN) {
     irp->StackCount = stack_size;
     irp->CurrentLocation = static_cast<CHAR>(stack_size + 1);
     irp->Tail.Overlay.CurrentStackLocation = stack + stack_size;
+    std::lock_guard<std::mutex> guard(live_lock());
+    live_irps().insert(irp);
     return irp;
 }
 
 void IoFreeIrp(PIRP irp) {
+    {
+        std::lock_guard<std::mutex> guard(live_lock());
+        live_irps().erase(irp);
+    }
     std::free(irp);
 }
 
@@ -75,7 +127,11 @@ NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp) {
     irp->Tail.Overlay.CurrentStackLocation--;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     stack->DeviceObject = device;
-    return device->DriverObject->MajorFunction[stack->MajorFunction](device, irp);
+    PDRIVER_OBJECT driver = device->DriverObject;
+    wdm::DriverScope scope(driver);
+    const NTSTATUS status = driver->MajorFunction[stack->MajorFunction](device, irp);
+    check_pending(irp, stack, status, driver);
+    return status;
 }
 
 void IoCompleteRequest(PIRP irp, CCHAR) {
@@ -124,8 +180,10 @@ void IoStartPacket(PDEVICE_OBJECT device, PIRP irp, PULONG, PDRIVER_CANCEL) {
         queue->Tail = irp;
     }
     KeReleaseSpinLockFromDpcLevel(&queue->Lock);
-    if (start)
+    if (start) {
+        wdm::DriverScope scope(device->DriverObject);
         device->DriverObject->DriverStartIo(device, irp);
+    }
     KeLowerIrql(old);
 }
 
@@ -144,8 +202,10 @@ void IoStartNextPacket(PDEVICE_OBJECT device, BOOLEAN) {
     }
     device->CurrentIrp = next;
     KeReleaseSpinLockFromDpcLevel(&queue->Lock);
-    if (next)
+    if (next) {
+        wdm::DriverScope scope(device->DriverObject);
         device->DriverObject->DriverStartIo(device, next);
+    }
 }
 
 PCONFIGURATION_INFORMATION IoGetConfigurationInformation(void) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "wdm_internal.hpp"
 #include "wdm_pnp.h"
@@ -47,9 +48,12 @@ NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in
     if ((!in && in_len) || (!out && out_len))
         return STATUS_INVALID_PARAMETER;
     const size_t size = std::max(in_len, out_len);
-    void* system_buffer = size ? std::calloc(1, size) : nullptr;
-    if (in_len)
-        std::memcpy(system_buffer, in, in_len);
+    auto* system_buffer = static_cast<unsigned char*>(size ? std::malloc(size) : nullptr);
+    if (size) {
+        std::memset(system_buffer, wdm::poison_byte, size);
+        if (in_len)
+            std::memcpy(system_buffer, in, in_len);
+    }
     PIRP irp = wdm::allocate_for(device, IRP_MJ_DEVICE_CONTROL, 0, STATUS_SUCCESS);
     irp->AssociatedIrp.SystemBuffer = system_buffer;
     irp->RequestorMode = UserMode;
@@ -60,7 +64,14 @@ NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in
     const NTSTATUS status = wdm::send_and_wait(device, irp);
     ULONG returned = 0;
     if (NT_SUCCESS(status)) {
-        returned = static_cast<ULONG>(std::min<ULONG_PTR>(irp->IoStatus.Information, out_len));
+        // The I/O manager copies what the driver reports: more than the output buffer holds
+        // would run past the caller's buffer.
+        if (irp->IoStatus.Information > out_len)
+            wdm::bugcheck(("a buffered request reports " +
+                           std::to_string(irp->IoStatus.Information) +
+                           " bytes for an output buffer of " + std::to_string(out_len))
+                              .c_str());
+        returned = static_cast<ULONG>(irp->IoStatus.Information);
         if (returned)
             std::memcpy(out, system_buffer, returned);
     }

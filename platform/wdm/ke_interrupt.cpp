@@ -99,6 +99,7 @@ void run_dpc(InterruptState& s, std::unique_lock<std::mutex>& guard) {
     PVOID argument2 = dpc->SystemArgument2;
     s.running_dpc = true;
     guard.unlock();
+    wdm::DriverScope scope(static_cast<PDRIVER_OBJECT>(dpc->Owner));
     KIRQL old;
     KeRaiseIrql(DISPATCH_LEVEL, &old);
     if (dpc->IoRoutine)
@@ -255,6 +256,7 @@ void IoDisconnectInterrupt(PKINTERRUPT interrupt) {
 
 void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE routine, PVOID context) {
     *dpc = KDPC{};
+    dpc->Owner = wdm::current_driver();
     dpc->DeferredRoutine = routine;
     dpc->DeferredContext = context;
 }

@@ -132,10 +132,15 @@ NTSTATUS wdm_pnp_load_driver(PDRIVER_INITIALIZE entry, const char* service,
     UNICODE_STRING registry_path;
     RtlInitUnicodeString(&registry_path, text.data());
     loaded->DriverInit = entry;
-    const NTSTATUS status = entry(loaded, &registry_path);
+    NTSTATUS status;
+    {
+        wdm::DriverScope scope(loaded);
+        status = entry(loaded, &registry_path);
+    }
     if (KeGetCurrentIrql() != PASSIVE_LEVEL)
         wdm::bugcheck("DriverEntry returned above PASSIVE_LEVEL");
     if (!NT_SUCCESS(status)) {
+        wdm::require_pool_freed(loaded);
         free_driver_object(loaded);
         return status;
     }
@@ -146,13 +151,17 @@ NTSTATUS wdm_pnp_load_driver(PDRIVER_INITIALIZE entry, const char* service,
 void wdm_pnp_unload_driver(PDRIVER_OBJECT driver) {
     if (driver->DeviceObject)
         wdm::bugcheck("a driver unloaded while it still has device objects");
-    if (driver->DriverUnload)
+    if (driver->DriverUnload) {
+        wdm::DriverScope scope(driver);
         driver->DriverUnload(driver);
+    }
+    wdm::require_pool_freed(driver);
     free_driver_object(driver);
 }
 
 NTSTATUS wdm_pnp_add_device(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
     wdm::require_irql_at_most(PASSIVE_LEVEL, "wdm_pnp_add_device");
+    wdm::DriverScope scope(driver);
     return driver->DriverExtension->AddDevice(driver, pdo);
 }
 

@@ -9,6 +9,7 @@ struct _KTHREAD {
     DISPATCHER_HEADER Header;
     PKSTART_ROUTINE start;
     PVOID context;
+    PDRIVER_OBJECT driver; // the creator's: what the thread allocates is that driver's
     bool handle_open;
     std::jmp_buf exit_jump;
 };
@@ -39,6 +40,7 @@ void thread_finished(_KTHREAD* thread) {
 void* thread_main(void* argument) {
     auto* thread = static_cast<_KTHREAD*>(argument);
     current_system_thread = thread;
+    wdm::DriverScope scope(thread->driver);
     if (setjmp(thread->exit_jump) == 0)
         thread->start(thread->context);
     thread_finished(thread);
@@ -69,6 +71,7 @@ NTSTATUS PsCreateSystemThread(PHANDLE thread_handle, ULONG, POBJECT_ATTRIBUTES, 
     thread->Header.Type = wdm::header_thread;
     thread->start = start;
     thread->context = context;
+    thread->driver = wdm::current_driver();
     thread->handle_open = true;
     wdm::object_register(thread, free_thread);
     ObReferenceObject(thread); // the handle's reference

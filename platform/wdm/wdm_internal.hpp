@@ -9,6 +9,10 @@
 
 namespace wdm {
 
+// What memory holds that nobody has written: pool blocks and the I/O manager's system buffers
+// behind their input.
+constexpr unsigned char poison_byte = 0xBD;
+
 // Stops the process the way a kernel bug check stops the machine.
 [[noreturn]] void bugcheck(const char* what);
 
@@ -28,6 +32,21 @@ std::string narrow(const WCHAR* text, size_t chars);
 std::string narrow(PCUNICODE_STRING text);
 std::string narrow(PCWSTR text);
 std::string lower(std::string text);
+
+// The driver whose code runs on this thread: pool blocks belong to it, and it must free them
+// before it is unloaded. A scope sets it for the call of one of the driver's routines.
+PDRIVER_OBJECT current_driver();
+class DriverScope {
+public:
+    explicit DriverScope(PDRIVER_OBJECT driver);
+    ~DriverScope();
+    DriverScope(const DriverScope&) = delete;
+    DriverScope& operator=(const DriverScope&) = delete;
+
+private:
+    PDRIVER_OBJECT saved_;
+};
+void require_pool_freed(PDRIVER_OBJECT driver);
 
 void interrupt_thread_stop();
 // Waits as wdm_interrupt_quiesce does and returns the count of service routine and DPC runs;

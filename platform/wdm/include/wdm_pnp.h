@@ -52,9 +52,10 @@ NTSTATUS wdm_power_send(PDEVICE_OBJECT pdo, UCHAR minor, POWER_STATE_TYPE type,
 			POWER_STATE state);
 
 /* One buffered device control request to the top of device's stack, the way the
- * I/O manager sends it: a zero-filled system buffer of max(in_len, out_len)
- * bytes that holds the input, and the Information bytes copied to out only on
- * success. A length without its buffer gives STATUS_INVALID_PARAMETER and no
+ * I/O manager sends it: a system buffer of max(in_len, out_len) bytes that holds
+ * the input and then the pool's poison byte, and the Information bytes copied to
+ * out only on success. A success that reports more than out_len stops the
+ * machine. A length without its buffer gives STATUS_INVALID_PARAMETER and no
  * request. */
 NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code,
 			       const void *in, ULONG in_len, void *out,

@@ -186,6 +186,17 @@ TEST_F(DriverTest, EachRequestReturnsItsByteCountOnSuccess) {
     }
 }
 
+// Status 0x0100 is a success by class, but no data stream follows a status other than 0: the
+// record handed back holds zeros, never what the buffer held before.
+TEST_F(DriverTest, CurrentUserSuccessByClassWithoutDataReturnsZeros) {
+    start();
+    card_model::queue_faults(card, status_fault(0x0100));
+    Reply r = control(IOCTL_HW_TPM_READ_CUR_USERINFO_REC, {}, 146);
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.information, 146u);
+    EXPECT_EQ(r.out, std::vector<uint8_t>(146, 0));
+}
+
 TEST_F(DriverTest, ListReadWithOneByteInputAndShortOutputIsRefused) {
     start();
     Reply r = control(IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, {0}, 1034);

@@ -197,7 +197,7 @@ NTSTATUS buffered(PDEVICE_OBJECT, PIRP irp) {
 
 } // namespace
 
-TEST_F(KernelTest, BufferedRequestsShareOneZeroFilledBufferAndCopyBackOnlyOnSuccess) {
+TEST_F(KernelTest, BufferedRequestsShareOneBufferOfInputThenPoisonAndCopyBackOnlyOnSuccess) {
     PDRIVER_OBJECT driver = load("buffered");
     driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = buffered;
     PDEVICE_OBJECT device = create(driver);
@@ -206,13 +206,14 @@ TEST_F(KernelTest, BufferedRequestsShareOneZeroFilledBufferAndCopyBackOnlyOnSucc
     ULONG info = 77;
     // Information 2 (the code): two bytes come back, the rest of out is untouched.
     EXPECT_EQ(wdm_io_device_control(device, 2, in, 3, out.data(), 6, &info), STATUS_SUCCESS);
-    EXPECT_EQ(seen.buffer, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(seen.buffer, (std::vector<uint8_t>{1, 2, 3, 0xBD, 0xBD, 0xBD}));
     EXPECT_EQ(info, 2u);
     EXPECT_EQ(out, (std::vector<uint8_t>{0x5A, 0x5A, 0xEE, 0xEE, 0xEE, 0xEE}));
-    // Information beyond the output length is cut to it.
+    // All of the output buffer may be reported.
     std::fill(out.begin(), out.end(), 0xEE);
-    EXPECT_EQ(wdm_io_device_control(device, 40, in, 3, out.data(), 4, &info), STATUS_SUCCESS);
-    EXPECT_EQ(info, 4u);
+    EXPECT_EQ(wdm_io_device_control(device, 6, in, 3, out.data(), 6, &info), STATUS_SUCCESS);
+    EXPECT_EQ(info, 6u);
+    EXPECT_EQ(out, std::vector<uint8_t>(6, 0x5A));
     // A failed request copies nothing back.
     std::fill(out.begin(), out.end(), 0xEE);
     EXPECT_EQ(wdm_io_device_control(device, 99, in, 3, out.data(), 6, &info),

@@ -87,6 +87,7 @@ typedef struct _KDPC {
 	PVOID SystemArgument2;
 	BOOLEAN Inserted;
 	struct _KDPC *Next;
+	void *Owner; /* the driver that initialised it: what it allocates is its */
 } KDPC, *PKDPC, *PRKDPC;
 
 void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE routine, PVOID context);
