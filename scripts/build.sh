@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures DIR with Ninja (once) and builds it.
+# build.sh DIR [cmake options...]: configures DIR with Ninja (the first time, and again when
+# options are given, so that a folder made with other options takes these) and builds it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
 shift
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$top" -B "$dir" -G Ninja "$@"
+elif [ $# -gt 0 ]; then
+    cmake -S "$top" -B "$dir" "$@" >/dev/null
 fi
 cmake --build "$dir"

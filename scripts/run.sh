@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=Release
+"$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=Release -DTAVREL_PROGRAMS_ONLY=ON
 bin="$top/build"
 
 # A fresh default simulated PC; every tool below runs on it.

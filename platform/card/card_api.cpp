@@ -2,6 +2,8 @@
 #include "persistence.hpp"
 #include "wire.hpp"
 
+#include <filesystem>
+
 namespace {
 
 // Older accesses are dropped once the log holds this many.
@@ -45,12 +47,32 @@ void card_destroy(struct card* c) {
 }
 
 int card_load_state(struct card* c, const char* dir) {
-    return c->locked([&] { return card_model::load_firmware(dir, c->firmware) ? 0 : -1; });
+    card_model::StateFolder folder(dir);
+    if (!folder.held())
+        return -1;
+    return c->locked([&] { return card_model::load_firmware(folder, c->firmware, c->saved); }) ? 0
+                                                                                               : -1;
 }
 
 int card_save_state(const struct card* c, const char* dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    card_model::StateFolder folder(dir);
+    if (ec || !folder.held())
+        return -1;
     std::lock_guard<std::recursive_mutex> guard(c->lock);
-    return card_model::save_firmware(dir, c->firmware) ? 0 : -1;
+    return card_model::save_firmware(folder, c->firmware, c->saved) ? 0 : -1;
+}
+
+int card_use_state(struct card* c, const char* dir, void (*use)(void* context), void* context) {
+    card_model::StateFolder folder(dir);
+    if (!folder.held() ||
+        !c->locked([&] { return card_model::refresh_firmware(folder, c->firmware, c->saved); }))
+        return CARD_STATE_UNREADABLE;
+    use(context);
+    return c->locked([&] { return card_model::commit_firmware(folder, c->firmware, c->saved); })
+               ? 0
+               : CARD_STATE_UNWRITABLE;
 }
 
 uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {

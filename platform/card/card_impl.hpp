@@ -4,6 +4,7 @@
 #include "card_state.hpp"
 #include "channel.hpp"
 #include "control_block.hpp"
+#include "persistence.hpp"
 #include "sd_master.hpp"
 #include "timers.hpp"
 
@@ -30,6 +31,8 @@ struct card {
 
     mutable std::recursive_mutex lock;
     card_model::Firmware firmware;
+    // What the state folder held when this card last read or wrote it.
+    mutable card_model::SavedState saved;
     card_model::ChannelTiming timing;
     card_model::HardwareFaults hardware;
     std::deque<card_model::TransactionFaults> queued_faults;

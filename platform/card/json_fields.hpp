@@ -6,9 +6,34 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 namespace card_model::json_fields {
 
 using nlohmann::json;
+
+// A whole number within the range of T; anything else (a fraction, text, a number the field
+// cannot hold) throws instead of being cut to the field's width.
+template <class T> T number(const json& j) {
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<uint64_t>();
+        if (v <= static_cast<uint64_t>(std::numeric_limits<T>::max()))
+            return static_cast<T>(v);
+    } else if (j.is_number_integer()) {
+        const auto v = j.get<int64_t>();
+        if (std::is_signed_v<T> && v >= static_cast<int64_t>(std::numeric_limits<T>::min()))
+            return static_cast<T>(v);
+    }
+    throw std::invalid_argument("not a number within the field's range: " + j.dump());
+}
+
+// A field that may be missing: its default then.
+template <class T> T optional_number(const json& j, const char* key, T fallback) {
+    return j.contains(key) ? number<T>(j.at(key)) : fallback;
+}
 
 std::string hex(const uint8_t* bytes, size_t size);
 void unhex(const std::string& s, uint8_t* bytes, size_t size); // throws on a wrong length

@@ -1,361 +1,213 @@
 #include "persistence.hpp"
 
-#include "json_fields.hpp"
+#include "state_json.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <cstring>
+#include <type_traits>
 
 namespace card_model {
 
 namespace {
 
-using namespace json_fields;
-namespace fs = std::filesystem;
+using state_json::json;
 
-// --- device identification, settings and OS integrity values ---
+// Raw bytes compare records exactly only when they have no padding.
+static_assert(std::has_unique_object_representations_v<UserRecord>);
+static_assert(std::has_unique_object_representations_v<MainLogRecord>);
+static_assert(std::has_unique_object_representations_v<IntegrityLogRecord>);
 
-json device_json(const DeviceId& d) {
-    return json{{"serial", d.serial},
-                {"produced", {{"date", date(d.produced_date)}, {"time", time(d.produced_time)}}},
-                {"installed", {{"date", date(d.installed_date)}, {"time", time(d.installed_time)}}},
-                {"status_letter", std::string(1, static_cast<char>(d.status_letter))},
-                {"device_id", hex(d.device_id)}};
+template <class T> void append_bytes(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-DeviceId device_from(const json& j) {
-    DeviceId d;
-    d.serial = j.at("serial").get<uint16_t>();
-    d.produced_date = undate(j.at("produced").at("date"));
-    d.produced_time = untime(j.at("produced").at("time"));
-    d.installed_date = undate(j.at("installed").at("date"));
-    d.installed_time = untime(j.at("installed").at("time"));
-    const std::string letter = j.at("status_letter").get<std::string>();
-    if (letter.size() != 1)
-        throw std::invalid_argument("status_letter is one character");
-    d.status_letter = static_cast<uint8_t>(letter[0]);
-    d.device_id = unhex<32>(j.at("device_id"));
-    return d;
-}
-
-json settings_json(const Settings& s) {
-    json disabled = json::array();
-    for (uint16_t c : s.disabled_handlers)
-        disabled.push_back(code(c));
-    return json{{"mode_ok", s.mode_ok},
-                {"os_mode", s.os_mode},
-                {"list_read_permitted", s.list_read_permitted},
-                {"list_write_permitted", s.list_write_permitted},
-                {"log_access_permitted", s.log_access_permitted},
-                {"userdb_read_permitted", s.userdb_read_permitted},
-                {"nv_memory_error", s.nv_memory_error},
-                {"memory_error", s.memory_error},
-                {"hrng_test_fails", s.hrng_test_fails},
-                {"route_test_fails", s.route_test_fails},
-                {"disabled_handlers", disabled},
-                {"os_integrity_capacity", s.os_integrity_capacity}};
-}
-
-// Settings missing from an older folder keep their defaults.
-Settings settings_from(const json& j) {
-    Settings s;
-    s.mode_ok = j.value("mode_ok", s.mode_ok);
-    s.os_mode = j.value("os_mode", s.os_mode);
-    s.list_read_permitted = j.value("list_read_permitted", s.list_read_permitted);
-    s.list_write_permitted = j.value("list_write_permitted", s.list_write_permitted);
-    s.log_access_permitted = j.value("log_access_permitted", s.log_access_permitted);
-    s.userdb_read_permitted = j.value("userdb_read_permitted", s.userdb_read_permitted);
-    s.nv_memory_error = j.value("nv_memory_error", s.nv_memory_error);
-    s.memory_error = j.value("memory_error", s.memory_error);
-    s.hrng_test_fails = j.value("hrng_test_fails", s.hrng_test_fails);
-    s.route_test_fails = j.value("route_test_fails", s.route_test_fails);
-    for (const json& c : j.value("disabled_handlers", json::array()))
-        s.disabled_handlers.push_back(uncode(c));
-    s.os_integrity_capacity = j.value("os_integrity_capacity", s.os_integrity_capacity);
-    return s;
-}
-
-json os_integrity_json(const OsIntegrity& o) {
-    json entries = json::array();
-    for (const auto& e : o.entries)
-        entries.push_back(hex(e));
-    return json{{"configured", o.configured}, {"period", o.period},
-                {"reserved", o.reserved},     {"entries", entries},
-                {"cmd2_runs", o.cmd2_runs},   {"cmd3_runs", o.cmd3_runs}};
-}
-
-OsIntegrity os_integrity_from(const json& j) {
-    OsIntegrity o;
-    o.configured = j.at("configured").get<bool>();
-    o.period = j.at("period").get<uint32_t>();
-    o.reserved = j.at("reserved").get<uint32_t>();
-    for (const json& e : j.at("entries"))
-        o.entries.push_back(unhex<8>(e));
-    o.cmd2_runs = j.at("cmd2_runs").get<uint32_t>();
-    o.cmd3_runs = j.at("cmd3_runs").get<uint32_t>();
-    return o;
-}
-
-// --- users ---
-
-json user_json(size_t slot, const UserRecord& u) {
-    json j{{"slot", slot}, {"aum_id", hex(u.aum_id)}};
-    j.update(names(u.names));
-    j.update(json{{"role", code(u.role)},
-                  {"aum_initialized", date(u.aum_initialized)},
-                  {"password_expiry_days", u.password_expiry_days},
-                  {"password_expiry_count", u.password_expiry_count},
-                  {"ik_expiry_days", u.ik_expiry_days},
-                  {"password", text(u.password)}});
-    return j;
-}
-
-UserRecord user_from(const json& j) {
-    UserRecord u;
-    u.aum_id = unhex<8>(j.at("aum_id"));
-    u.names = unnames(j);
-    u.role = uncode(j.at("role"));
-    u.aum_initialized = undate(j.at("aum_initialized"));
-    u.password_expiry_days = j.at("password_expiry_days").get<uint16_t>();
-    u.password_expiry_count = j.at("password_expiry_count").get<uint16_t>();
-    u.ik_expiry_days = j.at("ik_expiry_days").get<uint16_t>();
-    u.password = untext<32>(j.at("password"));
-    return u;
-}
-
-json current_json(const CurrentUser& c) {
-    return json{{"slot", c.slot ? json(*c.slot) : json(nullptr)},
-                {"aum_type", code(c.aum_type)},
-                {"successful_logons", c.successful_logons},
-                {"failed_logons", c.failed_logons},
-                {"blocked", c.blocked},
-                {"administrator", c.administrator},
-                {"manual_password_change", c.manual_password_change},
-                {"autologon", c.autologon}};
-}
-
-CurrentUser current_from(const json& j, size_t slots) {
-    CurrentUser c;
-    if (!j.at("slot").is_null()) {
-        c.slot = j.at("slot").get<uint16_t>();
-        if (*c.slot >= slots)
-            throw std::invalid_argument("current user slot out of range");
+// The card only appends to a log, empties it or drops its oldest records, so the count and the
+// two ends tell whether a log changed, whatever its length.
+template <class Record> std::string log_fingerprint(const std::vector<Record>& records) {
+    std::string print;
+    append_bytes(print, records.size());
+    if (!records.empty()) {
+        append_bytes(print, records.front());
+        append_bytes(print, records.back());
     }
-    c.aum_type = uncode(j.at("aum_type"));
-    c.successful_logons = j.at("successful_logons").get<uint16_t>();
-    c.failed_logons = j.at("failed_logons").get<uint16_t>();
-    c.blocked = j.at("blocked").get<bool>();
-    c.administrator = j.at("administrator").get<bool>();
-    c.manual_password_change = j.at("manual_password_change").get<bool>();
-    c.autologon = j.at("autologon").get<bool>();
-    return c;
+    return print;
 }
 
-json users_json(const Firmware& fw) {
-    json slots = json::array();
-    for (size_t i = 0; i < fw.users.size(); ++i) {
-        if (!fw.users[i].is_free())
-            slots.push_back(user_json(i, fw.users[i]));
+// The occupied slots and the current user, field by field.
+std::string users_fingerprint(const Firmware& fw) {
+    std::string print;
+    for (size_t slot = 0; slot < fw.users.size(); ++slot)
+        if (!fw.users[slot].is_free()) {
+            append_bytes(print, slot);
+            append_bytes(print, fw.users[slot]);
+        }
+    const CurrentUser& c = fw.current;
+    const uint16_t words[] = {c.slot.has_value(), c.slot.value_or(0), c.aum_type,
+                              c.successful_logons, c.failed_logons};
+    const bool flags[] = {c.blocked, c.administrator, c.manual_password_change, c.autologon};
+    append_bytes(print, words);
+    append_bytes(print, flags);
+    return print;
+}
+
+// One file of the folder and the firmware's fields it keeps.
+struct Part {
+    const char* file;
+    bool durable;             // kept in the card's non-volatile memory
+    const char* when_missing; // the content of a file that may be missing, or nullptr
+    json (*to_json)(const Firmware&);
+    void (*from_json)(const json&, Firmware&);
+    void (*take)(Firmware& to, Firmware& from);
+    std::string (*fingerprint)(const Firmware&); // nullptr: the file's text
+};
+
+const Part parts[] = {
+    {"device.json", true, nullptr, state_json::device, state_json::read_device,
+     [](Firmware& to, Firmware& from) {
+         to.device = from.device;
+         to.settings = std::move(from.settings);
+         to.os_integrity = std::move(from.os_integrity);
+     },
+     nullptr},
+    {"users.json", true, nullptr, state_json::users, state_json::read_users,
+     [](Firmware& to, Firmware& from) {
+         to.users = std::move(from.users);
+         to.current = from.current;
+     },
+     users_fingerprint},
+    {"ibutton.json", true, nullptr, state_json::ibutton, state_json::read_ibutton,
+     [](Firmware& to, Firmware& from) { to.ibutton = from.ibutton; }, nullptr},
+    {"main_log.json", true, nullptr, state_json::main_log, state_json::read_main_log,
+     [](Firmware& to, Firmware& from) { to.main_log.records = std::move(from.main_log.records); },
+     [](const Firmware& fw) { return log_fingerprint(fw.main_log.records); }},
+    {"integrity_log.json", true, nullptr, state_json::integrity_log, state_json::read_integrity_log,
+     [](Firmware& to, Firmware& from) {
+         to.integrity_log.records = std::move(from.integrity_log.records);
+     },
+     [](const Firmware& fw) { return log_fingerprint(fw.integrity_log.records); }},
+    // Working state: a log read moves it, and it need not survive a power cut.
+    {"read_positions.json", false, R"({"main_log": 0, "integrity_log": 0})",
+     state_json::read_positions, state_json::read_read_positions,
+     [](Firmware& to, Firmware& from) {
+         to.main_log.position = from.main_log.position;
+         to.integrity_log.position = from.integrity_log.position;
+     },
+     nullptr},
+    {"lists.json", true, nullptr, state_json::lists, state_json::read_lists,
+     [](Firmware& to, Firmware& from) {
+         to.file_list = from.file_list;
+         to.registry_list = from.registry_list;
+     },
+     nullptr},
+};
+constexpr size_t part_count = std::size(parts);
+
+std::string text_of(const Part& part, const Firmware& fw) {
+    return part.to_json(fw).dump(2) + "\n";
+}
+
+std::string fingerprint_of(const Part& part, const Firmware& fw) {
+    return part.fingerprint ? part.fingerprint(fw) : text_of(part, fw);
+}
+
+// Reads the parts named by which into fw, all or none.
+bool read_parts(const StateFolder& folder, const std::vector<size_t>& which, Firmware& fw,
+                SavedState& saved) {
+    std::vector<FileStamp> stamps;
+    Firmware incoming;
+    try {
+        for (size_t i : which) {
+            stamps.push_back(folder.stamp(i, parts[i].file));
+            const auto text = folder.read(parts[i].file);
+            if (!text && !parts[i].when_missing)
+                return false;
+            parts[i].from_json(json::parse(text ? *text : parts[i].when_missing), incoming);
+        }
+    } catch (const std::exception&) {
+        return false;
     }
-    return json{{"users", slots}, {"current", current_json(fw.current)}};
-}
-
-void users_from(const json& j, Firmware& fw) {
-    fw.users.assign(user_slots, UserRecord{});
-    for (const json& u : j.at("users"))
-        fw.users.at(u.at("slot").get<size_t>()) = user_from(u);
-    fw.current = current_from(j.at("current"), fw.users.size());
-}
-
-// --- iButton ---
-
-const std::map<Reader, std::string> reader_names = {{Reader::ok, "ok"},
-                                                    {Reader::no_link, "no_link"},
-                                                    {Reader::bus_short, "bus_short"},
-                                                    {Reader::wrong_medium, "wrong_medium"},
-                                                    {Reader::crc_error, "crc_error"},
-                                                    {Reader::io_error, "io_error"}};
-const std::map<Medium, std::string> medium_names = {
-    {Medium::none, "none"}, {Medium::aum, "aum"}, {Medium::cdm, "cdm"}, {Medium::other, "other"}};
-
-template <class E> E enum_from(const std::map<E, std::string>& names, const json& j) {
-    const std::string s = j.get<std::string>();
-    for (const auto& [value, name] : names) {
-        if (name == s)
-            return value;
+    for (size_t k = 0; k < which.size(); ++k) {
+        const Part& part = parts[which[k]];
+        part.take(fw, incoming);
+        saved.stamps[which[k]] = stamps[k];
+        saved.fingerprints[which[k]] = fingerprint_of(part, fw);
     }
-    throw std::invalid_argument("unknown value: " + s);
+    return true;
 }
 
-json ibutton_json(const IButton& b) {
-    json pages = json::array();
-    for (const auto& p : b.pages)
-        pages.push_back(hex(p));
-    return json{{"reader", reader_names.at(b.reader)},
-                {"medium", medium_names.at(b.medium)},
-                {"id_sn", hex(b.id_sn)},
-                {"pages", pages}};
-}
-
-IButton ibutton_from(const json& j) {
-    IButton b;
-    b.reader = enum_from(reader_names, j.at("reader"));
-    b.medium = enum_from(medium_names, j.at("medium"));
-    b.id_sn = unhex<8>(j.at("id_sn"));
-    const json& pages = j.at("pages");
-    if (pages.size() != b.pages.size())
-        throw std::invalid_argument("wrong number of iButton pages");
-    for (size_t i = 0; i < b.pages.size(); ++i)
-        b.pages[i] = unhex<32>(pages[i]);
-    return b;
-}
-
-// --- logs ---
-
-json record_json(const MainLogRecord& r) {
-    json j{{"aum_id", hex(r.aum_id)}};
-    j.update(names(r.names));
-    j.update(json{{"date", date(r.date)},
-                  {"time", time(r.time)},
-                  {"event", code(r.event)},
-                  {"session", r.session},
-                  {"params", hex(r.params)}});
-    return j;
-}
-
-MainLogRecord main_record_from(const json& j) {
-    MainLogRecord r;
-    r.aum_id = unhex<8>(j.at("aum_id"));
-    r.names = unnames(j);
-    r.date = undate(j.at("date"));
-    r.time = untime(j.at("time"));
-    r.event = uncode(j.at("event"));
-    r.session = j.at("session").get<uint16_t>();
-    r.params = unhex<16>(j.at("params"));
-    return r;
-}
-
-json record_json(const IntegrityLogRecord& r) {
-    return json{{"session", r.session}, {"event", code(r.event)}, {"object", code(r.object)}};
-}
-
-IntegrityLogRecord integrity_record_from(const json& j) {
-    return IntegrityLogRecord{j.at("session").get<uint16_t>(), uncode(j.at("event")),
-                              uncode(j.at("object"))};
-}
-
-template <class Record> json log_json(const Log<Record>& log) {
-    json records = json::array();
-    for (const Record& r : log.records)
-        records.push_back(record_json(r));
-    return json{{"read_position", log.position}, {"records", records}};
-}
-
-template <class Record, class Parse> Log<Record> log_from(const json& j, Parse parse) {
-    Log<Record> log;
-    for (const json& r : j.at("records"))
-        log.records.push_back(parse(r));
-    log.position = j.at("read_position").get<uint16_t>();
-    return log;
-}
-
-// --- list locations ---
-
-// The serial number reads as a number: most significant byte first.
-json list_json(const ListLocation& l) {
-    std::array<uint8_t, 8> serial{};
-    for (size_t i = 0; i < serial.size(); ++i)
-        serial[i] = static_cast<uint8_t>(l.fs_serial >> (56 - 8 * i));
-    return json{{"fs_type", l.fs_type},
-                {"fs_codepage", l.fs_codepage},
-                {"fs_serial", hex(serial)},
-                {"file_path", text(l.file_path)}};
-}
-
-ListLocation list_from(const json& j) {
-    ListLocation l;
-    l.fs_type = j.at("fs_type").get<uint8_t>();
-    l.fs_codepage = j.at("fs_codepage").get<uint8_t>();
-    std::array<uint8_t, 8> serial = unhex<8>(j.at("fs_serial"));
-    for (uint8_t b : serial)
-        l.fs_serial = l.fs_serial << 8 | b;
-    l.file_path = untext<1024>(j.at("file_path"));
-    return l;
-}
-
-json lists_json(const Firmware& fw) {
-    return json{{"K", list_json(fw.file_list)}, {"*", list_json(fw.registry_list)}};
-}
-
-// --- files ---
-
-const char* const device_file = "device.json";
-const char* const users_file = "users.json";
-const char* const ibutton_file = "ibutton.json";
-const char* const main_log_file = "main_log.json";
-const char* const integrity_log_file = "integrity_log.json";
-const char* const lists_file = "lists.json";
-
-json read_json(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot open " + path.string());
-    return json::parse(in);
-}
-
-// Written beside the target and renamed over it, so that a failed save leaves the old file.
-bool write_json(const fs::path& path, const json& j) {
-    const fs::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << j.dump(2) << '\n';
-        if (!out.flush())
-            return false;
+// Writes the parts named by which and notes what the folder holds now.
+bool write_parts(StateFolder& folder, const std::vector<size_t>& which, const Firmware& fw,
+                 SavedState& saved, std::vector<std::string> prints) {
+    std::vector<NewFile> files;
+    for (size_t i : which)
+        files.push_back(NewFile{i, parts[i].file, text_of(parts[i], fw), parts[i].durable});
+    const auto stamps = folder.write(files);
+    if (!stamps) {
+        saved.dir.clear(); // the folder may hold some of the files: read it all again
+        return false;
     }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    return !ec;
+    for (size_t k = 0; k < which.size(); ++k) {
+        saved.stamps[which[k]] = (*stamps)[k];
+        saved.fingerprints[which[k]] = std::move(prints[k]);
+    }
+    return true;
+}
+
+void start_over(const StateFolder& folder, SavedState& saved) {
+    saved.dir = folder.dir();
+    saved.stamps.assign(part_count, FileStamp{});
+    saved.fingerprints.assign(part_count, std::string());
+}
+
+std::vector<size_t> all_parts() {
+    std::vector<size_t> all;
+    for (size_t i = 0; i < part_count; ++i)
+        all.push_back(i);
+    return all;
 }
 
 } // namespace
 
-bool load_firmware(const std::string& dir, Firmware& fw) {
-    try {
-        const fs::path d(dir);
-        Firmware loaded;
-        const json device = read_json(d / device_file);
-        loaded.device = device_from(device.at("identification"));
-        loaded.settings = settings_from(device.at("settings"));
-        loaded.os_integrity = os_integrity_from(device.at("os_integrity"));
-        users_from(read_json(d / users_file), loaded);
-        loaded.ibutton = ibutton_from(read_json(d / ibutton_file));
-        loaded.main_log = log_from<MainLogRecord>(read_json(d / main_log_file), main_record_from);
-        loaded.integrity_log =
-            log_from<IntegrityLogRecord>(read_json(d / integrity_log_file), integrity_record_from);
-        const json lists = read_json(d / lists_file);
-        loaded.file_list = list_from(lists.at("K"));
-        loaded.registry_list = list_from(lists.at("*"));
-        fw = std::move(loaded);
-        return true;
-    } catch (const std::exception&) {
+bool load_firmware(const StateFolder& folder, Firmware& fw, SavedState& saved) {
+    folder.remove_leftovers();
+    SavedState fresh;
+    start_over(folder, fresh);
+    Firmware loaded = fw;
+    if (!read_parts(folder, all_parts(), loaded, fresh))
         return false;
-    }
+    fw = std::move(loaded);
+    saved = std::move(fresh);
+    return true;
 }
 
-bool save_firmware(const std::string& dir, const Firmware& fw) {
-    const fs::path d(dir);
-    std::error_code ec;
-    fs::create_directories(d, ec);
-    if (ec)
-        return false;
-    const json device{{"identification", device_json(fw.device)},
-                      {"settings", settings_json(fw.settings)},
-                      {"os_integrity", os_integrity_json(fw.os_integrity)}};
-    return write_json(d / device_file, device) && write_json(d / users_file, users_json(fw)) &&
-           write_json(d / ibutton_file, ibutton_json(fw.ibutton)) &&
-           write_json(d / main_log_file, log_json(fw.main_log)) &&
-           write_json(d / integrity_log_file, log_json(fw.integrity_log)) &&
-           write_json(d / lists_file, lists_json(fw));
+bool refresh_firmware(const StateFolder& folder, Firmware& fw, SavedState& saved) {
+    if (saved.dir != folder.dir())
+        return load_firmware(folder, fw, saved);
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < part_count; ++i)
+        if (folder.stamp(i, parts[i].file) != saved.stamps[i])
+            changed.push_back(i);
+    return changed.empty() || read_parts(folder, changed, fw, saved);
+}
+
+bool save_firmware(StateFolder& folder, const Firmware& fw, SavedState& saved) {
+    start_over(folder, saved);
+    std::vector<std::string> prints;
+    for (const Part& part : parts)
+        prints.push_back(fingerprint_of(part, fw));
+    return write_parts(folder, all_parts(), fw, saved, std::move(prints));
+}
+
+bool commit_firmware(StateFolder& folder, const Firmware& fw, SavedState& saved) {
+    std::vector<size_t> changed;
+    std::vector<std::string> prints;
+    for (size_t i = 0; i < part_count; ++i) {
+        std::string print = fingerprint_of(parts[i], fw);
+        if (print != saved.fingerprints[i]) {
+            changed.push_back(i);
+            prints.push_back(std::move(print));
+        }
+    }
+    return changed.empty() || write_parts(folder, changed, fw, saved, std::move(prints));
 }
 
 } // namespace card_model

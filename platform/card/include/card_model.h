@@ -20,9 +20,20 @@ struct card;
 struct card* card_create(void);
 void card_destroy(struct card* card);
 
-/* 0, or -1 when the folder cannot be read or written; a failed load leaves the card unchanged. */
+/* The card's state in a folder of files (docs/card-model.md). Each call holds the folder's lock
+ * for its duration, so that it never sees a save of another process half done.
+ * Load and save: 0, or -1 when the folder cannot be read or written; a failed load leaves the
+ * card unchanged, a failed save leaves the folder's last whole state. */
 int card_load_state(struct card* card, const char* dir);
 int card_save_state(const struct card* card, const char* dir);
+
+/* Brings the card up to date with the folder, reading again only the files changed since this
+ * card last read or wrote them, calls use(context) and writes only the parts that changed.
+ * 0; CARD_STATE_UNREADABLE when use was not called; CARD_STATE_UNWRITABLE when it was but the
+ * changes could not be written (the folder keeps its last whole state). */
+#define CARD_STATE_UNREADABLE (-1)
+#define CARD_STATE_UNWRITABLE (-2)
+int card_use_state(struct card* card, const char* dir, void (*use)(void* context), void* context);
 
 uint16_t card_ctrl_read16(struct card* card, uint16_t offset);
 void card_ctrl_write16(struct card* card, uint16_t offset, uint16_t value);

@@ -226,4 +226,8 @@ const std::vector<RegisterAccess>& register_log(const struct card* card);
 const std::vector<Transaction>& transactions(const struct card* card);
 void clear_logs(struct card* card);
 
+// A save of the card's state in this process kills the process (SIGKILL) when it reaches this
+// step, counted from 1 in each save, as a kill -9 at that moment would; 0: never.
+void kill_saves_at_step(int step);
+
 } // namespace card_model

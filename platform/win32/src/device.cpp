@@ -1,6 +1,6 @@
 // The card's control device: the Windows driver runs on the simulated kernel inside this process,
 // bound to the PC's card. The card's state is shared by every process of the PC: each request
-// holds the lock on it, loads it, runs and saves it.
+// holds the lock on it, reads what another process changed since, runs and saves what it changed.
 #include "driver_unload.hpp"
 #include "objects.hpp"
 #include "pc.hpp"
@@ -14,36 +14,10 @@
 #include <mutex>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace win32 {
 namespace {
 
 constexpr int32_t status_buffer_overflow = static_cast<int32_t>(0x80000005u);
-
-// Holds the PC-wide lock on the card's state, and this process's lock on its card object.
-class CardStateLock {
-public:
-    explicit CardStateLock(std::mutex& process_lock) : hold_(process_lock) {
-        const std::string path = pc().card_dir() + "/.lock";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~CardStateLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    CardStateLock(const CardStateLock&) = delete;
-    CardStateLock& operator=(const CardStateLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    std::lock_guard<std::mutex> hold_;
-    int fd_ = -1;
-};
 
 // The driver and its card, loaded once for the life of the process.
 struct Session {
@@ -57,12 +31,11 @@ Session& session() {
     return s;
 }
 
-bool load_card(struct card* card) {
-    return card_load_state(card, pc().card_dir().c_str()) == 0;
-}
-
-bool save_card(const struct card* card) {
-    return card_save_state(card, pc().card_dir().c_str()) == 0;
+// Runs fn on the card brought up to date with the PC's card state, under the PC-wide lock on
+// that state, and saves what fn changed; false when the state could not be read or written.
+template <class Fn> bool with_card_state(struct card* card, Fn fn) {
+    auto call = [](void* context) { (*static_cast<Fn*>(context))(); };
+    return card_use_state(card, pc().card_dir().c_str(), call, &fn) == 0;
 }
 
 // Set once the driver is unloaded at exit: handles still open then have nothing left to close.
@@ -75,17 +48,22 @@ void stop_driver() {
 
 // Starts the driver on the first open; false with the last error when it cannot.
 bool start_driver(Session& s) {
-    CardStateLock lock(s.lock);
+    std::lock_guard<std::mutex> hold(s.lock);
     if (s.started)
         return true;
     if (!s.card)
         s.card = card_create();
-    if (!lock.held() || !s.card || !load_card(s.card)) {
+    // The start's own changes to the card are kept when they can be; the driver runs either way.
+    int status = -1;
+    bool ran = false;
+    with_card_state(s.card, [&] {
+        ran = true;
+        status = wdm_host_start(s.card);
+    });
+    if (!ran) {
         SetLastError(ERROR_IO_DEVICE);
         return false;
     }
-    const int status = wdm_host_start(s.card);
-    save_card(s.card);
     if (status != 0) {
         // The driver did not create its device: there is nothing to open.
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -166,15 +144,13 @@ extern "C" BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWO
     if (call_fails("DeviceIoControl"))
         return FALSE;
     Session& s = session();
-    CardStateLock lock(s.lock);
-    if (!lock.held() || !load_card(s.card)) {
-        SetLastError(ERROR_IO_DEVICE);
-        return FALSE;
-    }
+    std::lock_guard<std::mutex> hold(s.lock);
     uint32_t information = 0;
-    const int32_t status =
-        wdm_host_device_io_control(opened->handle, code, in, in_size, out, out_size, &information);
-    if (!save_card(s.card)) {
+    int32_t status = 0;
+    if (!with_card_state(s.card, [&] {
+            status = wdm_host_device_io_control(opened->handle, code, in, in_size, out, out_size,
+                                                &information);
+        })) {
         SetLastError(ERROR_IO_DEVICE);
         return FALSE;
     }

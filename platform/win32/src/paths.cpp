@@ -5,8 +5,12 @@
 #include "win32_text.h"
 
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -100,18 +104,49 @@ std::u16string folded(const std::string& utf8) {
     return out;
 }
 
-// The entry of dir whose name equals name without regard to case; name itself when none does.
-std::string find_entry(const fs::path& dir, const std::string& name) {
+// A folder's entries by their case-folded names, and the folder's identity and time when they
+// were listed: a folder that changed since is listed again.
+struct FolderNames {
+    ino_t inode = 0;
+    int64_t modified_ns = -1;
+    std::unordered_map<std::u16string, std::string> by_folded;
+};
+
+std::mutex folders_mutex;
+std::map<std::string, FolderNames> folders;
+
+int64_t modified_ns(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+FolderNames list_folder(const fs::path& dir, const struct stat& st) {
+    FolderNames names;
+    names.inode = st.st_ino;
+    names.modified_ns = modified_ns(st);
     std::error_code error;
-    if (fs::exists(dir / name, error))
-        return name;
-    const std::u16string wanted = folded(name);
     for (const auto& entry : fs::directory_iterator(dir, error)) {
-        const std::string candidate = entry.path().filename().string();
-        if (folded(candidate) == wanted)
-            return candidate;
+        std::string name = entry.path().filename().string();
+        names.by_folded.emplace(folded(name), std::move(name));
     }
-    return name;
+    return names;
+}
+
+// The entry of dir whose name equals name without regard to case, when there is one. A name not
+// in the list lists the folder again, in case it changed within the same tick of its time.
+std::optional<std::string> find_entry(const fs::path& dir, const std::string& name) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0)
+        return std::nullopt;
+    const std::u16string wanted = folded(name);
+    std::lock_guard<std::mutex> hold(folders_mutex);
+    FolderNames& names = folders[dir.string()];
+    const bool current = names.inode == st.st_ino && names.modified_ns == modified_ns(st);
+    if (!current || !names.by_folded.count(wanted))
+        names = list_folder(dir, st);
+    const auto found = names.by_folded.find(wanted);
+    if (found == names.by_folded.end())
+        return std::nullopt;
+    return found->second;
 }
 
 bool starts_with_parts(const std::vector<std::string>& path,
@@ -129,12 +164,45 @@ fs::path program_folder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
+// The canonical host folders that Windows paths start from, each with its Windows root: the
+// program folder first, then the drives. Formed once for the PC the process uses.
+using Roots = std::vector<std::pair<fs::path, std::string>>;
+
+std::mutex roots_mutex;
+std::optional<Roots> roots;
+
+Roots canonical_roots() {
+    std::lock_guard<std::mutex> hold(roots_mutex);
+    if (!roots) {
+        Roots made;
+        std::error_code error;
+        const fs::path program = fs::weakly_canonical(program_folder(), error);
+        if (!error)
+            made.emplace_back(program, pc().config().program_dir);
+        for (const machine::Drive& drive : pc().config().drives) {
+            const fs::path dir = fs::weakly_canonical(pc().drive_dir(drive.letter), error);
+            if (!error)
+                made.emplace_back(dir, std::string(1, drive.letter) + ":\\");
+        }
+        roots = std::move(made);
+    }
+    return *roots;
+}
+
 std::mutex current_mutex;
 std::optional<std::string> current;
 
 const bool registered = (on_reset([] {
-                             std::lock_guard<std::mutex> hold(current_mutex);
-                             current.reset();
+                             {
+                                 std::lock_guard<std::mutex> hold(current_mutex);
+                                 current.reset();
+                             }
+                             {
+                                 std::lock_guard<std::mutex> hold(roots_mutex);
+                                 roots.reset();
+                             }
+                             std::lock_guard<std::mutex> hold(folders_mutex);
+                             folders.clear();
                          }),
                          true);
 
@@ -157,12 +225,8 @@ fs::path host_base(std::vector<std::string>& parts, char drive) {
     return pc().drive_dir(drive);
 }
 
-std::optional<std::string> below(const fs::path& host, const fs::path& base,
+std::optional<std::string> below(const fs::path& host, const fs::path& canonical_base,
                                  const std::string& root) {
-    std::error_code error;
-    const fs::path canonical_base = fs::weakly_canonical(base, error);
-    if (error)
-        return std::nullopt;
     const fs::path relative = host.lexically_relative(canonical_base);
     if (relative.empty() || *relative.begin() == "..")
         return std::nullopt;
@@ -225,12 +289,24 @@ std::string to_host(const std::string& full) {
     // Even a name that skipped full-path forming never leads out of the drive's folder.
     std::vector<std::string> parts = split(normalise(std::string(), split(path.substr(2)), false));
     fs::path host = host_base(parts, drive);
-    bool exists = true;
+    // One look-up a part: the name as written, else the folder's entry in another case.
+    std::error_code error;
+    bool folder = fs::is_directory(host, error);
     for (const std::string& part : parts) {
         const std::string name = convert(part, CP_ACP, CP_UTF8);
-        std::error_code error;
-        exists = exists && fs::is_directory(host, error);
-        host /= exists ? find_entry(host, name) : name;
+        if (!folder) {
+            host /= name;
+            continue;
+        }
+        struct stat st;
+        if (::stat((host / name).c_str(), &st) == 0) {
+            host /= name;
+            folder = S_ISDIR(st.st_mode);
+            continue;
+        }
+        const auto entry = find_entry(host, name);
+        host /= entry ? *entry : name;
+        folder = entry && fs::is_directory(host, error);
     }
     return host.string();
 }
@@ -240,12 +316,9 @@ std::optional<std::string> from_host(const std::string& host) {
     const fs::path real = fs::weakly_canonical(host, error);
     if (error)
         return std::nullopt;
-    if (auto in_program = below(real, program_folder(), pc().config().program_dir))
-        return in_program;
-    for (const machine::Drive& drive : pc().config().drives)
-        if (auto on_drive =
-                below(real, pc().drive_dir(drive.letter), std::string(1, drive.letter) + ":\\"))
-            return on_drive;
+    for (const auto& [base, root] : canonical_roots())
+        if (auto inside = below(real, base, root))
+            return inside;
     return std::nullopt;
 }
 

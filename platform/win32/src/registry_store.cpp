@@ -5,6 +5,11 @@
 #include "windows.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +76,69 @@ std::string host_path_unredirected(const std::string& windows_path) {
     return host;
 }
 
+// What tells one content of a file from another: a save through a temporary file gives a new
+// inode, an edit in place a new size or modification time.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1; // -1: no such file
+    int64_t modified_ns = 0;
+
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified_ns == o.modified_ns;
+    }
+};
+
+FileStamp stamp_of(const std::string& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        stamp.device = st.st_dev;
+        stamp.inode = st.st_ino;
+        stamp.size = st.st_size;
+        stamp.modified_ns =
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+// A file parsed once per process and again only when it changed since.
+template <class Content> struct Parsed {
+    FileStamp stamp;
+    std::shared_ptr<const Content> content;
+};
+
+std::mutex cache_lock;
+std::map<std::string, Parsed<RegistryMountTable>> mount_tables; // by machine folder
+std::map<std::string, Parsed<HiveKey>> hives;                   // by host path
+
+std::shared_ptr<const RegistryMountTable> mount_table(const std::string& machine_dir) {
+    const FileStamp stamp = stamp_of(registry_state_dir(machine_dir) + "/mounts");
+    std::lock_guard<std::mutex> hold(cache_lock);
+    Parsed<RegistryMountTable>& cached = mount_tables[machine_dir];
+    if (!cached.content || !(cached.stamp == stamp))
+        cached = {stamp,
+                  std::make_shared<const RegistryMountTable>(read_registry_mounts(machine_dir))};
+    return cached.content;
+}
+
+// The root key of a hive file; none when it is missing or not a hive.
+std::shared_ptr<const HiveKey> hive_root(const std::string& host_path) {
+    const FileStamp stamp = stamp_of(host_path);
+    std::lock_guard<std::mutex> hold(cache_lock);
+    auto cached = hives.find(host_path);
+    if (cached != hives.end() && cached->second.stamp == stamp)
+        return cached->second.content;
+    auto root = std::make_shared<HiveKey>();
+    if (read_hive_file(host_path, *root) != HiveFileStatus::ok) {
+        hives.erase(host_path);
+        return nullptr;
+    }
+    hives[host_path] = {stamp, root};
+    return root;
+}
+
 } // namespace
 
 std::string registry_machine_dir() {
@@ -116,19 +184,20 @@ std::string registry_follow_links(const RegistryMountTable& table, const std::st
 
 RegistryKeyLookup registry_lookup(const std::string& full_path) {
     RegistryKeyLookup result;
-    RegistryMountTable table = read_registry_mounts(registry_machine_dir());
+    const auto mounts = mount_table(registry_machine_dir());
+    const RegistryMountTable& table = *mounts;
     std::string path = registry_follow_links(table, full_path);
     const RegistryMount* mount = holding_mount(table, path);
     if (!mount) {
         result.error = virtual_key(table, path, result.key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         return result;
     }
-    HiveKey root;
-    if (read_hive_file(registry_hive_host_path(mount->hive), root) != HiveFileStatus::ok) {
+    const auto root = hive_root(registry_hive_host_path(mount->hive));
+    if (!root) {
         result.error = ERROR_BADDB;
         return result;
     }
-    const HiveKey* key = root.find_path(inner_path(path, mount->key));
+    const HiveKey* key = root->find_path(inner_path(path, mount->key));
     if (!key) {
         result.error = ERROR_FILE_NOT_FOUND;
         return result;

@@ -1,6 +1,7 @@
 // The card's state folder.
 #include "fixture.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,7 +84,7 @@ TEST_F(PersistenceTest, WholeStateRoundTripsUnchanged) {
     const fs::path again = dir / "again";
     ASSERT_EQ(card_save_state(other, again.c_str()), 0);
     for (const char* name : {"device.json", "users.json", "ibutton.json", "main_log.json",
-                             "integrity_log.json", "lists.json"}) {
+                             "integrity_log.json", "read_positions.json", "lists.json"}) {
         EXPECT_FALSE(read_file(dir / name).empty()) << name;
         EXPECT_EQ(read_file(dir / name), read_file(again / name)) << name;
     }
@@ -135,6 +136,43 @@ TEST_F(PersistenceTest, FailedLoadLeavesTheCardUnchanged) {
     }
     EXPECT_EQ(card_load_state(card, dir.c_str()), 0);
     EXPECT_EQ(fw().device.serial, 77);
+}
+
+// A number the field cannot hold is refused, not cut to the field's width.
+TEST_F(PersistenceTest, ValueOutsideItsFieldsRangeFailsTheLoad) {
+    ASSERT_EQ(card_save_state(card, dir.c_str()), 0);
+    struct Case {
+        const char* file;
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"device.json", "\"serial\": 1042", "\"serial\": 70000"},
+        {"device.json", "\"serial\": 1042", "\"serial\": -1"},
+        {"device.json", "\"serial\": 1042", "\"serial\": 1042.5"},
+        {"device.json", "\"period\": 0", "\"period\": 4294967296"},
+        {"device.json", "\"os_integrity_capacity\": 1024", "\"os_integrity_capacity\": -5"},
+        {"users.json", "\"slot\": 0,", "\"slot\": 65537,"},
+        {"users.json", "\"failed_logons\": 2", "\"failed_logons\": 65536"},
+        {"read_positions.json", "\"main_log\": 0", "\"main_log\": 65536"},
+        {"lists.json", "\"fs_type\": 0", "\"fs_type\": 256"},
+    };
+    for (const Case& c : cases) {
+        const std::string saved = read_file(dir / c.file);
+        const size_t at = saved.find(c.field);
+        ASSERT_NE(at, std::string::npos) << c.file << " " << c.field;
+        std::ofstream(dir / c.file) << std::string(saved).replace(at, strlen(c.field), c.value);
+        fw().device.serial = 78;
+        EXPECT_EQ(card_load_state(card, dir.c_str()), -1) << c.value;
+        EXPECT_EQ(fw().device.serial, 78);
+        std::ofstream(dir / c.file) << saved;
+    }
+    // Each field's own limits still load.
+    const std::string device = read_file(dir / "device.json");
+    std::ofstream(dir / "device.json")
+        << std::string(device).replace(device.find("\"serial\": 1042"), 14, "\"serial\": 65535");
+    ASSERT_EQ(card_load_state(card, dir.c_str()), 0);
+    EXPECT_EQ(fw().device.serial, 65535);
 }
 
 TEST_F(PersistenceTest, SettingsMissingFromTheFolderKeepTheirDefaults) {

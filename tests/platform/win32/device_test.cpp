@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -84,6 +86,29 @@ TEST_F(Device, CardStatusReachesTheProgramUnchangedAndStateIsReloadedPerRequest)
     EXPECT_FALSE(DeviceIoControl(device, IOCTL_HW_TPM_GET_INTEGRITY_CONTROL_PARAMS, buffer, 1,
                                  buffer, sizeof buffer, &returned, nullptr));
     EXPECT_EQ(0xE0004B01u, GetLastError());
+    CloseHandle(device);
+}
+
+// A value outside its field's range in the card's state is the driver's failure, as an unreadable
+// state is, until the file is mended.
+TEST_F(Device, CardStateWithAValueOutOfRangeFailsTheRequest) {
+    HANDLE device = open();
+    ASSERT_NE(INVALID_HANDLE_VALUE, device);
+    const std::string users = pc.machine().card_dir() + "/users.json";
+    std::ifstream in(users);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t slot = saved.find("\"slot\": 0,");
+    ASSERT_NE(std::string::npos, slot);
+    std::ofstream(users) << std::string(saved).replace(slot, 10, "\"slot\": 65537,");
+    unsigned char id[47] = {};
+    DWORD returned = 0;
+    EXPECT_FALSE(DeviceIoControl(device, IOCTL_HW_TPM_READ_DEVICE_ID_DATA, nullptr, 0, id,
+                                 sizeof id, &returned, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_IO_DEVICE), GetLastError());
+
+    std::ofstream(users) << saved;
+    EXPECT_TRUE(DeviceIoControl(device, IOCTL_HW_TPM_READ_DEVICE_ID_DATA, nullptr, 0, id, sizeof id,
+                                &returned, nullptr));
     CloseHandle(device);
 }
 
