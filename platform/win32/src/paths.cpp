@@ -160,6 +160,38 @@ bool starts_with_parts(const std::vector<std::string>& path,
     return true;
 }
 
+// The canonical forms of folders the process looked at, each with the identity of the folder it
+// led to: a link re-pointed since leads to another folder and is followed again.
+struct CanonicalFolder {
+    dev_t device = 0;
+    ino_t inode = 0;
+    fs::path canonical;
+};
+
+std::mutex canonical_mutex;
+std::map<std::string, CanonicalFolder> canonical_folders;
+
+// weakly_canonical(host), with the folder's part taken from the cache when the folder is the
+// same: a file that is no link needs one stat of its folder and one of itself.
+fs::path canonical_path(const fs::path& host, std::error_code& error) {
+    const fs::path folder = host.parent_path();
+    struct stat folder_st;
+    struct stat file_st;
+    if (host.filename().empty() || folder.empty() || ::stat(folder.c_str(), &folder_st) != 0 ||
+        ::lstat(host.c_str(), &file_st) != 0 || S_ISLNK(file_st.st_mode))
+        return fs::weakly_canonical(host, error);
+    std::lock_guard<std::mutex> hold(canonical_mutex);
+    CanonicalFolder& known = canonical_folders[folder.string()];
+    if (known.canonical.empty() || known.device != folder_st.st_dev ||
+        known.inode != folder_st.st_ino) {
+        const fs::path canonical = fs::canonical(folder, error);
+        if (error)
+            return fs::path();
+        known = CanonicalFolder{folder_st.st_dev, folder_st.st_ino, canonical};
+    }
+    return known.canonical / host.filename();
+}
+
 fs::path program_folder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
@@ -200,6 +232,10 @@ const bool registered = (on_reset([] {
                              {
                                  std::lock_guard<std::mutex> hold(roots_mutex);
                                  roots.reset();
+                             }
+                             {
+                                 std::lock_guard<std::mutex> hold(canonical_mutex);
+                                 canonical_folders.clear();
                              }
                              std::lock_guard<std::mutex> hold(folders_mutex);
                              folders.clear();
@@ -313,7 +349,7 @@ std::string to_host(const std::string& full) {
 
 std::optional<std::string> from_host(const std::string& host) {
     std::error_code error;
-    const fs::path real = fs::weakly_canonical(host, error);
+    const fs::path real = canonical_path(host, error);
     if (error)
         return std::nullopt;
     for (const auto& [base, root] : canonical_roots())

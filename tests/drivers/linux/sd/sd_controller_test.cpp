@@ -207,3 +207,25 @@ TEST_F(SdController, DataPhasePreparationAlsoClearsAStaleDataEnd) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SdController, FifoServiceGoesQuietOnceTheBufferIsMoved) {
+    std::vector<uint8_t> block(1024, 0x5A);
+    struct tvrl_sd_master_dev& sd = tvrl_sd_master_dev;
+    sd.cur_req = nullptr;
+    sd.xfer_buf = block.data();
+    sd.xfer_len = 1024;
+    sd.xfer_pos = 0;
+    fake_.regs[SDM_REG_DATA_CONTROL / 4] = SDM_DATA_WRITE_BLOCKS;
+    fake_.regs[SDM_REG_INT_ENABLE / 4] |= SDM_INT_TX;
+    // Room for 512 bytes stays up: the FIFO drains as fast as it fills.
+    fake_.event(SDM_ST_TX_512);
+    EXPECT_EQ(sd.xfer_pos, 1024u);
+    EXPECT_EQ(fake_.fifo_out.size(), 256u);
+    EXPECT_EQ(fake_.enable() & SDM_ST_TX_512, 0u);
+    EXPECT_EQ(fake_.enable() & SDM_ST_DATA_END, uint32_t(SDM_ST_DATA_END));
+    sd.xfer_buf = nullptr;
+}
+
+} // namespace
