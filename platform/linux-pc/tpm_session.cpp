@@ -126,6 +126,7 @@ bool log_size(std::ostream& out, File& tpm, unsigned int seek_cmd, const char* w
         return false;
     out << "  " << (seek[0] | seek[1] << 8) << ' ' << what << '\n';
     lsim::UserBuffer start(sizeof(log_seek_req));
+    start[2] = 1; // from the first record
     return request(out, tpm, seek_cmd, start);
 }
 

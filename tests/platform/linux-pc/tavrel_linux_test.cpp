@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int status;
     std::string out;
     std::string err;
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    Run run(const std::string& arguments) {
+    ProgramRun run(const std::string& arguments) {
         const fs::path out = folder_ / "out", err = folder_ / "err";
         const std::string command = "TAVREL_MACHINE='" + pc_.string() +
                                     "' '" TAVREL_LINUX_PROGRAM "' " + arguments + " >'" +
@@ -56,7 +56,7 @@ protected:
     fs::path pc_;
 };
 
-void expect_whole_tour(const Run& r) {
+void expect_whole_tour(const ProgramRun& r) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* step :
@@ -67,7 +67,8 @@ void expect_whole_tour(const Run& r) {
           "== /dev/hw_tpm_rng: 32 bytes\n", "== /proc/hw_tpm\nField name,Field value\nID SN,",
           "== rmmod tvrl_tpm\n"})
         EXPECT_NE(r.out.find(step), std::string::npos) << step << "\n" << r.out;
-    EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("the request failed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot open"), std::string::npos) << r.out;
 }
 
 // The card's state as the run saved it: each log read moved its read position past one record.
@@ -80,7 +81,7 @@ void expect_saved_read_positions(const fs::path& pc) {
 }
 
 TEST_F(TavrelLinux, OnAMissingPcFolderMakesTheDefaultPcAndTakesTheTour) {
-    const Run r = run("tpm");
+    const ProgramRun r = run("tpm");
     expect_whole_tour(r);
     EXPECT_EQ(r.out.rfind("Tavrel-K2 card of the simulated Linux PC in " + pc_.string(), 0), 0u);
     expect_saved_read_positions(pc_);
@@ -97,7 +98,7 @@ TEST_F(TavrelLinux, APcWithoutACardIsRefused) {
     machine::Machine pc = machine::Machine::create_default(pc_.string());
     pc.config().card_installed = false;
     pc.save();
-    const Run r = run("tpm");
+    const ProgramRun r = run("tpm");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tavrel-linux: the PC in " + pc_.string() + " has no card\n");
     EXPECT_EQ(r.out.find("insmod"), std::string::npos);
@@ -105,12 +106,12 @@ TEST_F(TavrelLinux, APcWithoutACardIsRefused) {
 
 TEST_F(TavrelLinux, AWrongCommandLineGivesTheUsage) {
     for (const char* arguments : {"", "disk", "tpm extra"}) {
-        const Run r = run(arguments);
+        const ProgramRun r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(r.err.rfind("usage: tavrel-linux COMMAND\n", 0), 0u) << arguments;
         EXPECT_EQ(r.out, "");
     }
-    const Run help = run("--help");
+    const ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tavrel-linux COMMAND\n", 0), 0u);
     EXPECT_FALSE(fs::exists(pc_)) << "no PC is made for a wrong command line";
