@@ -6,6 +6,9 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     gettext libasprintf-dev nlohmann-json3-dev locales
+    # The GUI programs: Qt 5 widgets, tests and translations; the smoke tests' X server and the
+    # X client library with which they find, photograph and close a program's window.
+    qtbase5-dev qttools5-dev qttools5-dev-tools xvfb xauth libxcb1-dev fonts-dejavu-core
 )
 
 missing=()

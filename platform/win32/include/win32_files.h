@@ -107,6 +107,27 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT WINAPI GetDriveTypeA(LPCSTR root);
 DWORD WINAPI GetLogicalDrives(void);
 
+/* The NT device name of a drive "X:" (only drive names are answered), as a list of one string
+ * ending in two NULs; the characters stored, or 0 with ERROR_INSUFFICIENT_BUFFER when max is too
+ * small and ERROR_FILE_NOT_FOUND for a name that is no drive. */
+DWORD WINAPI QueryDosDeviceA(LPCSTR device, LPSTR target, DWORD max);
+
+#define FILE_CASE_SENSITIVE_SEARCH 0x00000001u
+#define FILE_CASE_PRESERVED_NAMES 0x00000002u
+#define FILE_UNICODE_ON_DISK 0x00000004u
+#define FILE_PERSISTENT_ACLS 0x00000008u
+#define FILE_SUPPORTS_REPARSE_POINTS 0x00000080u
+#define FILE_NAMED_STREAMS 0x00040000u
+
+/* The volume of a drive root "X:\" (NULL: the current directory's drive). Fails with
+ * ERROR_INVALID_NAME for another name, ERROR_PATH_NOT_FOUND for no drive, ERROR_NOT_READY for a
+ * drive without its medium, ERROR_UNRECOGNIZED_VOLUME for a file system Windows does not know,
+ * ERROR_BAD_LENGTH when a text does not fit its buffer. */
+BOOL WINAPI GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volume_name_size,
+                                  LPDWORD serial, LPDWORD max_component_length,
+                                  LPDWORD file_system_flags, LPSTR file_system_name,
+                                  DWORD file_system_name_size);
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR module);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace win32 {
@@ -40,8 +42,21 @@ const Layout layouts[] = {
     {"FAT12", 0x3C, "MSDOS5.0", 39, 4, 54, "FAT12   "},
 };
 
+// The boot sector a test laid in the PC's volumes/X.bin (its first sector, zero-padded), for
+// sectors the drive table cannot describe.
+bool fixture_sector(char letter, Sector& s) {
+    std::ifstream file(pc().dir() + "/volumes/" + std::string(1, letter) + ".bin",
+                       std::ios::binary);
+    if (!file)
+        return false;
+    file.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size()));
+    return true;
+}
+
 Sector boot_sector(const machine::Drive& drive) {
     Sector s{};
+    if (fixture_sector(drive.letter, s))
+        return s;
     for (const Layout& l : layouts) {
         if (drive.file_system != l.file_system)
             continue;

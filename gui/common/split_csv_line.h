@@ -1,0 +1,16 @@
+// Splits one line of semicolon-separated values with double-quote quoting, undoing the quoting
+// that the console tools apply to their CSV fields.
+#ifndef SPLIT_CSV_LINE_H
+#define SPLIT_CSV_LINE_H
+
+#include <QString>
+#include <QStringList>
+
+// The fields of line in order, unquoted and untrimmed; empty fields are kept, so an empty line
+// gives one empty field.
+QStringList splitCsvLine(const QString& line);
+
+// The parts of line between the semicolons outside quotes, as they stand (quotes kept).
+QStringList splitAtCsvSeparators(const QString& line);
+
+#endif

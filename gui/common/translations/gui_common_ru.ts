@@ -1,0 +1,31 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>FilesListDialog</name>
+    <message>
+        <source>Next files was deleted from FS or are on unmounted volumes</source>
+        <translation>Следующие файлы были удалены из ФС или расположены на размонтированных томах</translation>
+    </message>
+    <message>
+        <source> and will be deleted from controlled list on next changes save.</source>
+        <translation>и будут удалены из списка контролируемых файлов при сохранении изменений.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Show details</source>
+        <translation>Показать</translation>
+    </message>
+    <message>
+        <source>Hide details</source>
+        <translation>Скрыть</translation>
+    </message>
+    <message>
+        <source>Files list</source>
+        <translation>Список файлов</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,116 @@
+// The list front end: every read of a file list and every change to it goes through icfiles in
+// command mode, run as a child through icfiles.bat. FileList keeps the records of the open list
+// for the main window and the list-editing dialog.
+#ifndef FILE_LIST_H
+#define FILE_LIST_H
+
+#include "volume_info.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
+
+class QProcess;
+class QProgressBar;
+class QTextCodec;
+
+// The editor's code for a volume's file system.
+enum FsKind { FsFat = 0, FsFat16 = 1, FsFat32 = 2, FsNtfs = 3, FsExt2 = 4, FsExt3 = 5, FsExt4 = 6 };
+
+// (volume identity, path inside the file system): a device name in FileList::records, a serial
+// number text in FileList::unmountedRecords.
+using RecordKey = QPair<QString, QString>;
+
+struct RecordInfo {
+    // The number icfiles gives the record in its dump and expects in a removal.
+    quint32 number = 0;
+    qint32 reserved = 0;
+    int fsKind = FsFat;
+};
+
+class FileList {
+public:
+    FileList();
+    ~FileList();
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
+
+    // Starts the list child on a list file: 0, or -1 with the reason in errors.
+    int openList(const QString& fileName);
+    // Ends the list child.
+    void close();
+    // Opens a fresh list child on the list file and fills the records and charsets from its dump.
+    void load(const QString& fileName);
+    // Asks the list child (opened on fileName when there is none) to add the file at a local
+    // path; success leaves errors empty.
+    void addFile(const QString& localPath, const QString& fileName);
+    // Asks the list child to remove a record of the last load; success leaves errors empty.
+    void removeRecord(quint32 number, const QString& fileName);
+    // The numbers of records under a key of records, the most recently added first.
+    QList<quint32> recordNumbers(const QString& volume, const QString& path) const;
+    // Empties both record maps, nothing else.
+    void clear();
+    static QList<VolumeInfo> volumes();
+
+    // Stores the location of a list file in the card; success leaves errors as they were.
+    void setLocationInDevice(const QString& fileName);
+    // The list file whose location the card holds, or an empty text.
+    QString locationInDevice();
+
+    // The longest wait for a child, in milliseconds (30000; tests make it short).
+    void setWaitLimit(int milliseconds) { waitLimit_ = milliseconds; }
+
+    // Records on the volumes mounted here, by (device, path); several may share a key.
+    QMultiMap<RecordKey, RecordInfo> records;
+    // Records on volumes not mounted here, by (upper-case serial, path).
+    QMap<RecordKey, RecordInfo> unmountedRecords;
+    QStringList errors;
+    // Set by the main window; load advances it.
+    QProgressBar* progressBar = nullptr;
+    // Serial number text to code-page text, as the dump prints them.
+    QMap<QString, QString> charsets;
+    bool duplicatedSerials = false;
+
+private:
+    struct VolumeLine {
+        QString serial;
+        QString type;
+    };
+    struct OneShotRun {
+        bool started = false;
+        bool finishedWithZero = false;
+        QString output;
+        QString errorText;
+    };
+
+    bool startListChild(const QString& fileName);
+    QByteArray readOutput();
+    QString unreadErrorText();
+    void skipErrorText();
+    void discardChild();
+    std::optional<bool> exchange(const QString& command, const QString& fileName,
+                                 QString& errorText);
+    bool readDump(QByteArray& dump);
+    void parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted);
+    void addRecord(const VolumeLine& volume, const QString& path, quint32 number,
+                   const QMap<QString, VolumeInfo>& mounted);
+    OneShotRun runOnce(const QStringList& arguments);
+    QString decode(const QByteArray& bytes) const;
+
+    std::unique_ptr<QProcess> process_;
+    QTemporaryFile errorFile_;
+    qint64 errorReadPosition_ = 0;
+    QTextCodec* decoder_;
+    QTextCodec* commandCodec_;
+    int waitLimit_ = 30000;
+};
+
+#endif

@@ -1,0 +1,97 @@
+#include "fake_icfiles.h"
+
+#include <QFile>
+
+#include <cstdlib>
+
+namespace {
+
+const char script[] = R"sh(#!/bin/sh
+here=$(dirname "$0")
+for argument in "$@"; do printf '%s\n' "$argument"; done > "$here/run.$$"
+echo "$$" >> "$here/runs"
+if [ "$1" != "-f" ]; then
+    cat "$here/oneshot.out" 2>/dev/null
+    cat "$here/oneshot.err" >&2 2>/dev/null
+    exit "$(cat "$here/oneshot.code" 2>/dev/null || echo 0)"
+fi
+cat "$here/early" 2>/dev/null
+n=0
+while IFS= read -r line; do
+    printf '%s\n' "$line" >> "$here/commands"
+    case "$line" in
+    q*) exit 0 ;;
+    "#"*)
+        cat "$here/dump.err" >&2 2>/dev/null
+        cat "$here/dump" 2>/dev/null
+        [ -f "$here/dump.exit" ] && exit 2 ;;
+    *)
+        n=$((n + 1))
+        cat "$here/error.$n" >&2 2>/dev/null
+        cat "$here/reply.$n" 2>/dev/null
+        [ -f "$here/exit.$n" ] && exit 1 ;;
+    esac
+done
+)sh";
+
+} // namespace
+
+FakeIcfiles::FakeIcfiles() : oldPath_(qgetenv("PATH")) {
+    write("icfiles.bat", script);
+    QFile::setPermissions(dir_.filePath("icfiles.bat"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + oldPath_);
+}
+
+FakeIcfiles::~FakeIcfiles() {
+    qputenv("PATH", oldPath_);
+}
+
+void FakeIcfiles::write(const QString& name, const QByteArray& bytes) const {
+    QFile file(dir_.filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QByteArray FakeIcfiles::read(const QString& name) const {
+    QFile file(dir_.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void FakeIcfiles::setDump(const QByteArray& dump, const QByteArray& errorText, bool exitAfter) {
+    write("dump", dump);
+    if (!errorText.isEmpty())
+        write("dump.err", errorText);
+    if (exitAfter)
+        write("dump.exit", "");
+}
+
+void FakeIcfiles::setReply(int n, const QByteArray& reply, const QByteArray& errorText,
+                           bool exitAfter) {
+    write(QStringLiteral("reply.%1").arg(n), reply);
+    if (!errorText.isEmpty())
+        write(QStringLiteral("error.%1").arg(n), errorText);
+    if (exitAfter)
+        write(QStringLiteral("exit.%1").arg(n), "");
+}
+
+void FakeIcfiles::setOneShot(const QByteArray& output, const QByteArray& errorText, int exitCode) {
+    write("oneshot.out", output);
+    write("oneshot.err", errorText);
+    write("oneshot.code", QByteArray::number(exitCode));
+}
+
+QList<QStringList> FakeIcfiles::runs() const {
+    QList<QStringList> runs;
+    for (const QByteArray& pid : read("runs").split('\n'))
+        if (!pid.isEmpty()) {
+            QStringList arguments = QString::fromUtf8(read("run." + pid)).split('\n');
+            arguments.removeLast();
+            runs << arguments;
+        }
+    return runs;
+}
+
+QByteArray FakeIcfiles::commands() const {
+    return read("commands");
+}

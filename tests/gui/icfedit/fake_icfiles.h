@@ -1,0 +1,42 @@
+// A fake icfiles.bat for the front end's tests: a script first on PATH that records its
+// arguments and commands and replays the bytes the test lays out for it.
+#ifndef FAKE_ICFILES_H
+#define FAKE_ICFILES_H
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class FakeIcfiles {
+public:
+    FakeIcfiles();
+    ~FakeIcfiles();
+    FakeIcfiles(const FakeIcfiles&) = delete;
+    FakeIcfiles& operator=(const FakeIcfiles&) = delete;
+
+    // Printed on standard output as soon as the script runs.
+    void setEarlyOutput(const QByteArray& bytes) { write("early", bytes); }
+    // The answer to "#": standard error first, then the dump on standard output; exits with 2
+    // after it when exitAfter.
+    void setDump(const QByteArray& dump, const QByteArray& errorText = QByteArray(),
+                 bool exitAfter = false);
+    // The answer to the n-th other command (from 1); exits with 1 after it when exitAfter.
+    void setReply(int n, const QByteArray& reply, const QByteArray& errorText = QByteArray(),
+                  bool exitAfter = false);
+    // Runs of one-shot options (-s, -g): their output, error text and exit code.
+    void setOneShot(const QByteArray& output, const QByteArray& errorText, int exitCode);
+
+    // Arguments of every run, one list a run.
+    QList<QStringList> runs() const;
+    // The command bytes the list children read, in order.
+    QByteArray commands() const;
+
+private:
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+
+    QTemporaryDir dir_;
+    QByteArray oldPath_;
+};
+
+#endif
