@@ -123,6 +123,7 @@ struct LogRequests {
     const char* end_reached;
     const char* read_failed;
     const char* message_failed;
+    const char* too_long; // a position past 32,767, which the 16-bit answer cannot carry
 };
 
 const LogRequests kMainLog = {
@@ -133,7 +134,8 @@ const LogRequests kMainLog = {
     "Error: failed to seek main log (0x%08X).",
     "Error: reached end of main log.",
     "Error: failed to read main log data from device (0x%08X).",
-    "Error: failed to convert 'message' field of main log record to console codepage."};
+    "Error: failed to convert 'message' field of main log record to console codepage.",
+    "Error: main log holds 32768 records or more, more than this tool can read."};
 
 const LogRequests kIntegrityLog = {
     LogKind::integrity,
@@ -143,7 +145,8 @@ const LogRequests kIntegrityLog = {
     "Error: failed to seek integrity log (0x%08X).",
     "Error: reached end of integrity log.",
     "Error: failed to read integrity log data from device (0x%08X).",
-    "Error: failed to convert 'message' field of integrity log record to console codepage."};
+    "Error: failed to convert 'message' field of integrity log record to console codepage.",
+    "Error: integrity log holds 32768 records or more, more than this tool can read."};
 
 int seek_log(const LogRequests& log, int16_t offset, uint16_t origin, Console& console) {
     uint8_t request[kLogSeekRequestSize] = {};
@@ -158,7 +161,11 @@ int seek_log(const LogRequests& log, int16_t offset, uint16_t origin, Console& c
         return -1;
     }
     const auto position = static_cast<int16_t>(read_u16(request, 0));
-    return position < 0 ? -1 : position;
+    if (position < 0) {
+        print_line(console, message(log.too_long));
+        return -1;
+    }
+    return position;
 }
 
 // Reads the record at the log's read position into a zero-filled area of main-log size.

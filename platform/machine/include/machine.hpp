@@ -37,7 +37,9 @@ struct Config {
     OsVersion os;
     uint32_t ansi_code_page = 1251;
     uint32_t oem_code_page = 866;
-    uint32_t console_output_code_page = 866;
+    // As an administrator of the tools sets it (chcp 1251), so that a terminal shows what the
+    // tools write from Vista on.
+    uint32_t console_output_code_page = 1251;
     bool administrator = true;
     std::set<std::string> privileges = {"SeBackupPrivilege",        "SeRestorePrivilege",
                                         "SeChangeNotifyPrivilege",  "SeSecurityPrivilege",

@@ -76,23 +76,42 @@ template <typename T> void read_if(const json& j, const char* key, T& into) {
         into = j.at(key).get<T>();
 }
 
+// A configuration is a few levels deep; deeper nesting is refused while it is parsed, so that no
+// step of reading it (each recursive) can run out of stack.
+constexpr int MAX_DEPTH = 32;
+
+json parse_bounded(const std::string& text) {
+    return json::parse(text, [](int depth, json::parse_event_t, json&) {
+        if (depth > MAX_DEPTH)
+            throw std::runtime_error("nested deeper than " + std::to_string(MAX_DEPTH) + " levels");
+        return true;
+    });
+}
+
+// The section under key, or an empty one; never a copy, however large the section is.
+const json& section(const json& j, const char* key) {
+    static const json none = json::object();
+    return j.contains(key) ? j.at(key) : none;
+}
+
 void read_config(const json& j, Config& c) {
-    const json none = json::object();
-    const json& os = j.value("os", none);
+    if (!j.is_object())
+        throw std::runtime_error("not a JSON object");
+    const json& os = section(j, "os");
     read_if(os, "major", c.os.major);
     read_if(os, "minor", c.os.minor);
     read_if(os, "build", c.os.build);
     read_if(os, "service_pack", c.os.service_pack);
-    const json& cp = j.value("code_pages", none);
+    const json& cp = section(j, "code_pages");
     read_if(cp, "ansi", c.ansi_code_page);
     read_if(cp, "oem", c.oem_code_page);
     read_if(cp, "console_output", c.console_output_code_page);
-    const json& account = j.value("account", none);
+    const json& account = section(j, "account");
     read_if(account, "user_name", c.user_name);
     read_if(account, "administrator", c.administrator);
     read_if(account, "privileges", c.privileges);
     read_if(j, "wow64", c.wow64);
-    const json& dirs = j.value("directories", none);
+    const json& dirs = section(j, "directories");
     read_if(dirs, "windows", c.windows_dir);
     read_if(dirs, "system", c.system_dir);
     read_if(dirs, "profile", c.profile_dir);
@@ -105,7 +124,7 @@ void read_config(const json& j, Config& c) {
         for (const json& d : j.at("drives"))
             c.drives.push_back(drive_from(d));
     read_if(j, "offline_files", c.offline_files);
-    const json& faults = j.value("faults", none);
+    const json& faults = section(j, "faults");
     read_if(faults, "failing_calls", c.failing_calls);
     read_if(faults, "missing_procs", c.missing_procs);
 }
@@ -115,10 +134,10 @@ void read_config(const json& j, Config& c) {
 Config config_from_json(const std::string& text) {
     Config config;
     try {
-        read_config(json::parse(text), config);
+        read_config(parse_bounded(text), config);
     } catch (const json::exception& e) {
         throw std::runtime_error(std::string("bad PC configuration: ") + e.what());
-    } catch (const std::logic_error& e) {
+    } catch (const std::exception& e) {
         throw std::runtime_error(std::string("bad PC configuration: ") + e.what());
     }
     return config;

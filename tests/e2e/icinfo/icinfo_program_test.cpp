@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <win32_testing.hpp>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "card_pc.h"
@@ -18,7 +23,45 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// What a terminal shows of the program's standard output, as the UTF-8 it displays.
+std::string shown_on_terminal(const std::vector<std::string>& arguments) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return "no terminal";
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    std::vector<std::string> args = arguments;
+    args.insert(args.begin(), ICINFO_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(terminal, STDOUT_FILENO);
+        execv(ICINFO_PATH, argv.data());
+        _exit(127);
+    }
+    close(terminal);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, static_cast<size_t>(n));
+    waitpid(child, nullptr, 0);
+    close(master);
+    return shown;
+}
+
 } // namespace
+
+// On the default PC a new user's terminal shows the card's Cyrillic names as written: the console
+// shows the code page the tool writes from Vista on.
+TEST(IcinfoProgram, ATerminalOfTheDefaultPcShowsTheNamesAsWritten) {
+    CardPc pc;
+    pc.edit([](card_model::Firmware&) {});
+    const std::string shown = shown_on_terminal({"-p", "-w"});
+    EXPECT_TRUE(contains(shown, ";Корнилов;Андрей;Викторович;akornilov;")) << shown;
+}
 
 TEST(IcinfoProgram, WithoutArgumentsPrintsTheUsageWithCrLfAndExitsWithMinusOne) {
     win32::TemporaryPc pc;
@@ -63,12 +106,16 @@ struct CodePageCase {
 };
 
 // One line holds the card's names and the catalogue's texts in one code page: the ANSI code page
-// from Vista on, the console's CP866 before.
+// from Vista on, the console's CP866 before (an XP console left as it came).
 TEST(IcinfoProgram, CardNamesAndCatalogueTextsShareTheCodePage) {
     for (const CodePageCase& c : {CodePageCase{6, cp1251}, CodePageCase{5, cp866}}) {
         CardPc pc;
         pc.edit([](card_model::Firmware&) {});
-        pc.configure([&c](machine::Config& config) { config.os.major = c.os_major; });
+        pc.configure([&c](machine::Config& config) {
+            config.os.major = c.os_major;
+            if (c.os_major == 5)
+                config.console_output_code_page = 866;
+        });
         const ProgramRun run = run_icinfo_program({"-p", "-w"}, kRussian);
         EXPECT_TRUE(contains(run.out, c.encoded(";Корнилов;Андрей;Викторович;akornilov;27;2;"
                                                 "НЕТ;ДА;ДА;ДА\r\n")))
@@ -80,7 +127,10 @@ TEST(IcinfoProgram, CardNamesAndCatalogueTextsShareTheCodePage) {
 TEST(IcinfoProgram, BeforeVistaNamesAndMessagesStayInCp866) {
     CardPc pc;
     pc.edit([](card_model::Firmware&) {});
-    pc.configure([](machine::Config& config) { config.os.major = 5; });
+    pc.configure([](machine::Config& config) {
+        config.os.major = 5;
+        config.console_output_code_page = 866;
+    });
     const ProgramRun run = run_icinfo_program({"-w", "-c", "1", "-m"});
     EXPECT_TRUE(contains(run.out, cp866("User last name .............. Корнилов\r\n")));
     EXPECT_TRUE(contains(run.out, cp866("[00001]: АПМДЗ переведен в режим инсталляции\r\n")));

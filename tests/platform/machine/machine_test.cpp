@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,40 @@ TEST_F(MachineFolder, BadConfigurationIsRefusedWithItsReason) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("floppy")) << e.what();
     }
+}
+
+// Whatever shape a configuration has, opening it either works or gives the reason; none crashes.
+TEST_F(MachineFolder, ConfigurationsOfAnyShapeOpenOrGiveTheReason) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string deep_section =
+        R"({"os": )" + std::string(200000, '{') + std::string(200000, '}') + "}";
+    const std::string deep_environment =
+        R"({"environment": {"X": )" + std::string(200000, '[') + std::string(200000, ']') + "}}";
+    const std::vector<std::string> refused = {
+        deep,
+        deep_section,
+        deep_environment,
+        "",
+        "null",
+        "[]",
+        "5",
+        R"({"drives": 5})",
+        R"({"drives": [{"letter": "CD"}]})",
+        R"({"drives": [{"letter": "C", "serial": "12x"}]})",
+        R"({"code_pages": {"ansi": "1251"}})",
+    };
+    fs::create_directories(root / "pc");
+    for (const std::string& text : refused) {
+        std::ofstream(root / "pc" / "config.json", std::ios::trunc) << text;
+        try {
+            machine::Machine::open((root / "pc").string());
+            ADD_FAILURE() << "opened: " << text.substr(0, 40);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("bad PC configuration: ", 0), 0u) << e.what();
+        }
+    }
+    std::ofstream(root / "pc" / "config.json", std::ios::trunc) << R"({"os": 5, "faults": []})";
+    EXPECT_EQ(machine::Machine::open((root / "pc").string()).config().os.major, 6u);
 }
 
 TEST_F(MachineFolder, CurrentPcIsCreatedOnFirstUseOnlyInAnEmptyFolder) {

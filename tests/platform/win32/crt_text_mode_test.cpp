@@ -121,6 +121,8 @@ TEST(CrtLocale, TheProgramsLocaleHasTheCodeSetOfTheAnsiCodePage) {
 
 TEST(CrtTextMode, TerminalShowsConsoleTextAsUtf8AndTakesTypedTextInTheConsoleCodePage) {
     win32::TemporaryPc pc;
+    pc.config().console_output_code_page = 866; // the console a fresh Windows opens
+    pc.apply();
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(0, grantpt(master));

@@ -105,7 +105,7 @@ TEST_F(Text, Utf8Rules) {
 }
 
 TEST_F(Text, ConsoleOutputCodePage) {
-    EXPECT_EQ(866u, GetConsoleOutputCP());
+    EXPECT_EQ(1251u, GetConsoleOutputCP());
     pc.config().console_output_code_page = 65001;
     pc.apply();
     EXPECT_EQ(65001u, GetConsoleOutputCP());

@@ -309,10 +309,20 @@ TEST_F(Reports, UnknownRoleAndTooLongLogs) {
     });
     const IcinfoRun users = run_icinfo_with({"-c", "1", "-p", "-u"});
     EXPECT_NE(users.out.find(cp1251(";akornilov;Unknown;90;")), std::string::npos);
-    // A position of 0x8000 reads as negative: the report fails without a message of its own.
+    // A position of 0x8000 does not fit the answer's 16 bits: the report says why it stops.
     const IcinfoRun totals = run_icinfo_with({"-n"});
-    EXPECT_EQ(totals.out, "");
+    EXPECT_EQ(totals.out,
+              "Error: integrity log holds 32768 records or more, more than this tool can read.\n");
     EXPECT_EQ(totals.status, 1);
+}
+
+// The main log's read stops at the same count; the totals' way is shown above.
+TEST_F(Reports, AMainLogTooLongToReadSaysSo) {
+    pc.edit([](Firmware& fw) { fw.main_log.records.resize(32768); });
+    const IcinfoRun run = run_icinfo_with({"-p", "-m"});
+    EXPECT_EQ(run.out,
+              "Error: main log holds 32768 records or more, more than this tool can read.\n");
+    EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Reports, LongOptionsOfTextAndCsvTakeNoArgument) {
