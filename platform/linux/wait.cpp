@@ -14,6 +14,7 @@
 #include "irq_internal.hpp"
 #include "kernel_wait.hpp"
 #include "task_internal.hpp"
+#include "vclock.h"
 
 // After the C++ headers: the kernel's `current` is a macro.
 #include <linux/sched.h>
@@ -59,7 +60,7 @@ void lsim_timed_wait_begin(void) {
 }
 
 void lsim_wait_tick(void) {
-    schedule_timeout_uninterruptible(1);
+    vclock_sleep_ns(10000);
 }
 
 void spin_lock_init(spinlock_t* lock) {

@@ -1,5 +1,6 @@
 #include "config_json.hpp"
 
+#include <code_pages.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cinttypes>
@@ -94,6 +95,15 @@ const json& section(const json& j, const char* key) {
     return j.contains(key) ? j.at(key) : none;
 }
 
+// The PC's Windows converts every code page its configuration names.
+void check_code_page(uint32_t code_page) {
+    constexpr uint32_t utf8 = 65001;
+    if (code_page != utf8 && !code_pages::single_byte_table(code_page))
+        throw std::runtime_error("code page " + std::to_string(code_page) +
+                                 " is not one this PC converts (866, 1251, 20866, 1252, 437, "
+                                 "850, 65001)");
+}
+
 void read_config(const json& j, Config& c) {
     if (!j.is_object())
         throw std::runtime_error("not a JSON object");
@@ -106,6 +116,8 @@ void read_config(const json& j, Config& c) {
     read_if(cp, "ansi", c.ansi_code_page);
     read_if(cp, "oem", c.oem_code_page);
     read_if(cp, "console_output", c.console_output_code_page);
+    for (uint32_t code_page : {c.ansi_code_page, c.oem_code_page, c.console_output_code_page})
+        check_code_page(code_page);
     const json& account = section(j, "account");
     read_if(account, "user_name", c.user_name);
     read_if(account, "administrator", c.administrator);

@@ -207,6 +207,8 @@ extern "C" int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR te
 extern "C" int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int length,
                                           LPSTR text, int size, LPCSTR default_char,
                                           LPBOOL used_default) {
+    if (call_fails("WideCharToMultiByte"))
+        return 0;
     const std::optional<unsigned> cp = checked_code_page(code_page, wide, length, text, size);
     if (!cp)
         return 0;

@@ -94,6 +94,8 @@ TEST_F(MachineFolder, ConfigurationsOfAnyShapeOpenOrGiveTheReason) {
         R"({"drives": [{"letter": "CD"}]})",
         R"({"drives": [{"letter": "C", "serial": "12x"}]})",
         R"({"code_pages": {"ansi": "1251"}})",
+        R"({"code_pages": {"ansi": 0}})",
+        R"({"code_pages": {"oem": 1250}})",
     };
     fs::create_directories(root / "pc");
     for (const std::string& text : refused) {

@@ -82,7 +82,7 @@ TEST_F(Text, SizeRules) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_EQ(0, MultiByteToWideChar(1251, 0, "hello", 0, out, 4));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
-    EXPECT_EQ(0, MultiByteToWideChar(437, 0, "a", 1, out, 4));
+    EXPECT_EQ(0, MultiByteToWideChar(1250, 0, "a", 1, out, 4));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
     const WCHAR empty[] = {0};
     char text[2];

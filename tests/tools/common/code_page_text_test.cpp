@@ -58,12 +58,27 @@ TEST_F(CodePageText, OemToAnsiFollowsTheConfiguredCodePages) {
 }
 
 TEST_F(CodePageText, FailedConversionLeavesOutAsItWas) {
-    pc.config().ansi_code_page = 1252; // a code page this PC cannot convert
+    pc.config().ansi_code_page = 65001;
     pc.apply();
     std::string out = "kept";
-    EXPECT_FALSE(ansi_to_cp866(out, "abc"));
+    EXPECT_FALSE(ansi_to_cp866(out, "a\xC0\x80")); // no UTF-8
     EXPECT_EQ("kept", out);
-    EXPECT_EQ("", display_name("abc"));
+    EXPECT_EQ("", display_name("a\xC0\x80"));
+}
+
+// A Western PC: ANSI 1252 with either of its OEM code pages shows list names and typed text.
+TEST_F(CodePageText, WesternCodePagesConvert) {
+    for (const unsigned oem : {437u, 850u}) {
+        pc.config().ansi_code_page = 1252;
+        pc.config().oem_code_page = oem;
+        pc.apply();
+        std::string shown;
+        EXPECT_TRUE(cp866_to_ansi(shown, "Windows\\notepad.exe")) << oem;
+        EXPECT_EQ("Windows\\notepad.exe", shown) << oem;
+        EXPECT_TRUE(oem_to_ansi(shown, "caf\x82 \x9C")) << oem; // é and £ in both OEM pages
+        EXPECT_EQ("caf\xE9 \xA3", shown) << oem;
+        EXPECT_EQ("C:\\?.txt", display_name("C:\\\xE9.txt")) << oem; // no é in CP866
+    }
 }
 
 TEST_F(CodePageText, DisplayNameGoesThroughCp866) {

@@ -333,9 +333,11 @@ TEST_F(Reports, LongOptionsOfTextAndCsvTakeNoArgument) {
     EXPECT_EQ(range.out.substr(range.out.find('\n') + 1, 2), "2;");
 }
 
-// An ANSI code page the PC cannot convert to: the first text that needs it names its field.
+// A conversion to the ANSI code page that fails: the first text that needs it names its field.
 TEST_F(Reports, TextsThatCannotBeConvertedNameTheirField) {
-    pc.configure([](machine::Config& config) { config.ansi_code_page = 12345; });
+    pc.configure([](machine::Config& config) {
+        config.failing_calls = {{"WideCharToMultiByte", 87u}}; // ERROR_INVALID_PARAMETER
+    });
     const IcinfoRun run = run_icinfo_with({"-w", "-c", "1", "-u", "-m", "-i"});
     EXPECT_EQ(run.out,
               "Error: failed to convert 'last name' field of user DB record to console codepage.\n"

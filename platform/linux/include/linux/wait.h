@@ -1,5 +1,6 @@
 /* Wait queues. An untimed wait sleeps until a wake-up or a signal; a timed wait lets virtual
- * time run one tick at a time until its condition holds, a signal arrives or the time is up.
+ * time run in steps of 10 us until its condition holds, a signal arrives or the time is up, so
+ * that it ends close to the interrupt that ended it, as a real waiter wakes at its wake-up.
  */
 #ifndef LINUX_WAIT_H
 #define LINUX_WAIT_H
@@ -24,7 +25,7 @@ void init_waitqueue_head(wait_queue_head_t* wq);
 void __wake_up(wait_queue_head_t* wq);
 
 /* Waiter side: read the generation before testing the condition, then block until it moves
- * (a wake-up) or a signal is pending; the tick variant sleeps one tick of virtual time
+ * (a wake-up) or a signal is pending; the tick variant sleeps one step of virtual time
  * instead. */
 unsigned long lsim_wait_prepare(wait_queue_head_t* wq);
 void lsim_wait_block(wait_queue_head_t* wq, unsigned long generation);

@@ -84,8 +84,8 @@ TEST_F(SdController, ResponseCollectionCaseTable) {
             EXPECT_EQ(resp[0], 0x900u);
             EXPECT_EQ(resp[3], c.kind == SD_RESP_LONG ? 0x33333333u : 0u);
         }
-        // Only the missing interrupt costs the whole second.
-        EXPECT_EQ(vclock_now_ns() - start >= 1000 * VCLOCK_NS_PER_MS, !c.raised);
+        // Only the missing interrupt costs the whole second (250 ticks from within the first).
+        EXPECT_EQ(vclock_now_ns() - start >= 996 * VCLOCK_NS_PER_MS, !c.raised);
         fake_.status &= ~uint32_t(0x1FFF);
     }
 }
