@@ -45,10 +45,12 @@ echo "== icregs: the registry list as text"
 echo "== icregs: the registry list as CSV"
 "$icregs" -i "$registry_list" -c
 
-# The Linux module's command channel on the same card: route test, identification, HRNG
-# self-test and the sizes of both logs.
-echo "== tvrl_tpm: card commands through the Linux command channel"
-"$bin/platform/demo/tavrel-demo"
+# The Linux module on the same card: the simulated Linux PC loads it (init and the card's PCI
+# probe), a user program reads the device identification, the current user, a user-database
+# record and both logs through /dev/hw_tpm, 32 bytes from /dev/hw_tpm_rng and the text of
+# /proc/hw_tpm, and the module is removed again. The card's texts are CP866.
+echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
+"$bin/platform/linux-pc/tavrel-linux" tpm | iconv -f CP866 -t UTF-8
 
 # icinfo: what the card knows, read through the driver: the device, the user logged on and the
 # attached AUM, the user database and both logs, every log event spelled out in Russian. From

@@ -1,6 +1,7 @@
 // Port and memory buses of the simulated PC, and the driver's accesses to them.
 #include <asm/io.h>
 
+#include "bus_checks.hpp"
 #include "lsim/io_bus.h"
 
 #include <cstdlib>
@@ -75,7 +76,13 @@ bool find(std::map<uint64_t, Range>& ranges, uint64_t address, unsigned width,
     return true;
 }
 
-uint32_t bus_read(std::map<uint64_t, Range>& ranges, uint64_t address, unsigned width) {
+std::map<uint64_t, Range>& ranges_of(lsim::bus kind) {
+    return kind == lsim::bus::ports ? buses().ports : buses().memory;
+}
+
+uint32_t bus_read(lsim::bus kind, uint64_t address, unsigned width, const char* call) {
+    lsim::check_bar_access(kind, address, width, call);
+    std::map<uint64_t, Range>& ranges = ranges_of(kind);
     lsim_io_handler handler;
     uint32_t offset;
     if (!find(ranges, address, width, &handler, &offset))
@@ -83,8 +90,9 @@ uint32_t bus_read(std::map<uint64_t, Range>& ranges, uint64_t address, unsigned 
     return handler.read(handler.ctx, offset, width) & all_ones(width);
 }
 
-void bus_write(std::map<uint64_t, Range>& ranges, uint64_t address, uint32_t value,
-               unsigned width) {
+void bus_write(lsim::bus kind, uint64_t address, uint32_t value, unsigned width, const char* call) {
+    lsim::check_bar_access(kind, address, width, call);
+    std::map<uint64_t, Range>& ranges = ranges_of(kind);
     lsim_io_handler handler;
     uint32_t offset;
     if (find(ranges, address, width, &handler, &offset))
@@ -106,17 +114,17 @@ bool physical(const volatile void* addr, unsigned width, uint64_t* phys) {
     return true;
 }
 
-uint32_t mem_read(const volatile void* addr, unsigned width) {
+uint32_t mem_read(const volatile void* addr, unsigned width, const char* call) {
     uint64_t phys;
     if (!physical(addr, width, &phys))
         return all_ones(width);
-    return bus_read(buses().memory, phys, width);
+    return bus_read(lsim::bus::memory, phys, width, call);
 }
 
-void mem_write(volatile void* addr, uint32_t value, unsigned width) {
+void mem_write(volatile void* addr, uint32_t value, unsigned width, const char* call) {
     uint64_t phys;
     if (physical(addr, width, &phys))
-        bus_write(buses().memory, phys, value, width);
+        bus_write(lsim::bus::memory, phys, value, width, call);
 }
 
 } // namespace
@@ -145,27 +153,27 @@ unsigned int lsim_io_remapped_count(void) {
 }
 
 u8 inb(unsigned long port) {
-    return static_cast<u8>(bus_read(buses().ports, port, 1));
+    return static_cast<u8>(bus_read(lsim::bus::ports, port, 1, "inb"));
 }
 
 u16 inw(unsigned long port) {
-    return static_cast<u16>(bus_read(buses().ports, port, 2));
+    return static_cast<u16>(bus_read(lsim::bus::ports, port, 2, "inw"));
 }
 
 u32 inl(unsigned long port) {
-    return bus_read(buses().ports, port, 4);
+    return bus_read(lsim::bus::ports, port, 4, "inl");
 }
 
 void outb(u8 value, unsigned long port) {
-    bus_write(buses().ports, port, value, 1);
+    bus_write(lsim::bus::ports, port, value, 1, "outb");
 }
 
 void outw(u16 value, unsigned long port) {
-    bus_write(buses().ports, port, value, 2);
+    bus_write(lsim::bus::ports, port, value, 2, "outw");
 }
 
 void outl(u32 value, unsigned long port) {
-    bus_write(buses().ports, port, value, 4);
+    bus_write(lsim::bus::ports, port, value, 4, "outl");
 }
 
 void __iomem* ioremap(phys_addr_t offset, size_t size) {
@@ -193,27 +201,27 @@ void iounmap(volatile void __iomem* addr) {
 }
 
 unsigned int ioread8(const void __iomem* addr) {
-    return mem_read(addr, 1);
+    return mem_read(addr, 1, "ioread8");
 }
 
 unsigned int ioread16(const void __iomem* addr) {
-    return mem_read(addr, 2);
+    return mem_read(addr, 2, "ioread16");
 }
 
 unsigned int ioread32(const void __iomem* addr) {
-    return mem_read(addr, 4);
+    return mem_read(addr, 4, "ioread32");
 }
 
 void iowrite8(u8 value, void __iomem* addr) {
-    mem_write(addr, value, 1);
+    mem_write(addr, value, 1, "iowrite8");
 }
 
 void iowrite16(u16 value, void __iomem* addr) {
-    mem_write(addr, value, 2);
+    mem_write(addr, value, 2, "iowrite16");
 }
 
 void iowrite32(u32 value, void __iomem* addr) {
-    mem_write(addr, value, 4);
+    mem_write(addr, value, 4, "iowrite32");
 }
 
 } // extern "C"

@@ -14,9 +14,11 @@
 #include <set>
 #include <vector>
 
+#include "debug_checks.hpp"
 #include "faults_internal.hpp"
 #include "irq_internal.hpp"
 #include "lsim/irq_host.h"
+#include "task_internal.hpp"
 
 namespace {
 
@@ -62,13 +64,17 @@ bool still_asserted(unsigned int irq) {
     return line.level && line.level(line.level_ctx);
 }
 
+// The handlers run in interrupt context on the raising thread: the task that was running is
+// interrupted, and may not sleep until they return.
 void deliver(unsigned int irq) {
     std::lock_guard<std::recursive_mutex> serial(delivery_mutex);
     unsigned long flags = lsim_local_irq_save();
+    ++lsim::this_task().hardirq_depth;
     for (int pass = 0; pass < max_passes_per_raise; ++pass) {
         if (!run_pass(irq) || !still_asserted(irq))
             break;
     }
+    --lsim::this_task().hardirq_depth;
     local_irq_restore(flags);
 }
 
@@ -115,6 +121,7 @@ extern "C" {
 
 int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, const char*,
                 void* dev_id) {
+    lsim::assert_may_sleep("request_irq");
     if (int err = lsim::take_fault(lsim::fault::request_irq))
         return err;
     if (!handler)
@@ -132,6 +139,7 @@ int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, co
 }
 
 void free_irq(unsigned int irq, void* dev_id) {
+    lsim::assert_may_sleep("free_irq");
     std::lock_guard<std::recursive_mutex> serial(delivery_mutex); // no pass of this line runs
     std::lock_guard<std::mutex> lock(table_mutex);
     auto& actions = lines[irq].actions;

@@ -4,12 +4,16 @@
 #include <linux/ioport.h>
 #include <linux/pci.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "bus_checks.hpp"
 #include "card_model.h"
+#include "debug_checks.hpp"
 #include "faults_internal.hpp"
 #include "irq_internal.hpp"
 #include "lsim/card_ports.h"
@@ -169,7 +173,41 @@ u32 config_read(const pci_dev* dev, int where) {
     return dword >> (8 * (where & 3));
 }
 
+bool claimed(const claims& c, uint64_t address, unsigned width) {
+    for (const auto& [start, r] : c.ranges)
+        if (start <= address && address + width - 1 <= r->end)
+            return true;
+    return false;
+}
+
+std::string hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof(text), "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
 } // namespace
+
+namespace lsim {
+
+void check_bar_access(bus kind, uint64_t address, unsigned width, const char* call) {
+    const unsigned long flag = kind == bus::ports ? IORESOURCE_IO : IORESOURCE_MEM;
+    std::lock_guard<std::recursive_mutex> lock(pci_mutex);
+    for (const auto& f : functions) {
+        for (const resource& bar : f->dev.resource) {
+            if (!f->card || !(bar.flags & flag) || address < bar.start || address > bar.end)
+                continue;
+            const std::string where = std::string(call) + " at " + hex(address);
+            if (!f->enabled)
+                kernel_bug("PCI BAR access before pci_enable_device: " + where);
+            if (!claimed(kind == bus::ports ? io_claims : mem_claims, address, width))
+                kernel_bug("access to a region that was not requested: " + where);
+            return;
+        }
+    }
+}
+
+} // namespace lsim
 
 extern "C" {
 

@@ -1,10 +1,12 @@
 // Ticks, yielding, sleeps and delays, all on the simulated PC's clock.
+#include "debug_checks.hpp"
+#include "lsim/signal.h"
+#include "vclock.h"
+
+// After the C++ headers: the kernel's `current` is a macro.
 #include <linux/delay.h>
 #include <linux/jiffies.h>
 #include <linux/sched.h>
-
-#include "lsim/signal.h"
-#include "vclock.h"
 
 namespace {
 
@@ -12,10 +14,10 @@ constexpr uint64_t kNsPerJiffy = 1000000000ull / HZ;
 // What one pass of a polling loop costs: the processor went to others and came back.
 constexpr uint64_t kYieldNs = 100000;
 
-struct task_struct* the_task() {
-    // One task stands for every caller: the simulated kernel has no scheduler of its own.
-    static char task;
-    return reinterpret_cast<struct task_struct*>(&task);
+// Gives up the processor for ns of virtual time, as every sleeping call does.
+void sleep_ns(const char* call, uint64_t ns) {
+    lsim::assert_may_sleep(call);
+    vclock_sleep_ns(ns);
 }
 
 } // namespace
@@ -34,12 +36,8 @@ unsigned int jiffies_to_msecs(unsigned long j) {
     return static_cast<unsigned int>(j * 1000 / HZ);
 }
 
-struct task_struct* lsim_current(void) {
-    return the_task();
-}
-
 void schedule(void) {
-    vclock_sleep_ns(kYieldNs);
+    sleep_ns("schedule", kYieldNs);
 }
 
 int cond_resched(void) {
@@ -53,12 +51,8 @@ void yield(void) {
 
 void set_current_state(long) {}
 
-int signal_pending(struct task_struct*) {
-    return lsim_signal_is_pending();
-}
-
 long schedule_timeout(long timeout) {
-    vclock_sleep_ns(static_cast<uint64_t>(timeout) * kNsPerJiffy);
+    sleep_ns("schedule_timeout", static_cast<uint64_t>(timeout) * kNsPerJiffy);
     return 0;
 }
 
@@ -67,16 +61,18 @@ long schedule_timeout_uninterruptible(long timeout) {
 }
 
 long schedule_timeout_interruptible(long timeout) {
+    lsim::assert_may_sleep("schedule_timeout_interruptible");
     if (lsim_signal_is_pending())
         return timeout;
     return schedule_timeout(timeout);
 }
 
 void msleep(unsigned int ms) {
-    vclock_sleep_ns(ms * VCLOCK_NS_PER_MS);
+    sleep_ns("msleep", ms * VCLOCK_NS_PER_MS);
 }
 
 unsigned long msleep_interruptible(unsigned int ms) {
+    lsim::assert_may_sleep("msleep_interruptible");
     if (lsim_signal_is_pending())
         return ms;
     msleep(ms);
@@ -84,7 +80,7 @@ unsigned long msleep_interruptible(unsigned int ms) {
 }
 
 void usleep_range(unsigned long min, unsigned long) {
-    vclock_sleep_ns(min * 1000ull);
+    sleep_ns("usleep_range", min * 1000ull);
 }
 
 void udelay(unsigned long us) {

@@ -1,18 +1,14 @@
-// Counting semaphores and pending signals.
+// Counting semaphores, and the wait lock under which every sleeper of the kernel stand-in waits.
 #include <linux/errno.h>
 #include <linux/semaphore.h>
 
+#include "debug_checks.hpp"
 #include "kernel_wait.hpp"
-#include "lsim/signal.h"
 #include "lsim/wait_host.h"
 
 namespace lsim {
 
 unsigned blocked_tasks = 0;
-
-namespace {
-bool pending_signal = false;
-} // namespace
 
 std::mutex& wait_lock() {
     static std::mutex lock;
@@ -24,28 +20,13 @@ std::condition_variable& wait_changed() {
     return changed;
 }
 
-bool signal_pending_locked() {
-    return pending_signal;
-}
-
 } // namespace lsim
 
 extern "C" {
 
-void lsim_set_signal_pending(int pending) {
-    std::lock_guard<std::mutex> guard(lsim::wait_lock());
-    lsim::pending_signal = pending != 0;
-    lsim::wait_changed().notify_all();
-}
-
 unsigned lsim_blocked_tasks(void) {
     std::lock_guard<std::mutex> guard(lsim::wait_lock());
     return lsim::blocked_tasks;
-}
-
-int lsim_signal_is_pending(void) {
-    std::lock_guard<std::mutex> guard(lsim::wait_lock());
-    return lsim::signal_pending_locked();
 }
 
 void sema_init(struct semaphore* sem, int val) {
@@ -54,12 +35,14 @@ void sema_init(struct semaphore* sem, int val) {
 }
 
 void down(struct semaphore* sem) {
+    lsim::assert_may_sleep("down");
     std::unique_lock<std::mutex> guard(lsim::wait_lock());
     lsim::block_until(guard, [sem] { return sem->count > 0; });
     --sem->count;
 }
 
 int down_interruptible(struct semaphore* sem) {
+    lsim::assert_may_sleep("down_interruptible");
     std::unique_lock<std::mutex> guard(lsim::wait_lock());
     // As in the kernel, a free semaphore is taken even with a signal pending: only a
     // wait is interrupted.

@@ -9,13 +9,13 @@
 
 #include "card_model.h"
 #include "card_state.hpp"
+#include "lsim/user_buffer.hpp"
 #include "vclock.h"
 
 extern "C" {
 #include "lsim/module_host.h"
 #include "lsim/pci_host.h"
 #include "lsim/printk_log.h"
-#include "lsim/user_mem.h"
 #include "lsim/vfs_host.h"
 #include "tvrl_main.h"
 }
@@ -78,16 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t len = in.u16() % 2048;
     card_model::queue_faults(bench.card, faults_from(in));
 
-    std::vector<uint8_t> buf(len ? len : 1);
+    // A user buffer, or one of the kernel's own that the request must refuse.
+    lsim::UserBuffer user(len);
+    std::vector<uint8_t> kernel(len ? len : 1);
+    uint8_t* bytes = mode & 4 ? kernel.data() : user.data();
     size_t fill = in.n < len ? in.n : len;
     if (fill)
-        std::memcpy(buf.data(), in.p, fill);
-    bool user = !(mode & 4);
-    if (user)
-        lsim_user_map(buf.data(), len);
-    lsim_ioctl(bench.tpm, cmd, reinterpret_cast<unsigned long>(buf.data()));
-    if (user)
-        lsim_user_unmap(buf.data());
+        std::memcpy(bytes, in.p, fill);
+    lsim_ioctl(bench.tpm, cmd, mode & 4 ? reinterpret_cast<unsigned long>(bytes) : user.arg());
     lsim_printk_clear();
     card_model::clear_logs(bench.card);
     return 0;

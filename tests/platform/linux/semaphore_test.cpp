@@ -9,6 +9,9 @@
 #include <atomic>
 #include <thread>
 
+// After the C++ headers: the kernel's `current` is a macro.
+#include <linux/sched.h>
+
 namespace {
 
 class Semaphore : public ::testing::Test {
@@ -44,9 +47,14 @@ TEST_F(Semaphore, AWaitWithASignalPendingIsInterrupted) {
 TEST_F(Semaphore, ABlockedWaiterWakesWhenSignalled) {
     down(&sem_);
     std::atomic<int> result{1};
-    std::thread waiter([&] { result = down_interruptible(&sem_); });
-    // The waiter is blocked or about to block; either way the signal ends its wait.
-    lsim_set_signal_pending(1);
+    std::atomic<task_struct*> task{nullptr};
+    std::thread waiter([&] {
+        task = lsim_current();
+        result = down_interruptible(&sem_);
+    });
+    while (lsim_blocked_tasks() == 0)
+        std::this_thread::yield();
+    lsim_set_task_signal_pending(task, 1);
     waiter.join();
     EXPECT_EQ(result, -EINTR);
     up(&sem_);

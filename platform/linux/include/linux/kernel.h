@@ -16,7 +16,18 @@
 #define min_t(type, a, b) ((type)(a) < (type)(b) ? (type)(a) : (type)(b))
 #define max_t(type, a, b) ((type)(a) > (type)(b) ? (type)(a) : (type)(b))
 
-#define container_of(ptr, type, member) \
-	((type *)((char *)(ptr)-offsetof(type, member)))
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Stops the test when the calling task may not sleep (see <linux/spinlock.h>). */
+void lsim_might_sleep(const char* call);
+#define might_sleep() lsim_might_sleep(__func__)
+
+#ifdef __cplusplus
+}
+#endif
+
+#define container_of(ptr, type, member) ((type*)((char*)(ptr)-offsetof(type, member)))
 
 #endif

@@ -1,16 +1,20 @@
 /* Spin locks. The irqsave forms also hold off interrupt delivery on this thread, as disabling
  * local interrupts does: an interrupt raised meanwhile is delivered when the last one is
- * restored.
+ * restored. The kernel's lock debugging is on: a task that takes a lock it holds, releases one
+ * it does not hold, restores flags out of order or sleeps while holding a lock is stopped.
  */
 #ifndef LINUX_SPINLOCK_H
 #define LINUX_SPINLOCK_H
 
+struct task_struct;
+
 typedef struct spinlock {
     int locked;
+    struct task_struct* owner;
 } spinlock_t;
 
 #define __SPIN_LOCK_UNLOCKED(name)                                                                 \
-    { 0 }
+    { 0, 0 }
 #define DEFINE_SPINLOCK(name) spinlock_t name = __SPIN_LOCK_UNLOCKED(name)
 
 #ifdef __cplusplus

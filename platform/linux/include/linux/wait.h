@@ -30,6 +30,8 @@ void __wake_up(wait_queue_head_t* wq);
 unsigned long lsim_wait_prepare(wait_queue_head_t* wq);
 void lsim_wait_block(wait_queue_head_t* wq, unsigned long generation);
 void lsim_wait_tick(void);
+/* A timed wait starts here: it may sleep, even when its condition already holds. */
+void lsim_timed_wait_begin(void);
 
 #ifdef __cplusplus
 }
@@ -62,6 +64,7 @@ void lsim_wait_tick(void);
     ({                                                                                             \
         unsigned long __end = jiffies + (timeout);                                                 \
         long __ret;                                                                                \
+        lsim_timed_wait_begin();                                                                   \
         for (;;) {                                                                                 \
             if (condition) {                                                                       \
                 long __left = (long)(__end - jiffies);                                             \

@@ -26,7 +26,7 @@ protected:
         UserBuf buf(4096);
         std::string text;
         for (;;) {
-            ssize_t n = lsim_read(f.get(), buf.data(), 100);
+            ssize_t n = lsim_read(f.get(), buf.user(), 100);
             EXPECT_GE(n, 0);
             if (n <= 0)
                 break;
@@ -178,7 +178,7 @@ TEST_F(Interfaces, ExportedFunctionsServeOtherModulesWhileACardIsBound) {
     EXPECT_EQ(hw_tpm_read_hrng_data(nullptr, 4), -22);
     EXPECT_EQ(hw_tpm_read_hrng_data(bytes, 0), 0);
     UserBuf user(4);
-    EXPECT_EQ(hw_tpm_read_hrng_data_usr(user.data(), 4), 4);
+    EXPECT_EQ(hw_tpm_read_hrng_data_usr(user.user(), 4), 4);
     std::vector<uint8_t> kernel_side(4);
     EXPECT_EQ(hw_tpm_read_hrng_data_usr(kernel_side.data(), 4), -14);
 
@@ -198,7 +198,7 @@ TEST_F(Interfaces, ExportedFunctionsRefuseWithoutACard) {
     uint32_t answer;
     EXPECT_EQ(hw_tpm_read_hrng_data(bytes, 4), -19);
     UserBuf user(4);
-    EXPECT_EQ(hw_tpm_read_hrng_data_usr(user.data(), 4), -19);
+    EXPECT_EQ(hw_tpm_read_hrng_data_usr(user.user(), 4), -19);
     EXPECT_EQ(hw_tpm_set_os_integrity_params(60, 0, &answer), -19);
     EXPECT_EQ(hw_tpm_update_os_integrity_params(1, bytes), -19);
 }

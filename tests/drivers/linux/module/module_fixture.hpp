@@ -10,6 +10,7 @@
 
 #include "card_model.h"
 #include "card_state.hpp"
+#include "lsim/user_buffer.hpp"
 #include "vclock.h"
 
 extern "C" {
@@ -21,33 +22,14 @@ extern "C" {
 #include "lsim/printk_log.h"
 #include "lsim/signal.h"
 #include "lsim/sim_faults.h"
-#include "lsim/user_mem.h"
 #include "lsim/vfs_host.h"
 #include "tvrl_main.h"
 }
 // The kernel's task macro; tests name the card's current user instead.
 #undef current
 
-// Memory of the simulated process: only these bytes are user space.
-class UserBuf {
-public:
-    explicit UserBuf(size_t n, uint8_t fill = 0) : bytes_(n, fill) {
-        lsim_user_map(bytes_.data(), bytes_.size());
-    }
-    ~UserBuf() { lsim_user_unmap(bytes_.data()); }
-    UserBuf(const UserBuf&) = delete;
-    UserBuf& operator=(const UserBuf&) = delete;
-
-    uint8_t* data() { return bytes_.data(); }
-    unsigned long arg() { return reinterpret_cast<unsigned long>(bytes_.data()); }
-    uint8_t& operator[](size_t i) { return bytes_[i]; }
-    std::vector<uint8_t> bytes(size_t from, size_t n) const {
-        return {bytes_.begin() + from, bytes_.begin() + from + n};
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
+// Memory of the simulated process.
+using UserBuf = lsim::UserBuffer;
 
 // Lines the kernel log holds, as "level text".
 inline std::vector<std::string> log_lines() {
@@ -121,7 +103,7 @@ public:
     file* get() { return f_; }
     long ioctl(unsigned int cmd, unsigned long arg) { return lsim_ioctl(f_, cmd, arg); }
     long ioctl(unsigned int cmd, UserBuf& buf) { return lsim_ioctl(f_, cmd, buf.arg()); }
-    ssize_t read(UserBuf& buf, size_t n) { return lsim_read(f_, buf.data(), n); }
+    ssize_t read(UserBuf& buf, size_t n) { return lsim_read(f_, buf.user(), n); }
 
 private:
     file* f_ = nullptr;

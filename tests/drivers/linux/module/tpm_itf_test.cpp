@@ -239,16 +239,17 @@ TEST_F(TpmDevice, SecondOpenerIsRefusedWithoutWaitingOrWaitsForTheRelease) {
 TEST_F(TpmDevice, SignalEndsTheWaitForTheDevice) {
     OpenFile first("/dev/hw_tpm");
     std::atomic<int> result{1};
+    std::atomic<task_struct*> task{nullptr};
     std::thread waiter([&] {
+        task = lsim_current();
         file* f = nullptr;
         result = lsim_open("/dev/hw_tpm", 0, &f);
     });
     await_sleeper();
     EXPECT_EQ(result, 1);
-    lsim_set_signal_pending(1);
+    lsim_set_task_signal_pending(task, 1);
     waiter.join();
     EXPECT_EQ(result, -512);
-    lsim_set_signal_pending(0);
 }
 
 TEST_F(TpmDevice, OtherMinorsAndOpenFilesWithoutACardAreRefused) {

@@ -26,10 +26,10 @@ extern "C" {
 #include "lsim/irq_host.h"
 #include "lsim/signal.h"
 #include "lsim/sim_faults.h"
-#include "lsim/user_mem.h"
 #include "lsim/vfs_host.h"
 #include "lsim/wait_host.h"
 }
+#include "lsim/user_buffer.hpp"
 
 namespace {
 
@@ -49,23 +49,53 @@ TEST(IoctlEncoding, PacksDirectionSizeTypeAndNumber) {
     EXPECT_EQ(_IOC_DIR(0xC40B5403u), _IOC_READ | _IOC_WRITE);
 }
 
-TEST(UserCopies, OnlyRangesWhollyInsideARegisteredRegionAreUserSpace) {
-    std::vector<uint8_t> user(16, 0x11), kernel(16, 0x22);
-    lsim_user_map(user.data(), user.size());
-    uint8_t tmp[16] = {};
-    EXPECT_TRUE(access_ok(VERIFY_WRITE, user.data(), 16));
-    EXPECT_FALSE(access_ok(VERIFY_WRITE, user.data() + 8, 9));
+TEST(UserCopies, OnlyBytesOfAUserBufferAreUserSpace) {
+    lsim::UserBuffer user(16, 0x11);
+    auto* at = static_cast<uint8_t*>(user.user());
+    std::vector<uint8_t> kernel(16, 0x22);
+    EXPECT_TRUE(access_ok(VERIFY_WRITE, at, 16));
+    EXPECT_FALSE(access_ok(VERIFY_WRITE, at + 8, 9));
     EXPECT_FALSE(access_ok(VERIFY_READ, kernel.data(), 1));
-    EXPECT_EQ(copy_from_user(tmp, user.data() + 4, 12), 0u);
-    EXPECT_EQ(tmp[0], 0x11);
-    EXPECT_EQ(copy_from_user(tmp, user.data() + 4, 13), 13u);
-    EXPECT_EQ(copy_to_user(kernel.data(), tmp, 4), 4u);
+    EXPECT_FALSE(access_ok(VERIFY_READ, user.data(), 1)) << "the process's view is not its address";
+    EXPECT_EQ(lsim_user_view(at + 3), user.data() + 3);
+    EXPECT_EQ(lsim_user_view(at + 16), nullptr);
+    EXPECT_EQ(copy_to_user(kernel.data(), "\x7f", 1), 1u);
     EXPECT_EQ(kernel[0], 0x22);
-    EXPECT_EQ(copy_to_user(user.data(), "\x7f", 1), 0u);
+    EXPECT_EQ(copy_to_user(at, "\x7f", 1), 0u);
     EXPECT_EQ(user[0], 0x7F);
+    uint8_t tmp[8] = {};
     EXPECT_EQ(copy_from_user(tmp, reinterpret_cast<void*>(~0ul - 2), 8), 8u);
-    lsim_user_unmap(user.data());
-    EXPECT_FALSE(access_ok(VERIFY_READ, user.data(), 1));
+    void* gone = lsim_user_alloc(4);
+    lsim_user_free(gone);
+    EXPECT_FALSE(access_ok(VERIFY_READ, gone, 1));
+}
+
+// A copy that meets a fault stops there and reports what it left; the kernel pads what
+// copy_from_user could not fetch with zeros.
+TEST(UserCopies, CopiesStopAtTheFirstFaultAndReportTheRest) {
+    struct Case {
+        size_t from;
+        unsigned long n;
+        unsigned long left;
+    };
+    const Case cases[] = {{4, 12, 0}, {4, 13, 1}, {10, 10, 4}, {16, 3, 3}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        lsim::UserBuffer user(16);
+        for (size_t i = 0; i < 16; ++i)
+            user[i] = static_cast<uint8_t>(0xA0 + i);
+        auto* at = static_cast<uint8_t*>(user.user()) + c.from;
+        std::vector<uint8_t> in(c.n + 1, 0xEE);
+        EXPECT_EQ(copy_from_user(in.data(), at, c.n), c.left) << c.from << " " << c.n;
+        const size_t copied = c.n - c.left;
+        for (size_t i = 0; i < c.n; ++i)
+            EXPECT_EQ(in[i], i < copied ? 0xA0 + c.from + i : 0) << i;
+        EXPECT_EQ(in[c.n], 0xEE) << "nothing written past the copy";
+
+        std::vector<uint8_t> out(c.n, 0x55);
+        EXPECT_EQ(copy_to_user(at, out.data(), c.n), c.left);
+        for (size_t i = c.from; i < 16; ++i)
+            EXPECT_EQ(user[i], i < c.from + copied ? 0x55 : 0xA0 + i) << i;
+    }
 }
 
 TEST(KernelHeap, MemoryIsPoisonedUnlessZeroingIsAsked) {
@@ -143,11 +173,15 @@ TEST(WaitQueues, UntimedWaitEndsOnWakeUpOrSignal) {
     EXPECT_EQ(result, 0);
 
     flag = false;
-    std::thread interrupted([&] { result = wait_event_interruptible(wq, flag.load()); });
+    std::atomic<task_struct*> task{nullptr};
+    std::thread interrupted([&] {
+        task = lsim_current();
+        result = wait_event_interruptible(wq, flag.load());
+    });
     await_blocked_task();
-    lsim_set_signal_pending(1);
+    EXPECT_FALSE(signal_pending(lsim_current())) << "a signal belongs to one task";
+    lsim_set_task_signal_pending(task, 1);
     interrupted.join();
-    lsim_set_signal_pending(0);
     EXPECT_EQ(result, -ERESTARTSYS);
 }
 
@@ -270,19 +304,17 @@ TEST(ProcEntries, SequenceFileGrowsUntilTheWholeTextFitsAndReadsInPieces) {
     struct file* f = nullptr;
     EXPECT_EQ(lsim_open("/proc/big", O_RDWR, &f), -EACCES);
     ASSERT_EQ(lsim_open("/proc/big", O_RDONLY, &f), 0);
-    std::vector<char> buf(3000);
-    lsim_user_map(buf.data(), buf.size());
+    lsim::UserBuffer buf(3000);
     std::string text;
     ssize_t n;
-    while ((n = lsim_read(f, buf.data(), buf.size())) > 0)
-        text.append(buf.data(), static_cast<size_t>(n));
+    while ((n = lsim_read(f, buf.user(), buf.size())) > 0)
+        text.append(reinterpret_cast<char*>(buf.data()), static_cast<size_t>(n));
     EXPECT_EQ(n, 0);
     EXPECT_EQ(text.size(), 10000u);
     EXPECT_EQ(text.substr(9990), "line 0999\n");
     std::vector<char> kernel(10);
     EXPECT_EQ(lsim_read(f, kernel.data(), 10), 0); // at the end: nothing to copy
     lsim_close(f);
-    lsim_user_unmap(buf.data());
     remove_proc_entry("big", nullptr);
     EXPECT_FALSE(lsim_path_exists("/proc/big"));
 }
