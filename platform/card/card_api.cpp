@@ -1,5 +1,6 @@
 #include "card_impl.hpp"
 #include "persistence.hpp"
+#include "sd_state.hpp"
 #include "wire.hpp"
 
 namespace {
@@ -14,7 +15,11 @@ card::card()
       timers([this](const std::function<void()>& fn) { locked(fn); }),
       channel(card_model::ChannelContext{firmware, timing, hardware, queued_faults, transactions,
                                          timers}),
-      control(channel, sd, hardware) {}
+      sd(timers, socket), dma(timers, sd), control(channel, sd, dma, hardware) {
+    socket.on_change = [this] { sd.card_changed(); };
+    sd.on_fifo = [this] { dma.kick(); };
+    sd.on_dma_stuck = [this] { dma.stall(); };
+}
 
 void card::log_access(card_model::Access kind, uint16_t offset, uint32_t value) {
     if (accesses.size() >= access_log_limit)
@@ -45,12 +50,18 @@ void card_destroy(struct card* c) {
 }
 
 int card_load_state(struct card* c, const char* dir) {
-    return c->locked([&] { return card_model::load_firmware(dir, c->firmware) ? 0 : -1; });
+    return c->locked([&] {
+        if (!card_model::sd_state_loadable(dir) || !card_model::load_firmware(dir, c->firmware))
+            return -1;
+        return c->socket.load(dir) ? 0 : -1;
+    });
 }
 
 int card_save_state(const struct card* c, const char* dir) {
     std::lock_guard<std::recursive_mutex> guard(c->lock);
-    return card_model::save_firmware(dir, c->firmware) ? 0 : -1;
+    // Saving binds the slot to the folder its card's blocks now live in.
+    auto& socket = const_cast<card_model::SdSocket&>(c->socket);
+    return card_model::save_firmware(dir, c->firmware) && socket.save(dir) ? 0 : -1;
 }
 
 uint16_t card_ctrl_read16(struct card* c, uint16_t offset) {
@@ -126,6 +137,10 @@ void card_set_irq_handler(struct card* c, void (*fn)(void* ctx, int level), void
 
 void card_set_revision(struct card* c, uint16_t revision) {
     c->locked([&] { c->control.set_revision(revision); });
+}
+
+void card_set_dma_resolver(struct card* c, card_dma_resolver fn, void* ctx) {
+    c->locked([&] { c->dma.set_resolver(fn, ctx); });
 }
 
 } // extern "C"

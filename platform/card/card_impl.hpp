@@ -4,7 +4,9 @@
 #include "card_state.hpp"
 #include "channel.hpp"
 #include "control_block.hpp"
+#include "dma_engine.hpp"
 #include "sd_master.hpp"
+#include "sd_socket.hpp"
 #include "timers.hpp"
 
 #include <deque>
@@ -37,7 +39,9 @@ struct card {
     std::vector<card_model::RegisterAccess> accesses;
     card_model::Timers timers;
     card_model::Channel channel;
+    card_model::SdSocket socket{timers};
     card_model::SdMaster sd;
+    card_model::DmaEngine dma;
     card_model::ControlBlock control;
 
     void (*irq_handler)(void* ctx, int level) = nullptr;

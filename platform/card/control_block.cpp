@@ -19,6 +19,10 @@ uint16_t ControlBlock::status() const {
         s |= st_reply_ready;
     if (sd_.irq())
         s |= st_sd_irq;
+    if (dma_.busy())
+        s |= st_dma_busy;
+    if (dma_.irq())
+        s |= st_dma_irq;
     if (loopback_irq_)
         s |= st_loopback_irq;
     return s;
@@ -43,11 +47,11 @@ uint16_t ControlBlock::read(uint16_t offset) {
     case reg_28:
         return reg28_;
     case reg_dma_addr:
-        return static_cast<uint16_t>(dma_addr_);
+        return static_cast<uint16_t>(dma_.address());
     case reg_dma_addr + 2:
-        return static_cast<uint16_t>(dma_addr_ >> 16);
+        return static_cast<uint16_t>(dma_.address() >> 16);
     case reg_dma_blocks:
-        return dma_blocks_;
+        return dma_.blocks();
     default:
         return 0xFFFF;
     }
@@ -74,7 +78,7 @@ void ControlBlock::write(uint16_t offset, uint16_t value) {
             channel_.reply_ack();
         break;
     case reg_dma_blocks:
-        dma_blocks_ = value;
+        dma_.set_blocks(value);
         break;
     default:
         break;
@@ -83,7 +87,7 @@ void ControlBlock::write(uint16_t offset, uint16_t value) {
 
 void ControlBlock::write32(uint16_t offset, uint32_t value) {
     if (offset == reg_dma_addr)
-        dma_addr_ = value;
+        dma_.set_address(value);
 }
 
 void ControlBlock::control(uint16_t word) {
@@ -104,8 +108,17 @@ void ControlBlock::control(uint16_t word) {
     case ctl_loopback_ack:
         loopback_irq_ = false;
         break;
+    case ctl_dma_ack:
+        dma_.acknowledge();
+        break;
+    case ctl_dma_start_to_card:
+    case ctl_dma_start_to_host:
+        dma_.start(word == ctl_dma_start_to_card);
+        break;
+    case ctl_dma_stop:
+        dma_.stop();
+        break;
     default:
-        // The DMA engine's words come with the microSD card.
         break;
     }
 }

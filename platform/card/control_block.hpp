@@ -1,9 +1,10 @@
 // The 16-bit control block: loopback, revision, status and control words, interrupt mask, HRNG
-// data, the command-channel FIFO and the plain registers 26, 28 and those of the DMA engine.
+// data, the command-channel FIFO, the plain registers 26 and 28, and the DMA engine's registers.
 #pragma once
 
 #include "card_state.hpp"
 #include "channel.hpp"
+#include "dma_engine.hpp"
 #include "sd_master.hpp"
 
 #include <deque>
@@ -12,8 +13,9 @@ namespace card_model {
 
 class ControlBlock {
 public:
-    ControlBlock(Channel& channel, const SdMaster& sd, const HardwareFaults& hardware)
-        : channel_(channel), sd_(sd), hardware_(hardware) {}
+    ControlBlock(Channel& channel, const SdMaster& sd, DmaEngine& dma,
+                 const HardwareFaults& hardware)
+        : channel_(channel), sd_(sd), dma_(dma), hardware_(hardware) {}
 
     uint16_t read(uint16_t offset);
     void write(uint16_t offset, uint16_t value);
@@ -33,6 +35,7 @@ private:
 
     Channel& channel_;
     const SdMaster& sd_;
+    DmaEngine& dma_;
     const HardwareFaults& hardware_;
 
     uint16_t loopback_ = 0;
@@ -40,8 +43,6 @@ private:
     uint16_t mask_ = 0;
     uint16_t reg26_ = 0;
     uint16_t reg28_ = 0;
-    uint32_t dma_addr_ = 0;
-    uint16_t dma_blocks_ = 0;
     bool loopback_irq_ = false;
     std::deque<uint16_t> hrng_queue_;
     uint64_t hrng_state_ = 0x2545F4914F6CDD1Dull;

@@ -41,7 +41,7 @@ Timers::~Timers() {
     }
 }
 
-uint64_t Timers::start(uint64_t delay_ms, std::function<void()> fn) {
+uint64_t Timers::start_ns(uint64_t delay_ns, std::function<void()> fn) {
     uint64_t handle;
     {
         Registry& r = registry();
@@ -49,7 +49,7 @@ uint64_t Timers::start(uint64_t delay_ms, std::function<void()> fn) {
         handle = r.next++;
         r.owners[handle] = this;
     }
-    const uint64_t id = vclock_schedule_ns(delay_ms * VCLOCK_NS_PER_MS, &Timers::fire,
+    const uint64_t id = vclock_schedule_ns(delay_ns, &Timers::fire,
                                            reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
     pending_[handle] = Pending{id, std::move(fn)};
     return handle;

@@ -18,7 +18,10 @@ public:
     Timers& operator=(const Timers&) = delete;
 
     // Returns a handle, never 0.
-    uint64_t start(uint64_t delay_ms, std::function<void()> fn);
+    uint64_t start(uint64_t delay_ms, std::function<void()> fn) {
+        return start_ns(delay_ms * 1000000, std::move(fn));
+    }
+    uint64_t start_ns(uint64_t delay_ns, std::function<void()> fn);
     // Stops the timer of the handle and zeroes the handle; a zero or spent handle is ignored.
     void cancel(uint64_t& handle);
 

@@ -46,6 +46,14 @@ void card_set_irq_handler(struct card* card, void (*fn)(void* ctx, int level), v
 
 void card_set_revision(struct card* card, uint16_t revision);
 
+/* Host memory as the card's DMA engine reaches it. The kernel stand-in that hands out DMA
+ * mappings resolves the bus range [bus, bus + size) to host bytes; device_writes is 1 when the
+ * card writes there (card to memory), 0 when it reads. NULL: the range is not mapped for that
+ * direction, and the engine stalls as a real one would hang the bus. Without a resolver the
+ * engine moves nothing. */
+typedef void* (*card_dma_resolver)(void* ctx, uint32_t bus, uint32_t size, int device_writes);
+void card_set_dma_resolver(struct card* card, card_dma_resolver fn, void* ctx);
+
 #ifdef __cplusplus
 }
 #endif

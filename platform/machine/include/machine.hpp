@@ -56,7 +56,6 @@ struct Config {
     std::map<std::string, std::string> environment;
     // false: the PC has no card, so its driver makes no device.
     bool card_installed = true;
-    bool sd_card_present = true;
     std::vector<Drive> drives;
     // Files whose data lies in remote storage (FILE_ATTRIBUTE_OFFLINE), as Windows paths.
     std::set<std::string> offline_files;

@@ -100,7 +100,6 @@ void read_config(const json& j, Config& c) {
     read_if(dirs, "current", c.current_dir);
     read_if(j, "environment", c.environment);
     read_if(j, "card_installed", c.card_installed);
-    read_if(j, "sd_card_present", c.sd_card_present);
     if (j.contains("drives"))
         for (const json& d : j.at("drives"))
             c.drives.push_back(drive_from(d));
@@ -151,7 +150,6 @@ std::string config_to_json(const Config& c) {
           {"current", c.current_dir}}},
         {"environment", c.environment},
         {"card_installed", c.card_installed},
-        {"sd_card_present", c.sd_card_present},
         {"drives", drives},
         {"offline_files", c.offline_files},
         {"faults", {{"failing_calls", c.failing_calls}, {"missing_procs", c.missing_procs}}},

@@ -2,6 +2,7 @@
 #include "registry_default.hpp"
 
 #include <card_model.h>
+#include <card_sd.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -37,9 +38,12 @@ void write_system_tree(const Machine& pc) {
     fs::create_directories(c / "Program Files" / "Tavrel");
 }
 
-// The card as it leaves the factory: device identification, users, logs.
+// The card as it leaves the factory: device identification, users, logs; an SDHC card of
+// 64 MiB in its microSD slot.
 void write_card_state(const Machine& pc) {
     std::unique_ptr<card, decltype(&card_destroy)> fresh(card_create(), card_destroy);
+    if (fresh)
+        card_model::sd_insert(fresh.get(), card_model::SdProfile::sdhc, 64 * 1024 * 1024);
     if (!fresh || card_save_state(fresh.get(), pc.card_dir().c_str()) != 0)
         throw std::runtime_error("can't write the card's state in " + pc.card_dir());
 }

@@ -1,12 +1,16 @@
 // tavrel-machine: makes and shows simulated PCs.
 #include "machine.hpp"
 
+#include <card_sd.hpp>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -28,6 +32,24 @@ const char* drive_type_text(machine::DriveType type) {
     return "unknown";
 }
 
+std::string size_text(uint64_t bytes) {
+    const uint64_t mib = 1024 * 1024;
+    return bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB"
+                            : std::to_string(bytes / 1024) + " KiB";
+}
+
+void show_sd_card(const machine::Machine& pc) {
+    const card_model::SdSlot slot = card_model::sd_folder_slot(pc.card_dir());
+    if (!slot.inserted) {
+        std::printf("SD card:          none (slot empty)\n");
+        return;
+    }
+    std::printf("SD card:          %s, %s, write protection %s\n",
+                card_model::sd_profile_name(slot.profile), size_text(slot.size).c_str(),
+                slot.write_protect ? "on" : "off");
+    std::printf("SD image:         %s\n", card_model::sd_folder_image_path(pc.card_dir()).c_str());
+}
+
 void show(const machine::Machine& pc) {
     const machine::Config& c = pc.config();
     std::printf("PC folder:        %s\n", pc.dir().c_str());
@@ -43,7 +65,7 @@ void show(const machine::Machine& pc) {
     std::printf("\nSystem directory: %s\nProfile:          %s\nPrograms:         %s\n",
                 c.system_dir.c_str(), c.profile_dir.c_str(), c.program_dir.c_str());
     std::printf("Card:             %s\n", c.card_installed ? "installed" : "none");
-    std::printf("SD card:          %s\n", c.sd_card_present ? "present" : "absent");
+    show_sd_card(pc);
     for (const machine::Drive& d : c.drives)
         std::printf("Drive %c:         %-9s %-5s serial 0x%016" PRIX64 "%s  %s\n", d.letter,
                     drive_type_text(d.type), d.file_system.c_str(), d.serial,
@@ -52,10 +74,56 @@ void show(const machine::Machine& pc) {
 }
 
 int usage() {
-    std::cerr << "Usage: tavrel-machine init DIR | show\n"
-                 "  init DIR  create a fresh default PC in DIR\n"
-                 "  show      print the PC that TAVREL_MACHINE names (created on first use)\n";
+    std::cerr << "Usage: tavrel-machine init DIR | show | sd COMMAND\n"
+                 "  init DIR                     create a fresh default PC in DIR\n"
+                 "  show                         print the PC that TAVREL_MACHINE names (created "
+                 "on first use)\n"
+                 "  sd insert PROFILE [SIZE_MIB] put a fresh zeroed card into the microSD slot;\n"
+                 "                               PROFILE is sd-v1, sdsc, sdhc, sdsc-4g or mmc\n"
+                 "  sd remove                    take the card out of the slot\n"
+                 "  sd protect on|off            move the card's write-protect switch\n";
     return 2;
+}
+
+// The size argument in MiB: digits only.
+std::optional<uint64_t> parse_mib(const char* text) {
+    uint64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || value > 1000000)
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (!*text)
+        return std::nullopt;
+    return value * 1024 * 1024;
+}
+
+int sd_command(int argc, char** argv) {
+    const std::string dir = machine::Machine::current().card_dir();
+    const std::string what = argc > 2 ? argv[2] : "";
+    if (what == "insert" && (argc == 4 || argc == 5)) {
+        const auto profile = card_model::sd_profile_from_name(argv[3]);
+        if (!profile) {
+            std::cerr << "tavrel-machine: unknown card profile " << argv[3]
+                      << " (sd-v1, sdsc, sdhc, sdsc-4g or mmc)\n";
+            return 2;
+        }
+        const auto size = argc == 5 ? parse_mib(argv[4]) : card_model::sd_default_size(*profile);
+        if (!size) {
+            std::cerr << "tavrel-machine: the size is a number of MiB, not " << argv[4] << "\n";
+            return 2;
+        }
+        card_model::sd_folder_insert(dir, *profile, *size);
+    } else if (what == "remove" && argc == 3) {
+        card_model::sd_folder_remove(dir);
+    } else if (what == "protect" && argc == 4 &&
+               (std::strcmp(argv[3], "on") == 0 || std::strcmp(argv[3], "off") == 0)) {
+        card_model::sd_folder_protect(dir, std::strcmp(argv[3], "on") == 0);
+    } else {
+        return usage();
+    }
+    show_sd_card(machine::Machine::current());
+    return 0;
 }
 
 } // namespace
@@ -72,6 +140,8 @@ int main(int argc, char** argv) {
             show(machine::Machine::create_default(argv[2]));
             return 0;
         }
+        if (argc >= 2 && std::strcmp(argv[1], "sd") == 0)
+            return sd_command(argc, argv);
         if (argc == 2 && std::strcmp(argv[1], "show") == 0) {
             show(machine::Machine::current());
             return 0;
