@@ -123,17 +123,26 @@ static bool sd_pio_piece_done(void)
 	return sd->xfer_len != 0;
 }
 
+/* The FIFO levels stay asserted while the FIFOs have room or data; once the
+ * data phase has nothing more to move they would only storm the line and
+ * hide its data end. */
+static void sd_fifo_quiet(void)
+{
+	sd_update_int_enable(~(u32)(SDM_ST_TX_512 | SDM_ST_RX_512), 0);
+}
+
 void sd_fifo_isr(void)
 {
 	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
 
 	for (;;) {
 		sd_fifo_move();
-		if (!sd->cur_req || sd->xfer_pos < sd->xfer_len ||
-		    !sd->xfer_len)
+		if (sd->xfer_buf && sd->xfer_pos < sd->xfer_len)
 			return;
-		if (!sd_pio_piece_done())
+		if (!sd->cur_req || !sd->xfer_len || !sd_pio_piece_done()) {
+			sd_fifo_quiet();
 			return;
+		}
 	}
 }
 
