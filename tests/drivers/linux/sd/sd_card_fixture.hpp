@@ -1,0 +1,61 @@
+// The module over the card model with a microSD card in the slot; DMA reaches the bounce buffers
+// of the kernel stand-in.
+#pragma once
+
+#include "../module/module_fixture.hpp"
+
+#include "card_sd.hpp"
+
+extern "C" {
+#include <linux/blkdev.h>
+
+#include "lsim/blk_host.h"
+#include "lsim/dma_host.h"
+#include "tvrl_sd_card.h"
+#include "tvrl_sd_master.h"
+#include "tvrl_sd_xfer.h"
+#include "tvrl_sdm_regs.h"
+}
+
+using card_model::SdProfile;
+
+class SdCardTest : public ModuleTest {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        lsim_dma_reset();
+        card_set_dma_resolver(
+            card_,
+            [](void*, uint32_t bus, uint32_t size, int device_writes) {
+                return lsim_dma_resolve(bus, size, device_writes);
+            },
+            nullptr);
+    }
+    void TearDown() override {
+        ModuleTest::TearDown();
+        lsim_dma_reset();
+    }
+
+    // A card of the profile in the slot, the module loaded and the card configured.
+    void configured(SdProfile profile, uint64_t size = 0, bool dma = true) {
+        card_model::sd_insert(card_, profile, size);
+        ASSERT_EQ(lsim_set_module_param("no_sd_dma", dma ? "0" : "1"), 0);
+        ASSERT_EQ(load(), 0);
+        ASSERT_EQ(tvrl_sd_card_configure(), 0);
+    }
+
+    std::vector<uint8_t> image(uint64_t sector, size_t sectors) {
+        return card_model::sd_read_image(card_, sector * 512, sectors * 512);
+    }
+
+    spinlock_t queue_lock_ = __SPIN_LOCK_UNLOCKED(queue_lock_);
+    struct request_queue queue_ = {&queue_lock_, 32, 0};
+};
+
+// A pattern that tells every byte of a transfer from its neighbours and from other transfers.
+inline std::vector<uint8_t> pattern(size_t bytes, uint8_t seed) {
+    std::vector<uint8_t> v(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        v[i] = static_cast<uint8_t>(i * 7 + (i >> 9) * 13 + seed);
+    return v;
+}
