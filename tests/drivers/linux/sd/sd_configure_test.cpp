@@ -28,9 +28,9 @@ TEST_F(SdCardTest, EachProfileIsIdentifiedAndConfigured) {
          510 * 50000},
         {SdProfile::sdhc, 32ull << 30, SD_CARD_SDHC, 0xE624, 32ull << 30, 0, true, true,
          110 * 50000, 510 * 50000},
-        // TAAC 0x32 (250 ns: 25 us, rounded up to 1 ms), NSAC 1, R2W 3; no high speed
-        {SdProfile::sdsc_4g, 0, SD_CARD_SD, 0x59B4, 4096 * mib, 0, true, false, 25000 + 100,
-         (25000 + 100) * 8},
+        // TAAC 0x32 (250 ns: 25 us, rounded up to 1 ms), NSAC 1, R2W 3; switched to high speed
+        {SdProfile::sdsc_4g, 0, SD_CARD_SD, 0x59B4, 4096 * mib, 0, true, true, 50000 + 100,
+         (50000 + 100) * 8},
         // 20 MHz at most: divider 1 is the first that passes; 1-bit bus. TAAC 0x27 (2 ms)
         {SdProfile::mmc, 0, SD_CARD_MMC, 0x10000, 64 * mib, 1, false, false, 100 * 16667 + 100,
          250 * 16667},
