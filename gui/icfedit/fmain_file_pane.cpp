@@ -251,7 +251,7 @@ bool FMain::eventFilter(QObject* watched, QEvent* event) {
             if (rows.isEmpty())
                 break;
             const bool allControlled =
-                std::all_of(rows.begin(), rows.end(), [this](QTreeWidgetItem* row) {
+                std::all_of(rows.begin(), rows.end(), [](QTreeWidgetItem* row) {
                     return row->text(0).startsWith(tr("controlled"));
                 });
             if (allControlled)
