@@ -31,9 +31,9 @@ SdReply short_reply(uint8_t index, uint32_t word) {
 
 } // namespace
 
-SdCard::SdCard(const SdProfileSpec& spec, SdImage& image)
-    : spec_(spec), image_(image), limits_(profile_clock_limits(spec)), cid_(make_cid(spec)),
-      csd_(make_csd(spec, image.size())) {}
+SdCard::SdCard(const SdProfileTraits& traits, SdImage& image)
+    : traits_(traits), image_(image), limits_(profile_clock_limits(traits)), cid_(make_cid(traits)),
+      csd_(make_csd(traits, image.size())) {}
 
 bool SdCard::in_identification() const {
     return state_ == SdState::idle || state_ == SdState::ready || state_ == SdState::ident ||
@@ -90,7 +90,7 @@ std::optional<SdReply> SdCard::command(uint8_t index, uint32_t arg, uint32_t clo
     }
     const bool app = app_;
     app_ = false;
-    if (app && !spec_.mmc) {
+    if (app && !traits_.mmc) {
         if (auto handled = application(index, arg);
             handled || index == 41 || index == 6 || index == 51 || index == 42)
             return handled;
@@ -99,14 +99,14 @@ std::optional<SdReply> SdCard::command(uint8_t index, uint32_t arg, uint32_t clo
 }
 
 std::optional<SdReply> SdCard::standard(uint8_t index, uint32_t arg) {
-    const bool sd = !spec_.mmc;
+    const bool sd = !traits_.mmc;
     const SdState at = state_;
     switch (index) {
     case 0:
         go_idle();
         return std::nullopt;
     case 1:
-        return spec_.mmc ? op_cond(index, arg) : illegal();
+        return traits_.mmc ? op_cond(index, arg) : illegal();
     case 2:
         if (at != SdState::ready)
             return illegal();
@@ -114,7 +114,7 @@ std::optional<SdReply> SdCard::standard(uint8_t index, uint32_t arg) {
         return register_reply(cid_);
     case 3:
         if (sd && (at == SdState::ident || at == SdState::stby)) {
-            rca_ = rca_ == 0 ? spec_.rca : static_cast<uint16_t>(rca_ + 1);
+            rca_ = rca_ == 0 ? traits_.rca : static_cast<uint16_t>(rca_ + 1);
             state_ = SdState::stby;
             const uint32_t s = (static_cast<uint32_t>(at) << 9) | sd_status::ready_for_data |
                                ((errors_ >> 8) & 0xC000) | ((errors_ >> 6) & 0x2000);
@@ -129,12 +129,12 @@ std::optional<SdReply> SdCard::standard(uint8_t index, uint32_t arg) {
         }
         return illegal();
     case 6:
-        if (!sd || spec_.sd_spec == 0 || at != SdState::tran)
+        if (!sd || traits_.sd_version == 0 || at != SdState::tran)
             return illegal();
-        if (arg >> 31 && (arg & 0xF) == 1 && spec_.high_speed)
+        if (arg >> 31 && (arg & 0xF) == 1 && traits_.high_speed)
             high_speed_ = true;
         {
-            const auto status = make_switch_status(spec_, arg, high_speed_);
+            const auto status = make_switch_status(traits_, arg, high_speed_);
             pending_.assign(status.begin(), status.end());
         }
         {
@@ -156,7 +156,7 @@ std::optional<SdReply> SdCard::standard(uint8_t index, uint32_t arg) {
             return reply;
         }
     case 8:
-        if (!spec_.answers_cmd8 || at != SdState::idle || ((arg >> 8) & 0xF) != 1)
+        if (!traits_.answers_cmd8 || at != SdState::idle || ((arg >> 8) & 0xF) != 1)
             return illegal();
         return short_reply(8, arg & 0xFFF);
     case 9:
@@ -187,7 +187,7 @@ std::optional<SdReply> SdCard::standard(uint8_t index, uint32_t arg) {
     case 16:
         if (at != SdState::tran)
             return illegal();
-        if (spec_.high_capacity || arg == 512)
+        if (traits_.high_capacity || arg == 512)
             return r1(16);
         return r1(16, sd_status::block_len_error);
     case 17:
@@ -224,7 +224,7 @@ std::optional<SdReply> SdCard::application(uint8_t index, uint32_t arg) {
         if (at != SdState::tran)
             return illegal();
         {
-            const auto scr = make_scr(spec_);
+            const auto scr = make_scr(traits_);
             pending_.assign(scr.begin(), scr.end());
             auto reply = r1(51);
             start_sending(Source::scr, false);
@@ -238,7 +238,7 @@ std::optional<SdReply> SdCard::application(uint8_t index, uint32_t arg) {
 // ACMD41 and CMD1: the first one starts the power-up; the host must accept the card's voltages
 // and, for a high-capacity card, say it supports one.
 std::optional<SdReply> SdCard::op_cond(uint8_t index, uint32_t arg) {
-    const uint32_t voltages = spec_.mmc ? mmc_ocr : sd_voltages;
+    const uint32_t voltages = traits_.mmc ? mmc_ocr : sd_voltages;
     const uint32_t asked = arg & 0x00FFFF80;
     SdReply reply;
     reply.index = 63;
@@ -253,9 +253,9 @@ std::optional<SdReply> SdCard::op_cond(uint8_t index, uint32_t arg) {
             power_up_started_ns_ = now;
         const bool host_takes_capacity = (arg & ocr_high_capacity) != 0;
         if (now - *power_up_started_ns_ >= power_up_ns &&
-            (!spec_.high_capacity || host_takes_capacity)) {
+            (!traits_.high_capacity || host_takes_capacity)) {
             ready_ = true;
-            high_capacity_granted_ = spec_.high_capacity;
+            high_capacity_granted_ = traits_.high_capacity;
             state_ = SdState::ready;
         }
     }
@@ -266,8 +266,8 @@ std::optional<SdReply> SdCard::op_cond(uint8_t index, uint32_t arg) {
 }
 
 std::optional<uint64_t> SdCard::byte_offset(uint32_t arg, uint32_t& errors) const {
-    const uint64_t offset = spec_.high_capacity ? uint64_t{arg} * 512 : arg;
-    if (!spec_.high_capacity && arg % 512 != 0)
+    const uint64_t offset = traits_.high_capacity ? uint64_t{arg} * 512 : arg;
+    if (!traits_.high_capacity && arg % 512 != 0)
         errors |= sd_status::address_error;
     else if (offset >= image_.size())
         errors |= sd_status::out_of_range;

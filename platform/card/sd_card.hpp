@@ -22,7 +22,7 @@ struct SdReply {
 
 class SdCard {
 public:
-    SdCard(const SdProfileSpec& spec, SdImage& image);
+    SdCard(const SdProfileTraits& traits, SdImage& image);
 
     // Whether the next command will be taken as an application command.
     bool app_pending() const { return app_; }
@@ -66,7 +66,7 @@ private:
     void start_sending(Source source, bool multiple);
     void go_idle();
 
-    const SdProfileSpec& spec_;
+    const SdProfileTraits& traits_;
     SdImage& image_;
     SdClockLimits limits_;
     Register128 cid_;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint64_t mib = 1024 * 1024;
 
-const SdProfileSpec specs[] = {
+const SdProfileTraits all_profile_traits[] = {
     {SdProfile::sd_v1, "sd-v1", false, false, false, false, 0, 0x26, 0x00, 4, 0, 0x1234, 64 * mib,
      2048 * mib, 0x00000101, "TVSD1"},
     {SdProfile::sdsc, "sdsc", false, true, false, true, 2, 0x0E, 0x00, 2, 0, 0xB368, 64 * mib,
@@ -59,9 +59,9 @@ uint64_t chars(const char* text, size_t count) {
 }
 
 // READ_BL_LEN of a standard-capacity card: C_SIZE_MULT is 7, so a C_SIZE unit is 2^(9 + len).
-std::optional<unsigned> read_bl_len(const SdProfileSpec& spec, uint64_t size) {
-    const unsigned first = spec.fixed_read_bl_len ? spec.fixed_read_bl_len : 9;
-    const unsigned last = spec.fixed_read_bl_len ? spec.fixed_read_bl_len : 11;
+std::optional<unsigned> read_bl_len(const SdProfileTraits& traits, uint64_t size) {
+    const unsigned first = traits.fixed_read_bl_len ? traits.fixed_read_bl_len : 9;
+    const unsigned last = traits.fixed_read_bl_len ? traits.fixed_read_bl_len : 11;
     for (unsigned len = first; len <= last; ++len) {
         const uint64_t unit = uint64_t{1} << (9 + len);
         if (size % unit == 0 && size / unit >= 1 && size / unit <= 4096)
@@ -72,79 +72,80 @@ std::optional<unsigned> read_bl_len(const SdProfileSpec& spec, uint64_t size) {
 
 } // namespace
 
-const SdProfileSpec& sd_profile_spec(SdProfile profile) {
-    for (const SdProfileSpec& s : specs)
+const SdProfileTraits& sd_profile_traits(SdProfile profile) {
+    for (const SdProfileTraits& s : all_profile_traits)
         if (s.profile == profile)
             return s;
     throw std::invalid_argument("unknown card profile");
 }
 
 const char* sd_profile_name(SdProfile profile) {
-    return sd_profile_spec(profile).name;
+    return sd_profile_traits(profile).name;
 }
 
 std::optional<SdProfile> sd_profile_from_name(const std::string& name) {
-    for (const SdProfileSpec& s : specs)
+    for (const SdProfileTraits& s : all_profile_traits)
         if (name == s.name)
             return s.profile;
     return std::nullopt;
 }
 
 uint64_t sd_default_size(SdProfile profile) {
-    return sd_profile_spec(profile).default_size;
+    return sd_profile_traits(profile).default_size;
 }
 
 std::string sd_size_problem(SdProfile profile, uint64_t bytes) {
-    const SdProfileSpec& spec = sd_profile_spec(profile);
-    if (bytes == 0 || bytes > spec.max_size)
-        return std::string("a card of profile ") + spec.name + " holds 1 to " +
-               std::to_string(spec.max_size / mib) + " MiB";
-    if (spec.high_capacity)
+    const SdProfileTraits& traits = sd_profile_traits(profile);
+    if (bytes == 0 || bytes > traits.max_size)
+        return std::string("a card of profile ") + traits.name + " holds 1 to " +
+               std::to_string(traits.max_size / mib) + " MiB";
+    if (traits.high_capacity)
         return bytes % (512 * 1024) == 0 ? "" : "an SDHC card's size is a multiple of 512 KiB";
-    return read_bl_len(spec, bytes) ? ""
-                                    : std::string("the size of a card of profile ") + spec.name +
-                                          " is not a whole number of its capacity units";
+    return read_bl_len(traits, bytes)
+               ? ""
+               : std::string("the size of a card of profile ") + traits.name +
+                     " is not a whole number of its capacity units";
 }
 
-Register128 make_cid(const SdProfileSpec& spec) {
+Register128 make_cid(const SdProfileTraits& traits) {
     Register128 r{};
-    if (spec.mmc) {
+    if (traits.mmc) {
         put(r, 127, 120, 0x15);
         put(r, 111, 104, 0x54);
-        put(r, 103, 56, chars(spec.product_name, 5) << 8 | ' ');
+        put(r, 103, 56, chars(traits.product_name, 5) << 8 | ' ');
         put(r, 55, 48, 0x10);
-        put(r, 47, 16, spec.product_serial);
+        put(r, 47, 16, traits.product_serial);
         put(r, 15, 8, 0x3C); // March 2009
     } else {
         put(r, 127, 120, 0x1D);
         put(r, 119, 104, chars("TV", 2));
-        put(r, 103, 64, chars(spec.product_name, 5));
+        put(r, 103, 64, chars(traits.product_name, 5));
         put(r, 63, 56, 0x10);
-        put(r, 55, 24, spec.product_serial);
+        put(r, 55, 24, traits.product_serial);
         put(r, 19, 8, 0x0A3); // March 2010
     }
     seal(r);
     return r;
 }
 
-Register128 make_csd(const SdProfileSpec& spec, uint64_t size) {
+Register128 make_csd(const SdProfileTraits& traits, uint64_t size) {
     Register128 r{};
-    put(r, 119, 112, spec.taac);
-    put(r, 111, 104, spec.nsac);
-    put(r, 103, 96, spec.mmc ? 0x2A : 0x32); // 20 or 25 MHz
+    put(r, 119, 112, traits.taac);
+    put(r, 111, 104, traits.nsac);
+    put(r, 103, 96, traits.mmc ? 0x2A : 0x32); // 20 or 25 MHz
     put(r, 95, 84, 0x5B5);
     put(r, 46, 46, 1);
     put(r, 45, 39, 0x7F);
-    put(r, 28, 26, spec.r2w_factor);
-    if (spec.high_capacity) {
+    put(r, 28, 26, traits.r2w_factor);
+    if (traits.high_capacity) {
         put(r, 127, 126, 1);
         put(r, 83, 80, 9);
         put(r, 69, 48, size / (512 * 1024) - 1);
         put(r, 25, 22, 9);
     } else {
-        const unsigned len = read_bl_len(spec, size).value_or(9);
-        put(r, 127, 126, spec.mmc ? 2 : 0);
-        if (spec.mmc)
+        const unsigned len = read_bl_len(traits, size).value_or(9);
+        put(r, 127, 126, traits.mmc ? 2 : 0);
+        if (traits.mmc)
             put(r, 125, 122, 3);
         put(r, 83, 80, len);
         put(r, 79, 79, 1);
@@ -157,12 +158,12 @@ Register128 make_csd(const SdProfileSpec& spec, uint64_t size) {
     return r;
 }
 
-std::array<uint8_t, 8> make_scr(const SdProfileSpec& spec) {
-    const uint8_t security = spec.high_capacity ? 3 : spec.sd_spec ? 2 : 0;
-    return {spec.sd_spec, static_cast<uint8_t>(security << 4 | 0x05), 0, 0, 0, 0, 0, 0};
+std::array<uint8_t, 8> make_scr(const SdProfileTraits& traits) {
+    const uint8_t security = traits.high_capacity ? 3 : traits.sd_version ? 2 : 0;
+    return {traits.sd_version, static_cast<uint8_t>(security << 4 | 0x05), 0, 0, 0, 0, 0, 0};
 }
 
-std::array<uint8_t, 64> make_switch_status(const SdProfileSpec& spec, uint32_t argument,
+std::array<uint8_t, 64> make_switch_status(const SdProfileTraits& traits, uint32_t argument,
                                            bool high_speed_now) {
     std::array<uint8_t, 64> s{};
     s[1] = 0x64; // 100 mA
@@ -171,7 +172,7 @@ std::array<uint8_t, 64> make_switch_status(const SdProfileSpec& spec, uint32_t a
         s[3 + 2 * group] = 0x01;
     }
     s[12] = 0x80;
-    s[13] = spec.high_speed ? 0x03 : 0x01;
+    s[13] = traits.high_speed ? 0x03 : 0x01;
     // Function chosen per group, group 6 first: 0xF keeps the current one; only group 1
     // function 1 (high speed) exists beside the defaults.
     uint8_t chosen[6];
@@ -181,7 +182,7 @@ std::array<uint8_t, 64> make_switch_status(const SdProfileSpec& spec, uint32_t a
         unsigned result = 0xF;
         if (asked == 0xF)
             result = current;
-        else if (asked == 0 || (group == 0 && asked == 1 && spec.high_speed))
+        else if (asked == 0 || (group == 0 && asked == 1 && traits.high_speed))
             result = asked;
         chosen[5 - group] = static_cast<uint8_t>(result);
     }
@@ -192,10 +193,10 @@ std::array<uint8_t, 64> make_switch_status(const SdProfileSpec& spec, uint32_t a
     return s;
 }
 
-SdClockLimits profile_clock_limits(const SdProfileSpec& spec) {
+SdClockLimits profile_clock_limits(const SdProfileTraits& traits) {
     SdClockLimits l;
-    l.transfer_ns = spec.mmc ? 50 : 40;
-    l.high_speed_ns = spec.high_speed ? 20 : l.transfer_ns;
+    l.transfer_ns = traits.mmc ? 50 : 40;
+    l.high_speed_ns = traits.high_speed ? 20 : l.transfer_ns;
     return l;
 }
 

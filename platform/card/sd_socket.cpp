@@ -3,11 +3,11 @@
 namespace card_model {
 
 void SdSocket::insert(SdProfile profile, uint64_t size) {
-    const SdProfileSpec& spec = sd_profile_spec(profile);
+    const SdProfileTraits& traits = sd_profile_traits(profile);
     card_.reset();
     SdImage::create_in_memory(image_, size);
     slot_ = SdSlot{true, profile, size, false};
-    card_ = std::make_unique<SdCard>(spec, image_);
+    card_ = std::make_unique<SdCard>(traits, image_);
     dirty_ = true;
     changed();
 }
@@ -26,7 +26,7 @@ bool SdSocket::attach(const SdSlot& slot, const std::string& path) {
     card_.reset();
     image_.open(path);
     slot_ = slot;
-    card_ = std::make_unique<SdCard>(sd_profile_spec(slot.profile), image_);
+    card_ = std::make_unique<SdCard>(sd_profile_traits(slot.profile), image_);
     changed();
     return true;
 }
