@@ -105,4 +105,12 @@ NTSTATUS buffered_control(PDEVICE_OBJECT device, PFILE_OBJECT file, ULONG code, 
 // lock, with CancelIrql set; the routine must release the lock.
 void call_cancel_routine(PDRIVER_CANCEL routine, PDEVICE_OBJECT device, PIRP irp);
 
+// An MDL that describes buffer: a requestor's buffer, reached only through the system mapping,
+// or a buffer of nonpaged pool, already mapped at its own address. mdl_free releases it.
+PMDL mdl_describe(void* buffer, ULONG length, bool requestor);
+void mdl_free(PMDL mdl);
+
+// Forgets the children the PnP manager knows (at kernel reset).
+void children_reset();
+
 } // namespace wdm

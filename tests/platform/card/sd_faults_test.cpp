@@ -72,6 +72,15 @@ TEST_F(SdFaultTest, FaultsOfApplicationCommandsHitOnlyThem) {
     EXPECT_EQ(host.app_command(6, 2, id.rca).status, st_cmd_done);
 }
 
+TEST_F(SdFaultTest, AFaultCanLetTheFirstIssuesPass) {
+    card_model::sd_add_fault(card, SdFault{13, false, SdFaultKind::no_response, 0, 0, 2, 1});
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 4; ++i)
+        seen.push_back(card_status().status);
+    EXPECT_EQ(seen,
+              (std::vector<uint32_t>{st_cmd_done, st_cmd_timeout, st_cmd_timeout, st_cmd_done}));
+}
+
 TEST_F(SdFaultTest, BusyStuckKeepsTheControllerBusyUntilCleared) {
     card_model::sd_add_fault(card, SdFault{13, false, SdFaultKind::busy_stuck});
     card_status();
