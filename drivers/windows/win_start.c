@@ -156,12 +156,22 @@ void win_disconnect_interrupt(struct win_fdo_extension *ext)
 	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_NONE);
 }
 
+/* The service routine masks the controller while it defers to its DPC: with a
+ * card already raising the line, it could run between the write and the
+ * read-back and make a sound start look failed. */
+static BOOLEAN win_unmask_controller(PVOID context)
+{
+	struct win_fdo_extension *ext = context;
+
+	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_WINDOWS);
+	return win_ctrl_read(ext, FPGA_REG_IRQ_MASK) == FPGA_IRQ_MASK_WINDOWS;
+}
+
 static NTSTATUS win_enable_interrupts(struct win_fdo_extension *ext)
 {
 	win_set_pnp_state(&ext->pnp_state, &ext->prev_pnp_state,
 			  WIN_PNP_STARTED);
-	win_ctrl_write(ext, FPGA_REG_IRQ_MASK, FPGA_IRQ_MASK_WINDOWS);
-	if (win_ctrl_read(ext, FPGA_REG_IRQ_MASK) == FPGA_IRQ_MASK_WINDOWS)
+	if (KeSynchronizeExecution(ext->interrupt, win_unmask_controller, ext))
 		return STATUS_SUCCESS;
 	ext->pnp_state = ext->prev_pnp_state;
 	return STATUS_INSUFFICIENT_RESOURCES;

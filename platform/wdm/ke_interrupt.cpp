@@ -10,6 +10,7 @@ struct _KINTERRUPT {
     PVOID context;
     ULONG vector;
     KIRQL irql;
+    std::mutex spin_lock; // the interrupt's own lock: its service routine runs holding it
 };
 
 namespace {
@@ -77,7 +78,10 @@ bool service(InterruptState& s, std::unique_lock<std::mutex>& guard, ULONG vecto
     for (_KINTERRUPT* interrupt : routines) {
         KIRQL old;
         KeRaiseIrql(interrupt->irql, &old);
-        claimed = interrupt->routine(interrupt, interrupt->context);
+        {
+            std::lock_guard<std::mutex> held(interrupt->spin_lock);
+            claimed = interrupt->routine(interrupt, interrupt->context);
+        }
         if (KeGetCurrentIrql() != interrupt->irql)
             wdm::bugcheck("an interrupt service routine returned at another IRQL");
         KeLowerIrql(old);
@@ -230,7 +234,7 @@ NTSTATUS IoConnectInterrupt(PKINTERRUPT* interrupt, PKSERVICE_ROUTINE routine, P
     InterruptState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     ensure_thread(s);
-    auto* connected = new _KINTERRUPT{routine, context, vector, synchronize_irql};
+    auto* connected = new _KINTERRUPT{routine, context, vector, synchronize_irql, {}};
     s.connected.push_back(connected);
     Line& line = line_of(s, vector);
     line.due = line.level;
@@ -255,6 +259,22 @@ void IoDisconnectInterrupt(PKINTERRUPT interrupt) {
         wdm::bugcheck("IoDisconnectInterrupt of an interrupt that is not connected");
     s.changed.wait(guard, [&] { return !s.running_isr; });
     delete interrupt;
+}
+
+BOOLEAN KeSynchronizeExecution(PKINTERRUPT interrupt, PKSYNCHRONIZE_ROUTINE routine,
+                               PVOID context) {
+    wdm::require_irql_at_most(interrupt->irql, "KeSynchronizeExecution");
+    KIRQL old;
+    KeRaiseIrql(interrupt->irql, &old);
+    BOOLEAN result;
+    {
+        std::lock_guard<std::mutex> held(interrupt->spin_lock);
+        result = routine(context);
+    }
+    if (KeGetCurrentIrql() != interrupt->irql)
+        wdm::bugcheck("a synchronize routine returned at another IRQL");
+    KeLowerIrql(old);
+    return result;
 }
 
 void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE routine, PVOID context) {

@@ -157,6 +157,52 @@ TEST_F(KernelTest, InterruptLineRunsTheServiceRoutineThenItsDpc) {
     EXPECT_EQ(wdm_interrupts_connected(), 0u);
 }
 
+namespace {
+
+struct SynchronizedRecord {
+    std::atomic<bool> inside{false};
+    std::atomic<int> isr{0}, isr_while_inside{0};
+    KIRQL sync_irql = 0;
+};
+
+BOOLEAN count_isr(PKINTERRUPT, PVOID context) {
+    auto* r = static_cast<SynchronizedRecord*>(context);
+    ++r->isr;
+    if (r->inside)
+        ++r->isr_while_inside;
+    wdm_interrupt_line_set(0x83, 0);
+    return TRUE;
+}
+
+// Raises the line from inside, then gives the interrupt thread every chance to run.
+BOOLEAN raise_line_inside(PVOID context) {
+    auto* r = static_cast<SynchronizedRecord*>(context);
+    r->sync_irql = KeGetCurrentIrql();
+    r->inside = true;
+    wdm_interrupt_line_set(0x83, 1);
+    for (int i = 0; i < 2000; ++i)
+        std::this_thread::yield();
+    r->inside = false;
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(KernelTest, SynchronizedRoutineNeverMeetsTheServiceRoutine) {
+    SynchronizedRecord r;
+    PKINTERRUPT interrupt;
+    ASSERT_EQ(IoConnectInterrupt(&interrupt, count_isr, &r, nullptr, 0x83, 6, 6, LevelSensitive,
+                                 TRUE, 1, FALSE),
+              STATUS_SUCCESS);
+    EXPECT_TRUE(KeSynchronizeExecution(interrupt, raise_line_inside, &r));
+    EXPECT_EQ(r.sync_irql, 6);
+    EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
+    wdm_interrupt_quiesce();
+    EXPECT_EQ(r.isr, 1);
+    EXPECT_EQ(r.isr_while_inside, 0);
+    IoDisconnectInterrupt(interrupt);
+}
+
 TEST_F(KernelTest, DebuggerOutputIsKeptLineByLine) {
     DbgPrint("first %d\nsecond ", 1);
     DbgPrint("part\n");

@@ -336,6 +336,13 @@ NTSTATUS IoConnectInterrupt(PKINTERRUPT *interrupt, PKSERVICE_ROUTINE routine,
 /* Returns once no call of the service routine is running. */
 void IoDisconnectInterrupt(PKINTERRUPT interrupt);
 
+typedef BOOLEAN KSYNCHRONIZE_ROUTINE(PVOID context);
+typedef KSYNCHRONIZE_ROUTINE *PKSYNCHRONIZE_ROUTINE;
+/* Runs the routine at the interrupt's synchronize IRQL, never while its service
+ * routine runs. */
+BOOLEAN KeSynchronizeExecution(PKINTERRUPT interrupt,
+			       PKSYNCHRONIZE_ROUTINE routine, PVOID context);
+
 typedef struct _CONFIGURATION_INFORMATION {
 	ULONG DiskCount;
 	ULONG FloppyCount;
