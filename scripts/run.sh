@@ -59,7 +59,7 @@ echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
 # cannot write the disk yet, so the pattern is written from the Windows side too.
 windows="$bin/platform/windows-pc/tavrel-windows"
 pattern="$TAVREL_MACHINE/disk-pattern.bin"
-yes 'Tavrel-K2 microSD, sector pattern of the main job.' | head -c 4096 >"$pattern"
+head -c 4096 < <(yes 'Tavrel-K2 microSD, sector pattern of the main job.') >"$pattern"
 echo "== tavrel-windows: the card's microSD disk"
 "$windows" disk info
 echo "== tavrel-windows: 8 sectors written at sector 2048"
