@@ -20,12 +20,14 @@ namespace win32 {
 namespace {
 
 struct File : Stream {
-    File(std::string host, int fd, bool ntfs) : host(std::move(host)), fd(fd), ntfs(ntfs) {}
+    File(std::string host, bool link, int fd, bool ntfs)
+        : host(std::move(host)), link(link), fd(fd), ntfs(ntfs) {}
     ~File() override {
         if (fd >= 0)
             ::close(fd);
     }
     std::string host;
+    bool link; // the name opened was a link, followed to the file
     int fd;
     bool ntfs;
 
@@ -103,10 +105,10 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string host = to_host(full);
-    struct stat st {};
-    const bool exists = !host.empty() && ::stat(host.c_str(), &st) == 0;
-    const bool directory = exists && S_ISDIR(st.st_mode);
+    const HostFile file = look_up(full);
+    const std::string& host = file.path;
+    const bool exists = !host.empty() && file.exists;
+    const bool directory = exists && S_ISDIR(file.st.st_mode);
     if (directory && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -130,7 +132,7 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
     SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
-    return add_handle(std::make_shared<File>(host, fd, on_ntfs(full)));
+    return add_handle(std::make_shared<File>(host, file.link, fd, on_ntfs(full)));
 }
 
 bool is_offline(const std::string& host) {
@@ -227,20 +229,18 @@ extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, 
 
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
     auto full = name ? full_path(name) : std::nullopt;
-    const std::string host = full ? to_host(*full) : std::string();
-    struct stat st {};
-    if (host.empty() || ::stat(host.c_str(), &st) != 0) {
-        SetLastError(full ? missing_error(host) : ERROR_INVALID_NAME);
+    const HostFile file = full ? look_up(*full) : HostFile();
+    if (file.path.empty() || !file.exists) {
+        SetLastError(full ? missing_error(file.path) : ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR))
+    DWORD attributes = S_ISDIR(file.st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!(file.st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
-    if (is_offline(host))
+    if (is_offline(file.path))
         attributes |= FILE_ATTRIBUTE_OFFLINE;
     // A host symbolic link inside the drives plays a junction or symbolic link of NTFS.
-    struct stat link {};
-    if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    if (file.link)
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes;
 }
@@ -270,7 +270,7 @@ extern "C" DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWO
         return 0;
     }
     // The final path follows links (junctions, substituted folders) to where the file is.
-    auto real = from_host(opened->host);
+    auto real = from_host(opened->host, opened->link);
     if (!real) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
