@@ -214,22 +214,28 @@ int32_t wdm_host_device_io_control(void* h, uint32_t code, const void* in, uint3
                                    void* out, uint32_t out_len, uint32_t* information) {
     Host& state = host();
     auto* handle = static_cast<Handle*>(h);
+    // A control handle's requests name its file; a disk handle's go to the disk device.
     PFILE_OBJECT file = nullptr;
+    PDEVICE_OBJECT disk = nullptr;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         if (live(state, handle) && handle->file) {
             file = handle->file;
             ObReferenceObject(file);
+        } else if (live(state, handle) && handle->disk && handle->device) {
+            disk = handle->device;
+            ObReferenceObject(disk);
         }
     }
     if (information)
         *information = 0;
-    if (!file)
+    if (!file && !disk)
         return STATUS_INVALID_HANDLE;
     ULONG returned = 0;
     const NTSTATUS status =
-        wdm_io_file_device_control(file, code, in, in_len, out, out_len, &returned);
-    ObDereferenceObject(file);
+        file ? wdm_io_file_device_control(file, code, in, in_len, out, out_len, &returned)
+             : wdm_io_device_control(disk, code, in, in_len, out, out_len, &returned);
+    ObDereferenceObject(file ? static_cast<PVOID>(file) : static_cast<PVOID>(disk));
     if (information)
         *information = returned;
     return status;

@@ -144,6 +144,43 @@ bool is_offline(const std::string& host) {
     return false;
 }
 
+// "\\.\PhysicalDriveN", the name without regard to case: N in *number.
+bool is_drive_name(const std::string& name, unsigned* number) {
+    static const std::string prefix = "\\\\.\\physicaldrive";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 2)
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i])
+            return false;
+    *number = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+        *number = *number * 10 + unsigned(name[i] - '0');
+    }
+    return true;
+}
+
+// ReadFile and WriteFile: the handle's stream moves the bytes; *moved gets how many.
+template <class Move>
+BOOL move_bytes(HANDLE file, const void* buffer, LPDWORD moved, LPOVERLAPPED overlapped,
+                Move move) {
+    if (moved)
+        *moved = 0;
+    auto stream = handle_of<Stream>(file);
+    if (!stream)
+        return FALSE;
+    if (overlapped || !buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD done = 0;
+    const bool ok = move(*stream, done);
+    if (moved)
+        *moved = done;
+    return ok ? TRUE : FALSE;
+}
+
 bool is_volume_name(const std::string& name) {
     return name.size() == 6 && name.compare(0, 4, "\\\\.\\") == 0 && name[5] == ':' &&
            std::isalpha(static_cast<unsigned char>(name[4]));
@@ -167,6 +204,9 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURIT
     if (is_volume_name(text))
         return open_volume(static_cast<char>(std::toupper(static_cast<unsigned char>(text[4]))),
                            access);
+    unsigned drive = 0;
+    if (is_drive_name(text, &drive))
+        return open_drive(drive, access);
     if (text.compare(0, 4, "\\\\.\\") == 0)
         return open_device(text.substr(4));
     auto full = full_path(text);
@@ -179,18 +219,8 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURIT
 
 extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
                                 LPOVERLAPPED overlapped) {
-    auto stream = handle_of<Stream>(file);
-    if (!stream)
-        return FALSE;
-    if (overlapped || !buffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DWORD done = 0;
-    const bool ok = stream->read(buffer, size, done);
-    if (read)
-        *read = done;
-    return ok ? TRUE : FALSE;
+    return move_bytes(file, buffer, read, overlapped,
+                      [&](Stream& stream, DWORD& done) { return stream.read(buffer, size, done); });
 }
 
 extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
@@ -211,6 +241,26 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanc
         *distance_high = static_cast<LONG>(position >> 32);
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(position);
+}
+
+extern "C" BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
+                                        PLARGE_INTEGER position, DWORD method) {
+    auto stream = handle_of<Stream>(file);
+    if (!stream)
+        return FALSE;
+    int64_t moved = 0;
+    if (!stream->seek(distance.QuadPart, method, moved))
+        return FALSE;
+    if (position)
+        position->QuadPart = moved;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                                 LPOVERLAPPED overlapped) {
+    return move_bytes(file, buffer, written, overlapped, [&](Stream& stream, DWORD& done) {
+        return stream.write(buffer, size, done);
+    });
 }
 
 extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part) {
