@@ -52,6 +52,19 @@ echo "== icregs: the registry list as CSV"
 echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
 "$bin/platform/linux-pc/tavrel-linux" tpm | iconv -f CP866 -t UTF-8
 
+# The card's microSD slot as the Linux disk /dev/tvrl_sd: its size message and geometry, then a
+# 64 KiB text pattern written from sector 2048 and read back through the disk.
+tavrel_linux="$bin/platform/linux-pc/tavrel-linux"
+pattern="$top/build/microsd-pattern.txt"
+yes "Tavrel-K2 microSD pattern, written by the simulated Linux PC" | head -c 65536 >"$pattern"
+echo "== tavrel-linux: the microSD disk"
+"$tavrel_linux" disk info
+echo "== tavrel-linux: 128 sectors of a pattern written from sector 2048"
+"$tavrel_linux" disk write 2048 <"$pattern"
+echo "== tavrel-linux: the sectors read back; their first line"
+"$tavrel_linux" disk read 2048 128 2>/dev/null | cmp - "$pattern" && echo "  the same 65536 bytes"
+"$tavrel_linux" disk read 2048 1 2>/dev/null | head -n 1
+
 # icinfo: what the card knows, read through the driver: the device, the user logged on and the
 # attached AUM, the user database and both logs, every log event spelled out in Russian. From
 # Windows Vista on the tool writes the ANSI code page (1251 here), which the device information
