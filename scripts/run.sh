@@ -68,18 +68,20 @@ echo "== tavrel-linux: the sectors read back; their first line"
 # icinfo: what the card knows, read through the driver: the device, the user logged on and the
 # attached AUM, the user database and both logs, every log event spelled out in Russian. From
 # Windows Vista on the tool writes the ANSI code page (1251 here), which the device information
-# viewer decodes; the pipe decodes it the same way for this terminal.
+# viewer decodes, and the default PC's console shows that code page too. Each report runs on a
+# terminal of its own, as in the PC's console window, so that this job's output, also when it is
+# logged, shows what the administrator sees there.
 icinfo="$bin/tools/icinfo/icinfo"
-show_ansi() { "$icinfo" "$@" | iconv -f CP1251 -t UTF-8; }
+on_console() { script -qec "stty -onlcr; $(printf '%q ' "$@")" /dev/null </dev/null; }
 echo "== icinfo: the device"
-show_ansi -d
+on_console "$icinfo" -d
 echo "== icinfo: the current user and the attached AUM"
-show_ansi -w -k
+on_console "$icinfo" -w -k
 echo "== icinfo: the user database, its first five records"
-show_ansi -c 5 -u
+on_console "$icinfo" -c 5 -u
 echo "== icinfo: record counts of both logs"
-show_ansi -n
+on_console "$icinfo" -n
 echo "== icinfo: the main log"
-show_ansi -m
+on_console "$icinfo" -m
 echo "== icinfo: the integrity log"
-show_ansi -i
+on_console "$icinfo" -i

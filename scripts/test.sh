@@ -6,4 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
 (cd "$top/build-test" && ctest --output-on-failure -j "$(nproc)")
+# The GUI smoke tests photograph each program's main window: the pictures stay for a person to see.
+for screenshot in "$top"/build-test/screenshots/*.png; do
+    if [ -e "$screenshot" ]; then echo "screenshot: $screenshot"; fi
+done
 "$top/scripts/fuzz.sh" smoke

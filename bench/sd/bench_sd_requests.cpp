@@ -69,12 +69,6 @@ Run measure(bool dma) {
     vclock_reset();
     lsim_dma_reset();
     struct card* card = card_create();
-    card_set_dma_resolver(
-        card,
-        [](void*, uint32_t bus, uint32_t size, int device_writes) {
-            return lsim_dma_resolve(bus, size, device_writes);
-        },
-        nullptr);
     lsim_set_module_param("no_sd_dma", dma ? "0" : "1");
     lsim_pci_card_config cfg;
     lsim_pci_default_config(&cfg, TVRL_PCI_VENDOR_ID, TVRL_PCI_DEVICE_ID);

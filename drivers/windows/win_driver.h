@@ -149,6 +149,20 @@ void win_close_work(struct win_fdo_extension *ext);
 /* Completes a request that can no longer run, and starts the next one. */
 void win_refuse_request(PDEVICE_OBJECT device, PIRP irp);
 
+/* The CID's product name (first character first), revision and serial. */
+void win_cid_product_name(const struct win_sd_card *card, UCHAR name[5]);
+UCHAR win_cid_revision(const struct win_sd_card *card);
+ULONG win_cid_serial(const struct win_sd_card *card);
+
+/* The child's identifier and text queries: the request's status, with the
+ * pool buffer of the answer in its information on success. */
+NTSTATUS win_pdo_query_id(struct win_fdo_extension *ext, PIRP irp);
+NTSTATUS win_pdo_query_text(struct win_fdo_extension *ext, PIRP irp);
+NTSTATUS win_pdo_query_capabilities(struct win_fdo_extension *ext, PIRP irp);
+/* A synchronous capabilities query to the top of device's stack. */
+NTSTATUS win_query_lower_capabilities(PDEVICE_OBJECT device,
+				      PDEVICE_CAPABILITIES caps);
+
 NTSTATUS win_tpm_device_control(PDEVICE_OBJECT device, PIRP irp);
 NTSTATUS win_disk_execute_srb(PDEVICE_OBJECT device, PIRP irp);
 NTSTATUS win_storage_query_property(struct win_fdo_extension *ext, PIRP irp);

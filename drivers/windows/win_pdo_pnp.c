@@ -16,8 +16,11 @@ static NTSTATUS win_pdo_remove(struct win_pdo_extension *child)
 
 	ExAcquireFastMutex(&ext->mutex);
 	gone = !ext->card_present && ext->child;
-	if (gone)
+	if (gone) {
 		ext->child = NULL;
+		win_set_pnp_state(&child->pnp_state, &child->prev_pnp_state,
+				  WIN_PNP_REMOVED);
+	}
 	ExReleaseFastMutex(&ext->mutex);
 	if (gone)
 		IoDeleteDevice(child->self);
@@ -40,8 +43,6 @@ static NTSTATUS win_pdo_target_relation(struct win_pdo_extension *child,
 	return STATUS_SUCCESS;
 }
 
-/* The child's state changes; the identifiers, text and capabilities of the disk
- * come with the microSD units and keep the request's status until then. */
 NTSTATUS win_pdo_pnp(PDEVICE_OBJECT device, PIRP irp)
 {
 	struct win_pdo_extension *child = device->DeviceExtension;
@@ -79,6 +80,13 @@ NTSTATUS win_pdo_pnp(PDEVICE_OBJECT device, PIRP irp)
 			return win_pdo_complete(
 				irp, win_pdo_target_relation(child, irp));
 		break;
+	case IRP_MN_QUERY_CAPABILITIES:
+		return win_pdo_complete(irp,
+					win_pdo_query_capabilities(ext, irp));
+	case IRP_MN_QUERY_DEVICE_TEXT:
+		return win_pdo_complete(irp, win_pdo_query_text(ext, irp));
+	case IRP_MN_QUERY_ID:
+		return win_pdo_complete(irp, win_pdo_query_id(ext, irp));
 	default:
 		break;
 	}

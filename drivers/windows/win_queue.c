@@ -75,6 +75,9 @@ static void win_run_request(PIRP irp)
 	case IRP_MJ_DEVICE_CONTROL:
 		win_tpm_device_control(device, irp);
 		break;
+	case IRP_MJ_INTERNAL_DEVICE_CONTROL:
+		win_disk_execute_srb(device, irp);
+		break;
 	default:
 		irp->IoStatus.Status = STATUS_UNSUCCESSFUL;
 		irp->IoStatus.Information = 0;

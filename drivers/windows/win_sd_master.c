@@ -123,11 +123,19 @@ static void win_sd_watch_for(struct win_fdo_extension *ext, ULONG change)
 	win_sd_update_enable(ext, ~(ULONG)SDM_ST_CARD_CHANGE, change);
 }
 
+/* The card-change bits are levels: an enable left on the state the slot is in
+ * raises the line again at once. An insertion that cannot be taken now (the
+ * old card's disk still exists, or its change is still being handled) turns
+ * the watch to the removal all the same, and that removal back to insertion. */
 void win_sd_card_change_isr(ULONG st, struct win_fdo_extension *ext)
 {
+	if ((st & SDM_ST_CARD_ABSENT) && !ext->card_present)
+		win_sd_watch_for(ext, SDM_ST_CARD_PRESENT);
 	if ((st & SDM_ST_CARD_PRESENT) && !ext->card_present) {
-		if (ext->child || ext->card_detect_busy)
+		if (ext->child || ext->card_detect_busy) {
+			win_sd_watch_for(ext, SDM_ST_CARD_ABSENT);
 			return;
+		}
 		ext->card_detect_busy = TRUE;
 		win_sd_watch_for(ext, SDM_ST_CARD_ABSENT);
 		ext->card_present = TRUE;

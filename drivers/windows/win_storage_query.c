@@ -22,19 +22,14 @@ static void win_put32(PUCHAR at, ULONG value)
 	at[3] = (UCHAR)(value >> 24);
 }
 
-/* CID fields: OID bits 119:104, PNM bits 103:64, PRV bits 63:56, PSN bits
- * 55:24. */
 static void win_device_descriptor(const struct win_sd_card *card, PUCHAR d)
 {
-	const ULONG *cid = card->cid;
-	UCHAR pnm[5] = {(UCHAR)cid[0], (UCHAR)(cid[1] >> 24),
-			(UCHAR)(cid[1] >> 16), (UCHAR)(cid[1] >> 8),
-			(UCHAR)cid[1]};
-	UCHAR prv = (UCHAR)(cid[2] >> 24);
-	ULONG psn = (cid[2] << 8) | (cid[3] >> 24);
+	UCHAR pnm[5];
+	UCHAR prv = win_cid_revision(card);
 	char text[10];
 	int i;
 
+	win_cid_product_name(card, pnm);
 	memset(d, 0, WIN_DEVICE_DESCRIPTOR_BYTES);
 	win_put32(d, 40);
 	win_put32(d + 4, WIN_DEVICE_DESCRIPTOR_BYTES);
@@ -44,14 +39,15 @@ static void win_device_descriptor(const struct win_sd_card *card, PUCHAR d)
 	win_put32(d + 20, 45);
 	win_put32(d + 24, 49);
 	win_put32(d + 28, WIN_BUS_TYPE_SCSI);
-	d[36] = (UCHAR)(cid[0] >> 8);
-	d[37] = (UCHAR)(cid[0] >> 16);
+	d[36] = (UCHAR)(card->cid[0] >> 8);
+	d[37] = (UCHAR)(card->cid[0] >> 16);
 	for (i = 0; i < 5; i++)
 		d[39 + i] = pnm[4 - i];
 	snprintf(text, sizeof(text), "%c.%c", '0' + (prv >> 4),
 		 '0' + (prv & 0xF));
 	memcpy(d + 45, text, 4);
-	snprintf(text, sizeof(text), "%08X", (unsigned int)psn);
+	snprintf(text, sizeof(text), "%08X",
+		 (unsigned int)win_cid_serial(card));
 	memcpy(d + 49, text, 9);
 }
 

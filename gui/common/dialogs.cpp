@@ -87,6 +87,14 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
     return message(parent, {QMessageBox::Question, title, text, buttons, defaultButton});
 }
 
+void about(QWidget* parent, const QString& title, const QString& text) {
+    if (current)
+        current->message(
+            {QMessageBox::NoIcon, title, text, QMessageBox::Ok, QMessageBox::NoButton});
+    else
+        QMessageBox::about(parent, title, text);
+}
+
 QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
                      const QString& filter) {
     return oneFile(parent, {FileKind::Open, caption, directory, filter});

@@ -71,6 +71,10 @@ question(QWidget* parent, const QString& title, const QString& text,
                                                                              QMessageBox::No),
          QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// The standard about box (the program's icon, one Ok button); an answerer sees it as a message
+// without an icon.
+void about(QWidget* parent, const QString& title, const QString& text);
+
 // The file dialogs open in the folder that directory names (a Windows path) and hand back Windows
 // paths; an empty result (an empty list) means cancelled.
 QString openFileName(QWidget* parent, const QString& caption, const QString& directory,

@@ -206,8 +206,8 @@ void FMain::help() {
 }
 
 void FMain::about() {
-    QMessageBox::about(this, QObject::tr("ZURUZ tool to manage IC for OS files"),
-                       tr("<b>ZURUZ IC management tool for OS files</b><br>Version ") + version);
+    dialogs::about(this, QObject::tr("ZURUZ tool to manage IC for OS files"),
+                   tr("<b>ZURUZ IC management tool for OS files</b><br>Version ") + version);
 }
 
 void FMain::showNtfsStreams() {

@@ -151,11 +151,9 @@ bool FileList::startListChild(const QString& fileName) {
     }
     errorReadPosition_ = 0;
     process_ = std::make_unique<QProcess>();
-    process_->setStandardErrorFile(errorFile_.fileName(), QIODevice::Truncate);
     QString listName = fileName;
     listName.replace('/', '\\');
-    process_->start(toolBatchFile(QStringLiteral("icfiles")), {"-f", listName, "-"},
-                    QIODevice::ReadWrite);
+    startTool(*process_, QStringLiteral("icfiles"), {"-f", listName, "-"}, errorFile_.fileName());
     if (!process_->waitForStarted(waitLimit_)) {
         errors << QObject::tr("Unable to start");
         discardChild();
@@ -360,7 +358,7 @@ void FileList::addRecord(const VolumeLine& volume, const QString& path, quint32 
 FileList::OneShotRun FileList::runOnce(const QStringList& arguments) {
     OneShotRun run;
     QProcess child;
-    child.start(toolBatchFile(QStringLiteral("icfiles")), arguments, QIODevice::ReadWrite);
+    startTool(child, QStringLiteral("icfiles"), arguments);
     if (!child.waitForStarted(waitLimit_)) {
         errors << QObject::tr("Unable to start");
         child.kill();

@@ -339,6 +339,11 @@ void SdCard::receive_block(const std::vector<uint8_t>& block) {
     state_ = SdState::prg;
 }
 
+void SdCard::reject_block() {
+    if (state_ == SdState::rcv && !multiple_)
+        state_ = SdState::tran;
+}
+
 void SdCard::programmed() {
     if (state_ != SdState::prg)
         return;

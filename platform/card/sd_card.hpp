@@ -49,6 +49,9 @@ public:
     // A block arrived intact: the card programs it (busy) until programmed().
     void receive_block(const std::vector<uint8_t>& block);
     void programmed();
+    // A block arrived broken: the card drops it and, in a multiple-block write, every block
+    // after it until CMD12; a single-block write is over.
+    void reject_block();
 
 private:
     enum class Source { sectors, scr, switch_status };

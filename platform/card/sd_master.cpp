@@ -1,5 +1,6 @@
 #include "sd_master.hpp"
 
+#include "card_sd_registers.hpp"
 #include "vclock.h"
 
 #include <algorithm>
@@ -8,59 +9,10 @@ namespace card_model {
 
 namespace {
 
-enum : uint16_t {
-    reg_control = 0,
-    reg_clock = 4,
-    reg_argument = 8,
-    reg_command = 12,
-    reg_resp_index = 16,
-    reg_response = 20,
-    reg_data_timeout = 36,
-    reg_data_length = 40,
-    reg_data_control = 44,
-    reg_status = 52,
-    reg_int_clear = 56,
-    reg_int_enable = 60,
-    reg_fifo = 68,
-    block_bytes = 128,
-};
+using namespace sdm;
 
-enum : uint32_t {
-    st_cmd_error = 0x1,
-    st_data_crc = 0x2,
-    st_cmd_timeout = 0x4,
-    st_data_timeout = 0x8,
-    st_cmd_done = 0x40,
-    st_cmd_sent = 0x80,
-    st_data_end = 0x800,
-    st_cmd_busy = 0x1000,
-    st_tx_busy = 0x2000,
-    st_rx_busy = 0x4000,
-    st_rx_128 = 0x8000,
-    st_rx_256 = 0x10000,
-    st_rx_full = 0x20000,
-    st_rx_512 = 0x40000,
-    st_tx_512 = 0x80000,
-    st_tx_empty = 0x100000,
-    st_tx_not_empty = 0x200000,
-    st_rx_not_empty = 0x400000,
-    st_card_present = 0x800000,
-    st_write_protect = 0x1000000,
-    st_card_absent = 0x2000000,
-    latched = 0xFFF,
-};
-
-enum : uint32_t {
-    clk_divider = 0xFF,
-    clk_on = 0x100,
-    clk_high_speed = 0x400,
-    clk_bus4 = 0x800,
-    cmd_start = 0x400,
-    dc_start = 0x1,
-    dc_to_host = 0x2,
-    dc_short = 0x4,
-    dc_blocks = 0x10,
-};
+// Bytes of the register block; other offsets inside it read 0.
+constexpr uint16_t block_bytes = 128;
 
 // Bus timing in SD clock cycles.
 constexpr uint64_t command_cycles = 48;
@@ -189,7 +141,7 @@ void SdMaster::write(uint16_t offset, uint32_t value) {
         data_control(value);
         break;
     case reg_int_clear:
-        events_ &= ~(value & latched);
+        events_ &= ~(value & st_latched);
         break;
     case reg_int_enable:
         int_enable_ = value;
@@ -480,6 +432,7 @@ void SdMaster::tx_block_ended(const std::vector<uint8_t>& block) {
     ++data_blocks_;
     if (fault == SdFaultKind::data_crc_error || !bus_fits(*card)) {
         // The card answers a negative CRC status and drops the block.
+        card->reject_block();
         tx_in_flight_ = false;
         if (data_.active)
             fail_data(st_data_crc);

@@ -49,6 +49,10 @@ std::optional<SdFault> SdSocket::take_fault(uint8_t index, bool app) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->index != index || it->app != app)
             continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return std::nullopt;
+        }
         SdFault hit = *it;
         if (it->times == 1)
             faults_.erase(it);

@@ -16,8 +16,9 @@ struct Registry {
     std::map<uint64_t, Timers*> owners;
 };
 
+// Never destroyed: a driver thread may still run a timer while the process exits.
 Registry& registry() {
-    static Registry r;
+    static Registry& r = *new Registry;
     return r;
 }
 

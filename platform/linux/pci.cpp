@@ -17,6 +17,7 @@
 #include "faults_internal.hpp"
 #include "irq_internal.hpp"
 #include "lsim/card_ports.h"
+#include "lsim/dma_host.h"
 #include "lsim/io_bus.h"
 #include "lsim/pci_host.h"
 
@@ -119,6 +120,13 @@ int card_line_level(void* ctx) {
     return card_irq_line(static_cast<sim_function*>(ctx)->card);
 }
 
+// The card reaches host memory only as a bus master, and only what the driver mapped.
+void* card_dma_target(void* ctx, uint32_t bus, uint32_t size, int device_writes) {
+    if (!static_cast<sim_function*>(ctx)->master)
+        return nullptr;
+    return lsim_dma_resolve(bus, size, device_writes);
+}
+
 void map_card(sim_function& f, const lsim_pci_card_config& cfg) {
     if (cfg.bar[0].kind == LSIM_BAR_IO &&
         lsim_card_map_ports(f.card, cfg.bar[0].start, cfg.bar[1].start) == 0) {
@@ -129,11 +137,13 @@ void map_card(sim_function& f, const lsim_pci_card_config& cfg) {
         lsim_card_map_window(f.card, cfg.bar[2].start) == 0)
         f.card_window = cfg.bar[2].start;
     card_set_irq_handler(f.card, card_line_changed, &f);
+    card_set_dma_resolver(f.card, card_dma_target, &f);
     lsim::set_irq_level_source(cfg.irq, card_line_level, &f);
 }
 
 void unmap_card(sim_function& f) {
     card_set_irq_handler(f.card, nullptr, nullptr);
+    card_set_dma_resolver(f.card, nullptr, nullptr);
     lsim::clear_irq_level_source(f.dev.irq);
     if (f.ctrl_ports)
         lsim_card_unmap_ports(f.ctrl_ports, f.sd_ports);

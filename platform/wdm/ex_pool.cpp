@@ -105,4 +105,10 @@ size_t wdm_pool_blocks(void) {
     return blocks().size();
 }
 
+size_t wdm_pool_block_size(const void* block) {
+    std::lock_guard<std::mutex> guard(pool_lock());
+    auto found = blocks().find(const_cast<void*>(block));
+    return found == blocks().end() ? 0 : found->second.size;
+}
+
 } // extern "C"

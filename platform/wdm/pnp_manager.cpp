@@ -34,10 +34,33 @@ void free_driver_object(PDRIVER_OBJECT driver) {
     std::free(driver);
 }
 
+// What the PCI bus reports of the card's function: slot 5, function 0, D1 and D2 supported,
+// wake from D0 and D3, the sleep states mapped to D3.
+void bus_capabilities(PDEVICE_CAPABILITIES caps) {
+    caps->DeviceD1 = caps->DeviceD2 = 1;
+    caps->WakeFromD0 = caps->WakeFromD3 = 1;
+    caps->UniqueID = 0;
+    caps->Address = 0x00050000u;
+    caps->UINumber = 5;
+    caps->DeviceState[PowerSystemWorking] = PowerDeviceD0;
+    for (int s = PowerSystemSleeping1; s <= PowerSystemShutdown; ++s)
+        caps->DeviceState[s] = PowerDeviceD3;
+    caps->SystemWake = PowerSystemSleeping3;
+    caps->DeviceWake = PowerDeviceD3;
+    caps->D1Latency = 10;
+    caps->D2Latency = 100;
+    caps->D3Latency = 1000;
+}
+
 // The bus driver completes what reaches the bottom of the stack: PnP state changes succeed,
 // queries it does not answer keep their status.
 NTSTATUS bus_pnp(PDEVICE_OBJECT, PIRP irp) {
-    switch (IoGetCurrentIrpStackLocation(irp)->MinorFunction) {
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    switch (stack->MinorFunction) {
+    case IRP_MN_QUERY_CAPABILITIES:
+        bus_capabilities(stack->Parameters.DeviceCapabilities.Capabilities);
+        irp->IoStatus.Status = STATUS_SUCCESS;
+        break;
     case IRP_MN_START_DEVICE:
     case IRP_MN_QUERY_STOP_DEVICE:
     case IRP_MN_CANCEL_STOP_DEVICE:

@@ -1,9 +1,4 @@
-// Counted wide strings and their formatting.
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
-
-#include "ntstrsafe.h"
+// Counted wide strings and their comparison.
 #include "wdm_internal.hpp"
 
 namespace wdm {
@@ -53,27 +48,6 @@ BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN ca
     if (case_insensitive)
         return wdm::lower(left) == wdm::lower(right);
     return left == right;
-}
-
-NTSTATUS RtlStringCbPrintfW(PWSTR dest, SIZE_T dest_bytes, PCWSTR format, ...) {
-    const size_t chars = dest_bytes / sizeof(WCHAR);
-    if (chars == 0)
-        return STATUS_INVALID_PARAMETER;
-    const std::string narrow_format = wdm::narrow(format);
-    std::va_list args;
-    va_start(args, format);
-    std::va_list measure;
-    va_copy(measure, args);
-    const int needed = std::vsnprintf(nullptr, 0, narrow_format.c_str(), measure);
-    va_end(measure);
-    std::vector<char> text(needed > 0 ? needed + 1 : 1);
-    std::vsnprintf(text.data(), text.size(), narrow_format.c_str(), args);
-    va_end(args);
-    size_t i = 0;
-    for (; i + 1 < chars && text[i]; ++i)
-        dest[i] = static_cast<unsigned char>(text[i]);
-    dest[i] = 0;
-    return text[i] ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS;
 }
 
 } // extern "C"

@@ -79,6 +79,7 @@ void wdm_kernel_reset(void) {
     wdm_dbg_clear();
     wdm_fault_clear();
     wdm::counters_reset();
+    wdm::children_reset();
 }
 
 } // extern "C"

@@ -92,4 +92,12 @@ namespace wdm {
 NTSTATUS send_and_wait(PDEVICE_OBJECT device, PIRP irp);
 PIRP allocate_for(PDEVICE_OBJECT device, UCHAR major, UCHAR minor, NTSTATUS initial);
 
+// An MDL that describes buffer: a requestor's buffer, reached only through the system mapping,
+// or a buffer of nonpaged pool, already mapped at its own address. mdl_free releases it.
+PMDL mdl_describe(void* buffer, ULONG length, bool requestor);
+void mdl_free(PMDL mdl);
+
+// Forgets the children the PnP manager knows (at kernel reset).
+void children_reset();
+
 } // namespace wdm

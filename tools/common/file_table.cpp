@@ -16,31 +16,30 @@ constexpr const char* FILE_TEXT_BORDER =
 constexpr const char* FILE_TEXT_CONTINUATION = "|        |       | ";
 constexpr std::size_t NAME_COLUMN_WIDTH = 58;
 
-uint8_t volume_number(const FileRecord& record) {
-    return record.volume ? static_cast<uint8_t>(record.volume->number) : 0;
-}
-
 std::string shown_name(const std::string& cp866_name) {
     std::string shown = cp866_name;
     cp866_to_ansi(shown, shown);
     return shown;
 }
 
-void write_end_mark(std::ostream& out) {
-    write_file_record(out, FileRecord());
-}
-
 } // namespace
 
-void read_file_record(FileRecordSource source, FileRecord& record) {
+uint8_t volume_number(const FileRecord& record) {
+    return record.volume ? static_cast<uint8_t>(record.volume->number) : 0;
+}
+
+void read_file_record(FileRecordSource source, FileRecord& record, FileRecordLayout layout) {
     record = FileRecord();
     const auto volume = read_le<uint8_t>(source.in);
     const auto length = read_le<uint16_t>(source.in);
-    record.tag = read_le<uint32_t>(source.in);
+    if (layout.tagged)
+        record.tag = read_le<uint32_t>(source.in);
     std::string name(length, '\0');
     source.in.read(name.data(), static_cast<std::streamsize>(name.size()));
     if (!source.in)
         throw ListError(message("Error: unexpected end of database file."));
+    if (layout.name_ends_at_nul)
+        name.resize(std::min(name.find('\0'), name.size()));
     if (name.empty())
         return;
     if (volume >= source.volumes.size())
@@ -51,53 +50,45 @@ void read_file_record(FileRecordSource source, FileRecord& record) {
     ++record.volume->file_count;
 }
 
-void write_file_record(std::ostream& out, const FileRecord& record) {
+void write_file_record(std::ostream& out, const FileRecord& record, FileRecordLayout layout) {
     std::string name = record.name;
     std::replace(name.begin(), name.end(), '\\', '/');
     write_le(out, volume_number(record));
     write_le(out, static_cast<uint16_t>(name.size()));
-    write_le(out, record.tag);
+    if (layout.tagged)
+        write_le(out, record.tag);
     out.write(name.data(), static_cast<std::streamsize>(name.size()));
+}
+
+void release_volume(const FileRecord& record) {
+    if (record.volume && record.volume->file_count > 0)
+        --record.volume->file_count;
 }
 
 FileRecord& FileTable::add(VolumeRecord& volume, const std::string& name) {
     FileRecord record;
     record.volume = &volume;
-    record.number = records_.empty() ? 0 : records_.back().number + 1;
     record.name = name;
     ++volume.file_count;
-    records_.push_back(std::move(record));
-    return records_.back();
+    return records_.add(std::move(record));
 }
 
 VolumeRecord* FileTable::remove(uint32_t number) {
-    auto found = std::lower_bound(
-        records_.begin(), records_.end(), number,
-        [](const FileRecord& record, uint32_t wanted) { return record.number < wanted; });
-    if (found == records_.end() || found->number != number)
+    const std::optional<FileRecord> removed = records_.remove(number);
+    if (!removed)
         return nullptr;
-    VolumeRecord* volume = found->volume;
-    if (volume && volume->file_count > 0)
-        --volume->file_count;
-    records_.erase(found);
-    return volume;
+    release_volume(*removed);
+    return removed->volume;
 }
 
 void FileTable::clear() {
-    for (FileRecord& record : records_)
-        if (record.volume && record.volume->file_count > 0)
-            --record.volume->file_count;
+    for (const FileRecord& record : records_.records())
+        release_volume(record);
     records_.clear();
 }
 
 void FileTable::sort_and_renumber() {
-    std::stable_sort(records_.begin(), records_.end(),
-                     [](const FileRecord& a, const FileRecord& b) {
-                         return volume_number(a) < volume_number(b);
-                     });
-    uint32_t number = 0;
-    for (FileRecord& record : records_)
-        record.number = number++;
+    records_.sort_and_renumber(volume_number);
 }
 
 void FileTable::load(std::istream& in, const std::vector<VolumeRecord*>& volumes) {
@@ -106,15 +97,15 @@ void FileTable::load(std::istream& in, const std::vector<VolumeRecord*>& volumes
         read_file_record(bind_stream_to_db(in, volumes), record);
         if (record.name.empty())
             break;
-        records_.push_back(std::move(record));
+        records_.add(std::move(record));
     }
     sort_and_renumber();
 }
 
 void FileTable::save(std::ostream& out) const {
-    for (const FileRecord& record : records_)
+    for (const FileRecord& record : records_.records())
         write_file_record(out, record);
-    write_end_mark(out);
+    write_file_record(out, FileRecord());
 }
 
 void print_file_csv_header(std::ostream& out) {

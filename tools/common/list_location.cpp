@@ -1,9 +1,9 @@
 #include "list_location.h"
 
+#include "card_device.h"
 #include "code_page_text.h"
 #include "path_resolution.h"
 #include "volume_file.h"
-#include "win_handle.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -17,17 +17,10 @@
 
 namespace {
 
-constexpr const char* CONTROL_DEVICE = "\\\\.\\hw_tpm_0";
-
 constexpr uint32_t ERROR_WRONG_MODE = 0xE0000001;
 constexpr uint32_t ERROR_NOT_ADMIN = 0xE0000007;
 constexpr uint32_t ERROR_NOT_PERMITTED = 0xE0002A01;
 constexpr uint32_t ERROR_NOT_OS_MODE = 0xE0004B01;
-
-HANDLE open_control_device() {
-    return CreateFileA(CONTROL_DEVICE, GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-}
 
 bool fail(const std::string& message) {
     std::cerr << message << std::endl;
@@ -83,7 +76,7 @@ bool device_set_list_location(ListSelector selector, const std::string& name) {
     VolumeFile file;
     if (!locate_volume_file(name, LocateFor::card_location, file))
         return false;
-    WinHandle device(open_control_device());
+    const WinHandle device = open_card_device();
     if (!device.valid())
         return fail(message_format("Error: Tavrel's driver could not be opened, error code: %08X",
                                    static_cast<unsigned>(GetLastError())));
@@ -99,7 +92,7 @@ bool device_set_list_location(ListSelector selector, const std::string& name) {
 }
 
 bool device_get_list_location(ListSelector selector, std::string& local_path) {
-    WinHandle device(open_control_device());
+    const WinHandle device = open_card_device();
     if (!device.valid())
         return fail(
             message_format("Error: Tavrel's driver could not be opened, error code: 0x%08X.",

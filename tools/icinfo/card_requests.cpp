@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "card_device.h"
 #include "code_page_text.h"
 #include "log_message.h"
 #include "messages.h"
 
 namespace {
 
-constexpr const char* kDeviceName = "\\\\.\\hw_tpm_0";
 constexpr std::size_t kMessageBufferSize = 1024;
 
 // A message of a request's status table, chosen by the last error.
@@ -43,12 +43,10 @@ void print_line(Console& console, const std::string& text) {
 // driver's code; an open failure is reported here and gives false with *opened false.
 bool send_request(DWORD code, void* buffer, DWORD in_size, DWORD out_size, Console& console,
                   DWORD* status, bool* opened = nullptr) {
-    HANDLE device =
-        CreateFileA(kDeviceName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const WinHandle device = open_card_device();
     if (opened)
-        *opened = device != INVALID_HANDLE_VALUE;
-    if (device == INVALID_HANDLE_VALUE) {
+        *opened = device.valid();
+    if (!device.valid()) {
         print_line(console,
                    message_format("Error: Tavrel's driver could not be opened, error code: %08X",
                                   GetLastError()));
@@ -56,10 +54,9 @@ bool send_request(DWORD code, void* buffer, DWORD in_size, DWORD out_size, Conso
         return false;
     }
     DWORD returned = 0;
-    const BOOL done = DeviceIoControl(device, code, in_size ? buffer : nullptr, in_size,
+    const BOOL done = DeviceIoControl(device.get(), code, in_size ? buffer : nullptr, in_size,
                                       out_size ? buffer : nullptr, out_size, &returned, nullptr);
     *status = done ? 0 : GetLastError();
-    CloseHandle(device);
     return done;
 }
 

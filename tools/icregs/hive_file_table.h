@@ -2,6 +2,7 @@
 // table and the file list's form can both be part of one program.
 #pragma once
 
+#include "file_table.h"
 #include "volume_record.h"
 
 #include <cstdint>
@@ -16,19 +17,11 @@ namespace hive {
 // The key records of one list refer to a hive file by an 8-bit number.
 constexpr std::size_t FILE_TABLE_LIMIT = 256;
 
-struct FileRecord {
-    VolumeRecord* volume = nullptr; // not owned
-    uint32_t number = 0;
-    std::string name;       // path inside the volume, CP866, backslashes between the parts
+// A file record of the file list's form, stored without its tag (REGISTRY_LIST_LAYOUT); the name
+// is the hive file's path inside the volume.
+struct FileRecord : ::FileRecord {
     uint32_t key_count = 0; // key records that refer to this file
 };
-
-// Reads one record, resolving its volume among the volumes in the order the list file held
-// them; an empty name is the end record. Throws ListError for a volume the list does not have
-// and for a file that ends before the record does.
-void read_file_record(std::istream& in, const std::vector<VolumeRecord*>& volumes,
-                      FileRecord& record);
-void write_file_record(std::ostream& out, const FileRecord& record);
 
 class FileTable {
 public:

@@ -31,6 +31,11 @@ uint16_t stored_length(const RegistryKeyRecord& record) {
     return static_cast<uint16_t>(length);
 }
 
+void release_file(const RegistryKeyRecord& record) {
+    if (record.file && record.file->key_count > 0)
+        --record.file->key_count;
+}
+
 std::string shown(const std::string& cp866) {
     std::string text = cp866;
     cp866_to_ansi(text, cp866);
@@ -100,42 +105,28 @@ RegistryKeyRecord& RegistryKeyTable::add(hive::FileRecord& file, const std::stri
                                          const std::string& value_name) {
     RegistryKeyRecord record;
     record.file = &file;
-    record.number = records_.empty() ? 0 : records_.back().number + 1;
     record.key_name = key_name;
     record.value_name = value_name;
     ++file.key_count;
-    records_.push_back(std::move(record));
-    return records_.back();
+    return records_.add(std::move(record));
 }
 
 hive::FileRecord* RegistryKeyTable::remove(uint32_t number) {
-    auto found =
-        std::find_if(records_.begin(), records_.end(),
-                     [&](const RegistryKeyRecord& record) { return record.number == number; });
-    if (found == records_.end())
+    const std::optional<RegistryKeyRecord> removed = records_.remove(number);
+    if (!removed)
         return nullptr;
-    hive::FileRecord* file = found->file;
-    if (file && file->key_count > 0)
-        --file->key_count;
-    records_.erase(found);
-    return file;
+    release_file(*removed);
+    return removed->file;
 }
 
 void RegistryKeyTable::clear() {
-    for (const RegistryKeyRecord& record : records_)
-        if (record.file && record.file->key_count > 0)
-            --record.file->key_count;
+    for (const RegistryKeyRecord& record : records_.records())
+        release_file(record);
     records_.clear();
 }
 
 void RegistryKeyTable::sort_and_renumber() {
-    std::stable_sort(records_.begin(), records_.end(),
-                     [](const RegistryKeyRecord& a, const RegistryKeyRecord& b) {
-                         return file_number(a) < file_number(b);
-                     });
-    uint32_t number = 0;
-    for (RegistryKeyRecord& record : records_)
-        record.number = number++;
+    records_.sort_and_renumber(file_number);
 }
 
 void RegistryKeyTable::load(std::istream& in, const std::vector<hive::FileRecord*>& files) {
@@ -144,13 +135,13 @@ void RegistryKeyTable::load(std::istream& in, const std::vector<hive::FileRecord
         read_registry_key_record(in, files, record);
         if (!record.file)
             break;
-        records_.push_back(std::move(record));
+        records_.add(std::move(record));
     }
     sort_and_renumber();
 }
 
 void RegistryKeyTable::save(std::ostream& out) const {
-    for (const RegistryKeyRecord& record : records_)
+    for (const RegistryKeyRecord& record : records_.records())
         write_registry_key_record(out, record);
     write_registry_key_record(out, RegistryKeyRecord());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "hive_file_table.h"
+#include "numbered_records.h"
 
 #include <cstdint>
 #include <istream>
@@ -30,6 +31,7 @@ void write_registry_key_record(std::ostream& out, const RegistryKeyRecord& recor
 
 class RegistryKeyTable {
 public:
+    // Numbers only grow along the sequence between two sorts (see NumberedRecords).
     RegistryKeyRecord& add(hive::FileRecord& file, const std::string& key_name,
                            const std::string& value_name);
     // The hive file of the removed record, or none when no record has the number.
@@ -40,10 +42,10 @@ public:
     void load(std::istream& in, const std::vector<hive::FileRecord*>& files);
     void save(std::ostream& out) const;
 
-    const std::vector<RegistryKeyRecord>& records() const { return records_; }
+    const std::vector<RegistryKeyRecord>& records() const { return records_.records(); }
 
 private:
-    std::vector<RegistryKeyRecord> records_;
+    NumberedRecords<RegistryKeyRecord> records_;
 };
 
 void print_registry_table_text(std::ostream& out, const RegistryKeyTable& table);

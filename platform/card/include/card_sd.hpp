@@ -87,6 +87,7 @@ struct SdFault {
     uint32_t block = 0;
     uint64_t delay_ns = 0;
     unsigned times = 1; // how many of the command's issues it hits; 0: every one
+    unsigned skip = 0;  // issues of the command that pass before it hits
 };
 
 void sd_add_fault(struct card* card, const SdFault& fault);

@@ -5,7 +5,9 @@
 
 #include "wdm/wdm_io.h"
 #include "wdm/wdm_ke.h"
+#include "wdm/wdm_mdl.h"
 #include "wdm/wdm_ntstatus.h"
+#include "wdm/wdm_pnp_child.h"
 #include "wdm/wdm_power.h"
 #include "wdm/wdm_resources.h"
 #include "wdm/wdm_rtl.h"

@@ -8,10 +8,12 @@
 extern "C" {
 #endif
 
-/* Formats into dest (dest_bytes bytes, terminator included). The format text is
- * ASCII; the conversions are those of the C library's printf for numbers and
- * characters (no string arguments). STATUS_BUFFER_OVERFLOW when the text was
- * cut; dest is terminated either way. */
+/* Formats into dest (dest_bytes bytes, terminator included). The conversions
+ * are those of the C library's printf for numbers (with the length modifiers
+ * h, l, ll and I64); as in wide formatting, %s takes a wide string and %c a
+ * wide character, %S a narrow string and %C a narrow character. A narrow
+ * character above 0x7F is not converted and becomes '?'. STATUS_BUFFER_OVERFLOW
+ * when the text was cut; dest is terminated either way. */
 NTSTATUS RtlStringCbPrintfW(PWSTR dest, SIZE_T dest_bytes, PCWSTR format, ...);
 
 #ifdef __cplusplus

@@ -65,6 +65,7 @@ enum wdm_fault {
 	WDM_FAULT_REFERENCE, /* ObReferenceObjectByHandle returns the status */
 	WDM_FAULT_CONNECT,   /* IoConnectInterrupt returns the status */
 	WDM_FAULT_REGISTRY,  /* RtlQueryRegistryValues returns the status */
+	WDM_FAULT_MAP_MDL,   /* MmGetSystemAddressForMdlSafe returns NULL */
 	WDM_FAULT_COUNT
 };
 /* The call after skip further calls of that kind fails once with status. */
@@ -81,6 +82,8 @@ unsigned wdm_threads_running(void);
 unsigned wdm_threads_blocked(void);
 /* Pool blocks allocated and not freed. */
 size_t wdm_pool_blocks(void);
+/* The size a pool block was allocated with; 0 for anything else. */
+size_t wdm_pool_block_size(const void *block);
 
 /* The device object a name ("\\Device\\x") or a link ("\\DosDevices\\x") leads
  * to, or NULL. */

@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
+
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/icregs/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class IcregsE2eTest : public ::testing::Test {
 protected:
@@ -58,18 +66,8 @@ TEST_F(IcregsE2eTest, CommandModeSessionEndsItsDumpWithThreeEmptyLines) {
                             "Success: assigned hive filename.\n"
                             "Success: assigned key name.\n"
                             "Success: record added.\n"
-                            "Success: record removed.\n"
-                            "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
-                            "0;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
-                            "\n"
-                            "FileNo;VolNo;Filename\n"
-                            "0;0;Windows\\System32\\config\\software\n"
-                            "1;0;Users\\Default\\NTUSER.DAT\n"
-                            "\n"
-                            "RecNo;FileNo;Registry key name;Registry value name\n"
-                            "0;0;velmarion\\ZURUZ;InstallPath\n"
-                            "1;1;Control Panel\\Desktop;Wallpaper\n"
-                            "\n"));
+                            "Success: record removed.\n" +
+                            golden("two_hives.csv")));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(pc.read_file("C:\\lists\\r.rdb").substr(0, 8), "REGISTRY");

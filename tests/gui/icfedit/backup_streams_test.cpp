@@ -1,7 +1,9 @@
 // The alternate data streams read from a backup stream.
 #include "backup_streams.h"
 
+#include "FMain.h"
 #include "gui_test_main.h"
+#include "win32_testing.hpp"
 
 #include <QtEndian>
 
@@ -99,6 +101,21 @@ private slots:
         qToLittleEndian<quint32>(0xFFFFFFF0u, header.data() + 16);
         Fixture fixture(bytes + header + QByteArray(64, 'n'));
         QCOMPARE(alternateStreams(fixture).size(), 1);
+    }
+
+    // The same reading over the platform's BackupRead and BackupSeek, on files of a PC.
+    void theStreamsAttachedToAFileOfThePcAreItsRows() {
+        win32::TemporaryPc pc;
+        pc.write('C', "t/a.txt", "main data");
+        pc.write_stream('C', "t/a.txt", "Zone.Identifier", "[ZoneTransfer]");
+        pc.write_stream('C', "t/a.txt", "big", std::string(200000, 'b'));
+        pc.write_stream('C', "t", "folder", "ab");
+        pc.write('C', "t/plain.txt", "no streams");
+        QCOMPARE(FMain::ntfsStreams("C:\\\\t\\a.txt"),
+                 (StreamList{{":Zone.Identifier", "14"}, {":big", "200000"}}));
+        QCOMPARE(FMain::ntfsStreams("C:\\\\t"), (StreamList{{":folder", "2"}}));
+        QVERIFY(FMain::ntfsStreams("C:\\\\t\\plain.txt").isEmpty());
+        QVERIFY(FMain::ntfsStreams("C:\\\\t\\missing.txt").isEmpty());
     }
 };
 

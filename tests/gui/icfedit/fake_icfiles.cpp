@@ -1,6 +1,7 @@
 #include "fake_icfiles.h"
 
 #include <QFile>
+#include <QTextCodec>
 
 #include <cstdlib>
 
@@ -85,7 +86,8 @@ QList<QStringList> FakeIcfiles::runs() const {
     QList<QStringList> runs;
     for (const QByteArray& pid : read("runs").split('\n'))
         if (!pid.isEmpty()) {
-            QStringList arguments = QString::fromUtf8(read("run." + pid)).split('\n');
+            QStringList arguments =
+                QTextCodec::codecForName("windows-1251")->toUnicode(read("run." + pid)).split('\n');
             arguments.removeLast();
             runs << arguments;
         }

@@ -26,7 +26,8 @@ public:
     // Runs of one-shot options (-s, -g): their output, error text and exit code.
     void setOneShot(const QByteArray& output, const QByteArray& errorText, int exitCode);
 
-    // Arguments of every run, one list a run.
+    // Arguments of every run, one list a run, read as icfiles reads them on the default PC
+    // (ANSI code page 1251).
     QList<QStringList> runs() const;
     // The command bytes the list children read, in order.
     QByteArray commands() const;

@@ -1,6 +1,8 @@
 #include "file_list.h"
 #include "gui_test_main.h"
 
+#include <QFile>
+
 #include <win32_testing.hpp>
 
 // The front end against the real icfiles, through the icfiles.bat installed beside the editor,
@@ -45,6 +47,23 @@ private slots:
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
         QVERIFY(list.records.isEmpty());
         QVERIFY(list.unmountedRecords.isEmpty());
+    }
+
+    void aListInACyrillicFolderIsTheFileIcfilesWrites() {
+        win32::TemporaryPc pc;
+        pc.write('C', "Windows/notepad.exe", "MZ notepad");
+        pc.write('C', "Списки/readme.txt", "lists live here");
+        const QString listFile = QString::fromUtf8("C:\\Списки\\список.fdb");
+
+        FileList list;
+        list.load(listFile);
+        QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
+        list.addFile("C:\\\\Windows\\notepad.exe", listFile);
+        QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
+        list.close();
+        QVERIFY(QFile::exists(QString::fromStdString(pc.host('C', "Списки/список.fdb"))));
+        list.load(listFile);
+        QCOMPARE(list.records.size(), 1);
     }
 
     void aRegistryListIsRefusedBeforeIcfilesRuns() {

@@ -79,6 +79,15 @@ private slots:
         QCOMPARE(fake_->runs(), QList<QStringList>{QStringList({"-f", "C:\\Lists\\new.fdb", "-"})});
     }
 
+    void aCyrillicListNameReachesIcfilesInTheAnsiCodePage() {
+        const QString name = QString::fromUtf8("C:\\Списки\\новый.fdb");
+        FileList list;
+        QCOMPARE(list.openList(name), 0);
+        list.close();
+        list.setLocationInDevice(name);
+        QCOMPARE(fake_->runs(), (QList<QStringList>{{"-f", name, "-"}, {"-s", name}}));
+    }
+
     void theDumpPlacesMountedAndUnmountedRecords() {
         fake_->setDump(mixedDump);
         FileList list;

@@ -2,8 +2,11 @@
 #include "editor_fixture.h"
 #include "gui_test_main.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSettings>
+#include <QTimer>
 
 using namespace editor_test;
 
@@ -32,6 +35,41 @@ struct ListEditor : Editor {
         showDirectory(*window, "C:\\", {"t"});
     }
 };
+
+void showStreams(FMain& window) {
+    window.ui.actionShow_NTFS_streams->setChecked(true);
+    window.showNtfsStreams();
+}
+
+// What a context menu of the pane offered, and its choice.
+struct ContextMenu {
+    QStringList actions;
+    QList<bool> enabled;
+};
+
+// Opens the pane's context menu and, while it runs, notes its actions and triggers the one with
+// the text `choice` (none: the menu is closed without a choice).
+ContextMenu runContextMenu(FMain& window, const QString& choice) {
+    ContextMenu seen;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            seen.actions << action->text();
+            seen.enabled << action->isEnabled();
+            if (action->text() == choice)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50));
+    window.eventFilter(window.ui.twList, &event);
+    return seen;
+}
 
 } // namespace
 
@@ -121,6 +159,102 @@ private slots:
         QCOMPARE(state(window, "listed.txt"), QString("uncontrolled*"));
         window.itemDoubleClicked(paneRow(window, "listed.txt"), 1);
         QCOMPARE(state(window, "listed.txt"), QString("controlled"));
+    }
+
+    void theContextMenuOffersControlAndUncontrolForTheSelection() {
+        ListEditor editor;
+        FMain& window = *editor.window;
+        selectRows(window, {"other.txt"});
+        const ContextMenu menu = runContextMenu(window, "Control");
+        QCOMPARE(menu.actions, (QStringList{"Control", "Uncontrol"}));
+        QCOMPARE(menu.enabled, (QList<bool>{true, false}));
+        QCOMPARE(state(window, "other.txt"), QString("controlled*"));
+
+        selectRows(window, {"listed.txt", "other.txt"});
+        QCOMPARE(runContextMenu(window, "Uncontrol").enabled, (QList<bool>{false, true}));
+        QCOMPARE(state(window, "listed.txt"), QString("uncontrolled*"));
+        QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
+
+        selectRows(window, {});
+        QCOMPARE(runContextMenu(window, QString()).enabled, (QList<bool>{false, false}));
+        QCOMPARE(window.pendingRemove.size(), 1);
+        QVERIFY(window.pendingAdd.isEmpty());
+    }
+
+    void streamRowsFollowTheirFilesOnNtfsOnly() {
+        ListEditor editor;
+        editor.pc.write_stream('C', "t/other.txt", "Zone.Identifier", "[ZoneTransfer]");
+        editor.pc.write_stream('C', "t", "folder", "ab");
+        editor.pc.write('D', "d/plain.txt", "x");
+        FMain& window = *editor.window;
+        QCOMPARE(paneNames(window).size(), 4);
+        showStreams(window);
+        QCOMPARE(paneNames(window),
+                 (QStringList{":folder", "Alpha.DLL", "alpha.dll.bak", "listed.txt", "other.txt",
+                              "other.txt:Zone.Identifier"}));
+        QTreeWidgetItem* stream = paneRow(window, "other.txt:Zone.Identifier");
+        QCOMPARE(stream->text(2), QString("14"));
+        QCOMPARE(stream->text(3), QString());
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(stream->background(column).color(), QColor("#708090"));
+        QCOMPARE(paneRow(window, ":folder")->text(2), QString("2"));
+
+        selectRows(window, {"other.txt:Zone.Identifier", ":folder"});
+        press(window, Qt::Key_Insert);
+        QCOMPARE(window.pendingAdd,
+                 (QStringList{"C:\\\\t\\other.txt:Zone.Identifier", "C:\\\\t:folder"}));
+        QCOMPARE(state(window, "other.txt:Zone.Identifier"), QString("controlled*"));
+        QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
+
+        // A file's streams go with the file: the filter looks at the file's name.
+        window.ui.eFilter->setText("zone");
+        QCOMPARE(paneNames(window), QStringList());
+        window.ui.eFilter->setText("OTHER");
+        QCOMPARE(paneNames(window), (QStringList{"other.txt", "other.txt:Zone.Identifier"}));
+        window.ui.eFilter->setText("fold");
+        QCOMPARE(paneNames(window), QStringList{":folder"});
+        window.ui.eFilter->clear();
+
+        editor.restart();
+        showStreams(*editor.window);
+        showDirectory(*editor.window, "D:\\", {"d"});
+        QCOMPARE(paneNames(*editor.window), QStringList{"plain.txt"});
+    }
+
+    void theViewSwitchShowsOnePageWithItsLook_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("iconSize");
+        QTest::addColumn<QSize>("gridSize");
+        QTest::newRow("icons") << "aAsIcons" << 0 << int(QListView::IconMode) << QSize(48, 48)
+                               << QSize(128, 96);
+        QTest::newRow("list") << "aAsList" << 0 << int(QListView::ListMode) << QSize(16, 16)
+                              << QSize();
+        QTest::newRow("detailed") << "aAsDetailed" << 1 << -1 << QSize() << QSize();
+    }
+    void theViewSwitchShowsOnePageWithItsLook() {
+        QFETCH(QString, action);
+        QFETCH(int, page);
+        QFETCH(int, mode);
+        QFETCH(QSize, iconSize);
+        QFETCH(QSize, gridSize);
+        Editor editor;
+        FMain& window = *editor.window;
+        QCOMPARE(window.ui.swList->currentIndex(), 1);
+        const QList<QAction*> views{window.ui.aAsIcons, window.ui.aAsList, window.ui.aAsDetailed};
+        QAction* chosen = window.findChild<QAction*>(action);
+        for (QAction* view : views)
+            view->setChecked(view != chosen);
+        chosen->trigger();
+        for (QAction* view : views)
+            QCOMPARE(view->isChecked(), view == chosen);
+        QCOMPARE(window.ui.swList->currentIndex(), page);
+        if (mode < 0)
+            return;
+        QCOMPARE(int(window.ui.lwList->viewMode()), mode);
+        QCOMPARE(window.ui.lwList->iconSize(), iconSize);
+        QCOMPARE(window.ui.lwList->gridSize(), gridSize);
     }
 
     void theStatusLineCountsRecordsAndPendingMarks() {

@@ -29,6 +29,16 @@ protected:
         return (c_size + 1) << (mult + 2 + bl_len);
     }
 
+    // A fresh card of the profile in the slot, identified, on its fastest clock and (SD) the
+    // 4-bit bus.
+    void bring_up(card_model::SdProfile profile, uint64_t size = 0) {
+        card_model::sd_insert(card, profile, size);
+        id = {};
+        ASSERT_TRUE(host.bring_up(id));
+    }
+    sdhost::Reply card_status() { return host.command(13, id.rca, sdhost::short_response); }
+
     struct card* card = fresh_card();
     sdhost::Host host{card};
+    sdhost::Identity id;
 };

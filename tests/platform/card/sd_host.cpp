@@ -69,6 +69,9 @@ Reply Host::app_command(uint8_t index, uint32_t argument, uint32_t rca) {
 }
 
 bool Host::identify(Identity& id) {
+    set(reg_control, reg(reg_control) & ~ctl_mmc);
+    set_clock_bits(clk_high_speed | clk_bus4, false);
+    set_divider(123);
     command(0, 0, none);
     const Reply cond = command(8, 0x1AA, short_response);
     id.answered_cmd8 = cond.ok() && cond.words[0] == 0x1AA;
@@ -90,7 +93,7 @@ bool Host::identify(Identity& id) {
         id.mmc = (id.ocr >> 31) != 0;
         if (!id.mmc)
             return false;
-        set(reg_control, reg(reg_control) | 0x40);
+        set(reg_control, reg(reg_control) | ctl_mmc);
     }
     const Reply cid = command(2, 0, long_response);
     if (!cid.ok())
@@ -131,9 +134,22 @@ void Host::stop_data() {
     set(reg_int_clear, 0xFFF);
 }
 
+void Host::flush() {
+    while (status() & st_tx_not_empty) {
+        set(reg_data_length, 4);
+        set(reg_data_control, dc_start | dc_short);
+        wait_for_clear(st_tx_busy);
+    }
+}
+
 void Host::drain() {
     while (status() & st_rx_not_empty)
         reg(reg_fifo);
+}
+
+void Host::wait_for_clear(uint32_t mask) {
+    while (status() & mask)
+        vclock_advance_ns(1000);
 }
 
 uint32_t Host::wait_data() {
@@ -192,6 +208,8 @@ uint32_t Host::write_fifo(uint8_t index, uint32_t address, const Bytes& data) {
     if (index == 25)
         command(12, 0, short_response);
     stop_data();
+    if (result)
+        flush();
     return result;
 }
 
@@ -213,8 +231,10 @@ uint32_t Host::run_dma_segments(bool to_card, size_t blocks, size_t segment) {
         }
         for (uint64_t waited = 0; !(card_ctrl_read16(card_, ctrl_status) & dma_irq);
              waited += 1000) {
-            if ((status() & st_data_errors) || waited > 1000000000ull)
+            if (status() & st_data_errors)
                 return status() & st_data_errors;
+            if (waited > 100 * VCLOCK_NS_PER_MS)
+                return host_gave_up;
             vclock_advance_ns(1000);
         }
         card_ctrl_write16(card_, ctrl_status, 0x0204);
@@ -266,6 +286,8 @@ uint32_t Host::write_dma(uint8_t index, uint32_t address, const Bytes& data, siz
     if (index == 25)
         command(12, 0, short_response);
     stop_data();
+    if (result)
+        flush();
     return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "card_model.h"
+#include "card_sd_registers.hpp"
 
 #include <array>
 #include <cstddef>
@@ -14,45 +15,10 @@ namespace sdhost {
 
 using Bytes = std::vector<uint8_t>;
 
-enum : uint16_t {
-    reg_control = 0,
-    reg_clock = 4,
-    reg_argument = 8,
-    reg_command = 12,
-    reg_resp_index = 16,
-    reg_response = 20,
-    reg_data_timeout = 36,
-    reg_data_length = 40,
-    reg_data_control = 44,
-    reg_status = 52,
-    reg_int_clear = 56,
-    reg_int_enable = 60,
-    reg_fifo = 68,
-};
+using namespace card_model::sdm;
 
-enum : uint32_t {
-    st_cmd_error = 0x1,
-    st_data_crc = 0x2,
-    st_cmd_timeout = 0x4,
-    st_data_timeout = 0x8,
-    st_data_errors = 0x23A,
-    st_cmd_done = 0x40,
-    st_cmd_sent = 0x80,
-    st_data_end = 0x800,
-    st_cmd_busy = 0x1000,
-    st_data_busy = 0x6000,
-    st_rx_256 = 0x10000,
-    st_rx_512 = 0x40000,
-    st_tx_512 = 0x80000,
-    st_tx_not_empty = 0x200000,
-    st_rx_not_empty = 0x400000,
-    st_card_present = 0x800000,
-    st_write_protect = 0x1000000,
-    st_card_absent = 0x2000000,
-    clk_on = 0x100,
-    clk_high_speed = 0x400,
-    clk_bus4 = 0x800,
-};
+// A transfer's result when the host's own wait ran out before the controller said anything.
+constexpr uint32_t host_gave_up = 0x80000000;
 
 enum Kind { none = 0, short_response = 1, long_response = 2 };
 
@@ -90,13 +56,14 @@ public:
     Reply command(uint8_t index, uint32_t argument, Kind kind);
     Reply app_command(uint8_t index, uint32_t argument, uint32_t rca);
 
-    // Identification as the drivers do it, up to the selected card in the transfer state; the
-    // bus stays at 1 bit and the identification clock.
+    // Identification as the drivers do it, from the identification clock and the 1-bit bus up to
+    // the selected card in the transfer state; the bus and clock stay so.
     bool identify(Identity& id);
     // Identification, then the fastest clock the card takes and (SD) the 4-bit bus.
     bool bring_up(Identity& id);
 
-    // Blocks of 512 bytes through the FIFO; the address is the command argument.
+    // Blocks of 512 bytes through the FIFO; the address is the command argument. Each transfer
+    // gives the data-error bits it ended with, a failed command's status bits, or host_gave_up.
     uint32_t read_fifo(uint8_t index, uint32_t address, size_t blocks, Bytes& out);
     uint32_t write_fifo(uint8_t index, uint32_t address, const Bytes& data);
     // The same through the DMA engine, one segment per `segment` blocks.
@@ -104,6 +71,8 @@ public:
     uint32_t write_dma(uint8_t index, uint32_t address, const Bytes& data, size_t segment);
     void stop_data();
     void drain();
+    // Pushes out what a failed write left in the transmit FIFO.
+    void flush();
 
     // Host memory that the DMA engine reaches: bus address -> bytes.
     std::map<uint32_t, Bytes> memory;
@@ -112,6 +81,7 @@ public:
 private:
     static void* resolve(void* ctx, uint32_t bus, uint32_t size, int device_writes);
     uint32_t wait_data();
+    void wait_for_clear(uint32_t mask);
     uint32_t run_dma_segments(bool to_card, size_t blocks, size_t segment);
 
     struct card* card_;

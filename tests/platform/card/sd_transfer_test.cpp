@@ -19,8 +19,7 @@ Bytes pattern(size_t blocks, uint8_t seed) {
 class SdTransferTest : public SdTest {
 protected:
     void bring_up(SdProfile profile, uint64_t size = 0) {
-        card_model::sd_insert(card, profile, size);
-        ASSERT_TRUE(host.bring_up(id));
+        SdTest::bring_up(profile, size);
         if (!id.mmc && profile != SdProfile::sdhc)
             ASSERT_EQ(host.command(16, 512, short_response).state(), 0x900u);
     }
@@ -29,8 +28,6 @@ protected:
     Bytes image(uint64_t sector, size_t blocks) {
         return card_model::sd_read_image(card, sector * 512, blocks * 512);
     }
-
-    Identity id;
 };
 
 struct TransferCase {

@@ -4,17 +4,22 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lsim/user_buffer.hpp"
 
 extern "C" {
+#include <linux/dma-mapping.h>
+#include <linux/pci.h>
 #include <linux/slab.h>
 }
 
 #include "card_model.h"
+#include "vclock.h"
 
 extern "C" {
 #include "faulty_driver.h"
+#include "lsim/dma_host.h"
 #include "lsim/pci_host.h"
 }
 
@@ -99,6 +104,37 @@ TEST_F(CardFunction, BarsUsedByTheRulesReachTheCard) {
     EXPECT_EQ(port_word, card_ctrl_read16(card_, 0));
     EXPECT_EQ(lsim_ioport_claims(), 0);
     EXPECT_EQ(lsim_pci_is_enabled(dev_), 0);
+}
+
+// Starts a one-block DMA segment from host memory to the card and lets the bus run; true when the
+// segment ended (its interrupt is up) and the block reached the SD-master's transmit FIFO.
+bool dma_block_to_card(struct card* card, pci_dev* dev, std::vector<uint8_t>& block) {
+    struct page page = {block.data()};
+    struct scatterlist sg[1];
+    sg_init_table(sg, 1);
+    sg_set_page(&sg[0], &page, 512, 0);
+    if (dma_map_sg(&dev->dev, sg, 1, DMA_TO_DEVICE) != 1)
+        return false;
+    card_ctrl_write32(card, 40, uint32_t(sg_dma_address(&sg[0])));
+    card_ctrl_write16(card, 44, 1);
+    card_ctrl_write16(card, 4, 0x0500);
+    vclock_advance_ns(VCLOCK_NS_PER_MS);
+    const bool ended = (card_ctrl_read16(card, 4) & 0x1000) != 0;
+    const bool arrived = (card_sd_read32(card, 52) & 0x200000) != 0;
+    card_ctrl_write16(card, 4, 0x0600);
+    card_ctrl_write16(card, 4, 0x0204);
+    dma_unmap_sg(&dev->dev, sg, 1, DMA_TO_DEVICE);
+    return ended && arrived;
+}
+
+TEST_F(CardFunction, TheCardReachesMappedMemoryOnlyAsBusMaster) {
+    vclock_reset();
+    lsim_dma_reset();
+    std::vector<uint8_t> block(512, 0x5A);
+    EXPECT_FALSE(dma_block_to_card(card_, dev_, block)) << "not yet a bus master";
+    pci_set_master(dev_);
+    EXPECT_TRUE(dma_block_to_card(card_, dev_, block));
+    EXPECT_EQ(lsim_dma_live_mappings(), 0u);
 }
 
 TEST(DebugChecks, AtomicWorkDoneByTheRulesPasses) {

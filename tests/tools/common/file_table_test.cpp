@@ -60,6 +60,19 @@ TEST_F(FileTableTest, NumbersStayUntilTheNextSort) {
     EXPECT_EQ(numbered(table), (Numbered{{0, "a"}, {1, "c"}, {2, "d"}}));
 }
 
+TEST_F(FileTableTest, RemovalsInAnyOrderKeepTheOtherRecordsAndTheirNumbers) {
+    FileTable table;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        table.add(*first, name);
+    for (uint32_t number : {3u, 1u, 5u, 4u})
+        EXPECT_EQ(table.remove(number), first) << number;
+    EXPECT_EQ(table.remove(1), nullptr);
+    EXPECT_EQ(table.remove(4), nullptr);
+    EXPECT_EQ(table.add(*first, "g").number, 3u);
+    EXPECT_EQ(numbered(table), (Numbered{{0, "a"}, {2, "c"}, {3, "g"}}));
+    EXPECT_EQ(first->file_count, 3u);
+}
+
 TEST_F(FileTableTest, FirstAddInAnEmptyTableIsNumberZero) {
     FileTable table;
     EXPECT_EQ(table.add(*second, "x").number, 0u);

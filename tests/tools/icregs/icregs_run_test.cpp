@@ -65,17 +65,6 @@ TEST_F(IcregsRunTest, CommandModeSessionAndItsDump) {
         "=C:\\Users\\Default\\NTUSER.DAT\nkControl Panel\\Desktop\n*Wallpaper\n"
         "-0\n-x\n-7\n#\nq\n+\n";
     EXPECT_EQ(run({"-f", "C:\\new.rdb", "-"}, input), -2);
-    const std::string dump = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n"
-                             "0;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
-                             "\n"
-                             "FileNo;VolNo;Filename\n"
-                             "0;0;Windows\\System32\\config\\software\n"
-                             "1;0;Users\\Default\\NTUSER.DAT\n"
-                             "\n"
-                             "RecNo;FileNo;Registry key name;Registry value name\n"
-                             "0;0;velmarion\\ZURUZ;InstallPath\n"
-                             "1;1;Control Panel\\Desktop;Wallpaper\n"
-                             "\n";
     EXPECT_EQ(output_, "Success: assigned key name.\n"
                        "Success: record added.\n"
                        "Success: record added.\n"
@@ -86,7 +75,7 @@ TEST_F(IcregsRunTest, CommandModeSessionAndItsDump) {
                        "Success: record removed.\n"
                        "Error: wrong argument specified.\n"
                        "Failure: no record removed.\n" +
-                           dump);
+                           golden("two_hives.csv"));
     EXPECT_THAT(errors_, HasSubstr("Error: record with index 7 wasn't found.\n"));
     EXPECT_EQ(values_.size(), 2u);
     EXPECT_EQ(read_c("new.rdb").substr(0, 8), "REGISTRY");

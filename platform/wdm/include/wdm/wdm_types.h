@@ -36,7 +36,7 @@ typedef ULONG ACCESS_MASK;
 typedef UCHAR *PUCHAR;
 typedef USHORT *PUSHORT;
 typedef ULONG *PULONG;
-typedef WCHAR *PWCH, *PWSTR;
+typedef WCHAR *PWCH, *PWCHAR, *PWSTR;
 typedef const WCHAR *PCWSTR;
 typedef CHAR *PCHAR;
 typedef const char *PCSTR;

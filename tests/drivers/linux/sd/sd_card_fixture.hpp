@@ -1,5 +1,5 @@
-// The module over the card model with a microSD card in the slot; DMA reaches the bounce buffers
-// of the kernel stand-in.
+// The module over the card model with a microSD card in the slot; the card's DMA reaches the
+// kernel stand-in's bounce buffers through the PCI bus, as the driver mapped them.
 #pragma once
 
 #include "../module/module_fixture.hpp"
@@ -24,12 +24,6 @@ protected:
     void SetUp() override {
         ModuleTest::SetUp();
         lsim_dma_reset();
-        card_set_dma_resolver(
-            card_,
-            [](void*, uint32_t bus, uint32_t size, int device_writes) {
-                return lsim_dma_resolve(bus, size, device_writes);
-            },
-            nullptr);
     }
     void TearDown() override {
         ModuleTest::TearDown();

@@ -80,3 +80,37 @@ TEST_F(SdCardTest, WithoutCardOrHighSpeedParameter) {
 }
 
 } // namespace
+
+namespace {
+
+// A card that takes the switch to high speed but whose ACMD6 gets no answer at 50 MHz, while
+// CMD55 does: the driver tries every divider (125; the clock stays 50 MHz whatever the divider)
+// with 400 tries of CMD55 and ACMD6 each before it clears the high-speed bit and starts again.
+// (A card deaf to every command at 50 MHz would cost 400 CMD55 tries per ACMD6 try: 20 million
+// commands before the fallback.)
+TEST_F(SdCardTest, HighSpeedThatFailsFallsBackToNormalSpeed) {
+    const unsigned tries_at_high_speed = 125 * 400;
+    card_model::SdFault deaf_acmd6;
+    deaf_acmd6.index = 6;
+    deaf_acmd6.app = true;
+    deaf_acmd6.kind = card_model::SdFaultKind::no_response;
+    deaf_acmd6.times = tries_at_high_speed;
+    deaf_acmd6.skip = 1; // the bus width at normal speed, before the switch
+    card_model::sd_add_fault(card_, deaf_acmd6);
+    configured(SdProfile::sdhc);
+    const uint32_t clock = card_sd_read32(card_, SDM_REG_CLOCK);
+    EXPECT_EQ(clock & SDM_CLK_HIGH_SPEED, 0u);
+    EXPECT_EQ(clock & SDM_CLK_DIVIDER_MASK, 0u) << "25 MHz";
+    EXPECT_TRUE(clock & SDM_CLK_BUS4);
+    EXPECT_EQ(tvrl_sd_master_dev.card_valid, 1);
+    EXPECT_TRUE(card_model::sd_card_view(card_)->high_speed) << "the card did switch";
+    size_t bus_widths = 0, switches = 0;
+    for (const auto& cmd : card_model::sd_commands(card_)) {
+        bus_widths += cmd.index == 6 && cmd.app;
+        switches += cmd.index == 6 && !cmd.app && cmd.argument == 0x80FFFFF1;
+    }
+    EXPECT_EQ(bus_widths, 1 + tries_at_high_speed + 1);
+    EXPECT_EQ(switches, 1u);
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "card_model.h"
+#include "wdm_children.h"
+#include "wdm_disk.h"
 #include "wdm_host_sim.h"
 #include "wdm_pnp.h"
 #include "wdm_sim.h"
@@ -21,6 +23,7 @@ constexpr ULONG irq_vector = 0x81;
 
 struct Handle {
     PDEVICE_OBJECT device;
+    bool disk;
 };
 
 struct Host {
@@ -74,8 +77,10 @@ void unbind_card(struct card* card) {
 
 // Unloads what a start brought up; the device stack goes with a removal request.
 void tear_down(Host& h, bool remove) {
-    if (remove)
+    if (remove) {
+        wdm_pnp_remove_children(h.pdo);
         wdm_pnp_send(h.pdo, IRP_MN_REMOVE_DEVICE);
+    }
     if (h.pdo)
         wdm_pnp_delete_pdo(h.pdo);
     if (h.driver)
@@ -88,6 +93,26 @@ void tear_down(Host& h, bool remove) {
 
 bool live(Host& h, Handle* handle) {
     return h.handles.count(handle) != 0;
+}
+
+// The disk the class layer keeps for a child of the card's function, or NULL.
+wdm_disk* child_disk(Host& h, PDEVICE_OBJECT device) {
+    for (unsigned i = 0; const wdm_child* c = wdm_pnp_child(h.pdo, i); ++i)
+        if (c->disk && (!device || c->device == device))
+            return c->disk;
+    return nullptr;
+}
+
+// Runs op on the disk of a handle under the host's lock, so that no pass of the PnP manager
+// takes the disk away meanwhile.
+template <class Op> int32_t with_disk(void* h, Op op) {
+    Host& state = host();
+    auto* handle = static_cast<Handle*>(h);
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!live(state, handle) || !handle->disk)
+        return STATUS_INVALID_HANDLE;
+    wdm_disk* disk = handle->device ? child_disk(state, handle->device) : nullptr;
+    return disk ? op(disk) : STATUS_NO_SUCH_DEVICE;
 }
 
 } // namespace
@@ -136,9 +161,7 @@ int wdm_host_start(struct card* card) {
         tear_down(h, true);
         return status;
     }
-    PDEVICE_RELATIONS relations = nullptr;
-    if (NT_SUCCESS(wdm_pnp_query_relations(h.pdo, BusRelations, &relations)))
-        wdm_pnp_free_relations(relations);
+    wdm_pnp_enumerate(h.pdo);
     return STATUS_SUCCESS;
 }
 
@@ -167,7 +190,7 @@ void* wdm_host_open(const char* dos_name) {
         ObDereferenceObject(device);
         return nullptr;
     }
-    auto* handle = new Handle{device};
+    auto* handle = new Handle{device, false};
     h.handles.insert(handle);
     return handle;
 }
@@ -204,11 +227,64 @@ void wdm_host_close(void* h) {
     if (!live(state, handle))
         return;
     if (handle->device) {
-        wdm_io_send_major(handle->device, IRP_MJ_CLOSE);
+        if (!handle->disk)
+            wdm_io_send_major(handle->device, IRP_MJ_CLOSE);
         ObDereferenceObject(handle->device);
     }
     state.handles.erase(handle);
     delete handle;
+}
+
+void wdm_host_settle(void) {
+    Host& h = host();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (h.pdo)
+        wdm_pnp_run(h.pdo);
+}
+
+void* wdm_host_open_disk(void) {
+    Host& h = host();
+    std::lock_guard<std::mutex> guard(h.lock);
+    wdm_disk* disk = h.pdo ? child_disk(h, nullptr) : nullptr;
+    if (!disk)
+        return nullptr;
+    PDEVICE_OBJECT device = wdm_disk_device(disk);
+    ObReferenceObject(device);
+    auto* handle = new Handle{device, true};
+    h.handles.insert(handle);
+    return handle;
+}
+
+int32_t wdm_host_disk_length(void* h, uint64_t* bytes) {
+    *bytes = 0;
+    return with_disk(h, [&](wdm_disk* disk) {
+        ULONGLONG length = 0;
+        const NTSTATUS status = wdm_disk_length(disk, &length);
+        *bytes = length;
+        return status;
+    });
+}
+
+int32_t wdm_host_disk_read(void* h, uint64_t offset, void* buffer, uint32_t length,
+                           uint32_t* done) {
+    *done = 0;
+    return with_disk(h, [&](wdm_disk* disk) {
+        ULONG moved = 0;
+        const NTSTATUS status = wdm_disk_read(disk, offset, buffer, length, &moved);
+        *done = moved;
+        return status;
+    });
+}
+
+int32_t wdm_host_disk_write(void* h, uint64_t offset, const void* buffer, uint32_t length,
+                            uint32_t* done) {
+    *done = 0;
+    return with_disk(h, [&](wdm_disk* disk) {
+        ULONG moved = 0;
+        const NTSTATUS status = wdm_disk_write(disk, offset, buffer, length, &moved);
+        *done = moved;
+        return status;
+    });
 }
 
 PDEVICE_OBJECT wdm_host_pdo(void) {

@@ -37,6 +37,23 @@ int32_t wdm_host_device_io_control(void *h, uint32_t code, const void *in,
 
 void wdm_host_close(void *h);
 
+/* Lets the driver's threads settle and the PnP manager make the passes that
+ * the driver's changed bus relations call for: a card's disk comes or goes. */
+void wdm_host_settle(void);
+
+/* Opens the card's disk, the driver's child disk as the disk class layer
+ * claimed it; NULL while there is none. Control requests on the handle go to
+ * the disk device; wdm_host_close closes it. */
+void *wdm_host_open_disk(void);
+
+/* 0, or the NTSTATUS of the failure; STATUS_NO_SUCH_DEVICE once the handle's
+ * disk is gone. */
+int32_t wdm_host_disk_length(void *h, uint64_t *bytes);
+int32_t wdm_host_disk_read(void *h, uint64_t offset, void *buffer,
+			   uint32_t length, uint32_t *done);
+int32_t wdm_host_disk_write(void *h, uint64_t offset, const void *buffer,
+			    uint32_t length, uint32_t *done);
+
 #ifdef __cplusplus
 }
 #endif

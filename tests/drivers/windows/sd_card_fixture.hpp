@@ -1,0 +1,60 @@
+// The tavrel driver started over the card model with a microSD card in the slot; the test calls
+// the SD units under the main device's fast mutex, as the card-detect thread and the disk
+// requests do.
+#pragma once
+
+#include "pnp_fixture.hpp"
+
+#include "card_sd.hpp"
+
+extern "C" {
+#include "tvrl_sdm_regs.h"
+#include "win_sd_master.h"
+}
+
+#include <optional>
+#include <vector>
+
+using card_model::SdProfile;
+
+class WinSdCardTest : public PnpTest {
+protected:
+    // The driver started with a card of the profile in the slot (none: an empty slot).
+    void started(std::optional<SdProfile> profile, uint64_t size = 0) {
+        if (profile)
+            card_model::sd_insert(card, *profile, size);
+        ASSERT_EQ(add_and_start(), STATUS_SUCCESS);
+        wdm_settle();
+    }
+    template <class Fn> auto locked(Fn fn) {
+        ExAcquireFastMutex(&ext()->mutex);
+        auto result = fn();
+        ExReleaseFastMutex(&ext()->mutex);
+        return result;
+    }
+    int configure() {
+        return locked([this] { return win_sd_card_configure(&ext()->card, ext()); });
+    }
+    // A card of the profile in the slot, the driver started and the card configured.
+    void configured(SdProfile profile, uint64_t size = 0) {
+        started(profile, size);
+        ASSERT_EQ(configure(), 0);
+    }
+    std::vector<uint8_t> image(uint64_t sector, size_t sectors) {
+        return card_model::sd_read_image(card, sector * 512, sectors * 512);
+    }
+    size_t commands_issued(uint8_t index) const {
+        size_t n = 0;
+        for (const auto& c : card_model::sd_commands(card))
+            n += c.index == index && !c.app;
+        return n;
+    }
+};
+
+// A pattern that tells every byte of a transfer from its neighbours and from other transfers.
+inline std::vector<uint8_t> pattern(size_t bytes, uint8_t seed) {
+    std::vector<uint8_t> v(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        v[i] = static_cast<uint8_t>(i * 7 + (i >> 9) * 13 + seed);
+    return v;
+}

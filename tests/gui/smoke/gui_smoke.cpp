@@ -1,0 +1,114 @@
+// gui_smoke PROGRAM SCREENSHOT: starts a GUI program on a fresh simulated PC on a private X
+// server, waits for its window, saves a screenshot of it as PNG, asks the window to close and
+// expects the program to end with 0. Every wait has a limit; the server and the program end
+// with this run whatever happens.
+#include "child_process.h"
+#include "x_display.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using std::chrono::seconds;
+
+// Sanitizer builds start slowly: the limits are generous, and only a hang meets them.
+const seconds startLimit(20);
+const seconds windowLimit(90);
+const seconds paintLimit(30);
+const seconds closeLimit(30);
+
+std::vector<std::string> programEnvironment(const std::string& display, const QTemporaryDir& work) {
+    const std::vector<std::string> replaced = {
+        "DISPLAY=", "QT_QPA_PLATFORM=", "TAVREL_MACHINE=", "XDG_CONFIG_HOME="};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        bool keep = true;
+        for (const std::string& prefix : replaced)
+            keep = keep && variable.compare(0, prefix.size(), prefix) != 0;
+        if (keep)
+            environment.push_back(variable);
+    }
+    environment.push_back("DISPLAY=" + display);
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("TAVREL_MACHINE=" + work.filePath("pc").toStdString());
+    environment.push_back("XDG_CONFIG_HOME=" + work.filePath("config").toStdString());
+    return environment;
+}
+
+std::string describe(int status) {
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    return "signal " + std::to_string(WTERMSIG(status));
+}
+
+int run(const std::string& program, const QString& screenshot) {
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw std::runtime_error("no temporary folder");
+    PrivateXServer server(deadlineIn(startLimit));
+    XConnection x(server.display());
+    std::printf("smoke: %s on the X display %s, fresh PC in %s\n", program.c_str(),
+                server.display().c_str(), qPrintable(work.filePath("pc")));
+    ChildProcess child({program}, programEnvironment(server.display(), work));
+
+    const std::string instance =
+        QFileInfo(QString::fromStdString(program)).fileName().toStdString();
+    const xcb_window_t window = x.waitForWindow(instance, child, deadlineIn(windowLimit));
+    if (!window) {
+        const std::optional<int> status = child.ended();
+        std::fprintf(stderr, "smoke: no window of %s was shown (%s)\n", instance.c_str(),
+                     status ? describe(*status).c_str() : "still running at the limit");
+        return 1;
+    }
+    std::printf("smoke: window shown: \"%s\"\n", x.title(window).c_str());
+    const QImage image = x.steadyShot(window, deadlineIn(paintLimit));
+    if (image.isNull()) {
+        std::fprintf(stderr, "smoke: the window was not painted steadily\n");
+        return 1;
+    }
+    QDir().mkpath(QFileInfo(screenshot).path());
+    if (!image.save(screenshot, "PNG")) {
+        std::fprintf(stderr, "smoke: cannot save %s\n", qPrintable(screenshot));
+        return 1;
+    }
+    std::printf("smoke: screenshot saved: %s\n",
+                qPrintable(QFileInfo(screenshot).absoluteFilePath()));
+
+    x.askToClose(window);
+    const std::optional<int> status = child.waitUntil(deadlineIn(closeLimit));
+    if (!status) {
+        std::fprintf(stderr, "smoke: the program did not end after its window was closed\n");
+        return 1;
+    }
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        std::fprintf(stderr, "smoke: the program ended with %s\n", describe(*status).c_str());
+        return 1;
+    }
+    std::printf("smoke: the program closed with exit status 0\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gui_smoke PROGRAM SCREENSHOT\n");
+        return 2;
+    }
+    try {
+        return run(argv[1], QString::fromLocal8Bit(argv[2]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "smoke: %s\n", e.what());
+        return 1;
+    }
+}
