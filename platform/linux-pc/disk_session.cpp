@@ -14,7 +14,6 @@ extern "C" {
 #include <linux/hdreg.h>
 
 #include "lsim/blk_host.h"
-#include "lsim/work_host.h"
 }
 
 namespace linux_pc {
@@ -28,10 +27,7 @@ constexpr uint64_t kChunk = 128;
 // The disk opened as a program opens /dev/tvrl_sd, closed at the end of its scope.
 class Disk {
 public:
-    explicit Disk(fmode_t mode) : mode_(mode) {
-        lsim_flush_all_work();
-        result_ = lsim_blk_open(kDisk, mode, &bdev_);
-    }
+    explicit Disk(fmode_t mode) : mode_(mode) { result_ = lsim_blk_open(kDisk, mode, &bdev_); }
     ~Disk() {
         if (result_ == 0)
             lsim_blk_close(bdev_, mode_);

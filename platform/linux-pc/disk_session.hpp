@@ -8,8 +8,8 @@
 
 namespace linux_pc {
 
-// Waits for the card-change work the module's load started (udev settling), then runs one
-// command; the messages of a failure go to err. True when it succeeded.
+// Each runs one command on the loaded, settled module; the messages of a failure go to err. True
+// when it succeeded.
 bool disk_info(std::ostream& out, std::ostream& err);
 bool disk_read(uint64_t lba, uint64_t count, std::ostream& out, std::ostream& err);
 // Standard input must hold a whole number of sectors.

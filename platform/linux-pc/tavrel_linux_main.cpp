@@ -49,7 +49,7 @@ template <class Use> int with_module(const machine::Machine& pc, std::ostream& l
             log << "  the module's init gave " << module.init_result() << ", the card's probe "
                 << module.probe_result() << '\n';
         else
-            ok = use();
+            ok = (linux_pc::settle(log), use());
         linux_pc::write_kernel_log(log);
         log << "== rmmod tvrl_tpm\n";
     };
