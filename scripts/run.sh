@@ -55,15 +55,34 @@ echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
 # The card's microSD slot as the Linux disk /dev/tvrl_sd: its size message and geometry, then a
 # 64 KiB text pattern written from sector 2048 and read back through the disk.
 tavrel_linux="$bin/platform/linux-pc/tavrel-linux"
-pattern="$top/build/microsd-pattern.txt"
-yes "Tavrel-K2 microSD pattern, written by the simulated Linux PC" | head -c 65536 >"$pattern"
+linux_pattern="$TAVREL_MACHINE/linux-disk-pattern.txt"
+head -c 65536 < <(yes 'Tavrel-K2 microSD pattern, written by the simulated Linux PC') >"$linux_pattern"
 echo "== tavrel-linux: the microSD disk"
 "$tavrel_linux" disk info
 echo "== tavrel-linux: 128 sectors of a pattern written from sector 2048"
-"$tavrel_linux" disk write 2048 <"$pattern"
+"$tavrel_linux" disk write 2048 <"$linux_pattern"
 echo "== tavrel-linux: the sectors read back; their first line"
-"$tavrel_linux" disk read 2048 128 2>/dev/null | cmp - "$pattern" && echo "  the same 65536 bytes"
+"$tavrel_linux" disk read 2048 128 2>/dev/null | cmp - "$linux_pattern"
+echo "  the same 65536 bytes"
 "$tavrel_linux" disk read 2048 1 2>/dev/null | head -n 1
+
+# The card's microSD disk on the simulated Windows PC: the driver's card-detect thread configures
+# the card in the slot, the PnP manager finds its child disk, and the disk class layer above it is
+# \\.\PhysicalDrive1. tavrel-windows shows the disk's length and the storage query's strings,
+# writes a pattern of 8 sectors at sector 2048 and reads it back through the disk. The Linux side
+# cannot write the disk yet, so the pattern is written from the Windows side too.
+windows="$bin/platform/windows-pc/tavrel-windows"
+pattern="$TAVREL_MACHINE/disk-pattern.bin"
+head -c 4096 < <(yes 'Tavrel-K2 microSD, sector pattern of the main job.') >"$pattern"
+echo "== tavrel-windows: the card's microSD disk"
+"$windows" disk info
+echo "== tavrel-windows: 8 sectors written at sector 2048"
+"$windows" disk write 2048 <"$pattern"
+echo "== tavrel-windows: the 8 sectors read back, compared with what was written"
+"$windows" disk read 2048 8 | cmp - "$pattern"
+echo "the 8 sectors read back match; the first 51 bytes of sector 2048:"
+"$windows" disk read 2048 1 | head -c 51
+echo
 
 # icinfo: what the card knows, read through the driver: the device, the user logged on and the
 # attached AUM, the user database and both logs, every log event spelled out in Russian. From

@@ -1,7 +1,7 @@
 // icfiles adding 10,000 and 100,000 distinct files spread over folders of 1,000, every tenth
 // name typed in another letter case, in command mode as one process, the list's save included;
-// beside `find -printf '%s'` over the same files. Goals: the cost per file within 3x of find's,
-// and the cost of 100,000 at most 11 times the cost of 10,000.
+// beside `find -printf '%s'` over the same files, each the best of three runs. Goals: the cost per
+// file within 3x of find's, and the cost of 100,000 at most 11 times the cost of 10,000.
 #include "bench_files.hpp"
 #include "bench_process.hpp"
 #include "bench_report.hpp"
@@ -13,18 +13,22 @@
 
 namespace {
 
-// Seconds icfiles takes to add the first count files and save the list.
+// Seconds icfiles takes to add the first count files to a new list and save it, the best of
+// three runs as for find.
 double icfiles_seconds(const win32::TemporaryPc& pc, int count) {
     const std::string input = pc.machine().dir() + "/adds.txt";
     const std::string output = pc.machine().dir() + "/adds-out.txt";
     bench::write_file(input, bench::add_commands(count));
     const std::string list = "C:\\bench-" + std::to_string(count) + ".fdb";
-    const double seconds = bench::run_seconds({{ICFILES_PROGRAM, "-o", list, "-"}, input, output});
-    if (bench::successes(output) != count) {
-        std::fprintf(stderr, "icfiles did not add every file (%s)\n", output.c_str());
-        std::exit(2);
-    }
-    return seconds;
+    return bench::best_of(3, [&] {
+        const double seconds =
+            bench::run_seconds({{ICFILES_PROGRAM, "-o", list, "-"}, input, output});
+        if (bench::successes(output) != count) {
+            std::fprintf(stderr, "icfiles did not add every file (%s)\n", output.c_str());
+            std::exit(2);
+        }
+        return seconds;
+    });
 }
 
 double find_seconds(const win32::TemporaryPc& pc, int count) {

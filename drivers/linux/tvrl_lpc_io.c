@@ -30,9 +30,34 @@ static int passed(unsigned long deadline)
 	return time_after(jiffies, deadline);
 }
 
+/* The status register as the channel last read it, kept for as long as the
+ * channel has neither touched the card nor given up the processor since: a
+ * second read at that moment could only say the same, so one read answers
+ * every question asked of it then (the receive FIFO empty, the transmit FIFO
+ * ready, a status frame waiting). Forgotten at each transaction's start.
+ */
+static u16 status_seen;
+static int status_current;
+
 static u16 fpga_status(void)
 {
-	return tvrl_pci_ctrl_read(FPGA_REG_STATUS);
+	if (!status_current) {
+		status_seen = tvrl_pci_ctrl_read(FPGA_REG_STATUS);
+		status_current = 1;
+	}
+	return status_seen;
+}
+
+static void ctrl_write(u16 reg, u16 value)
+{
+	status_current = 0;
+	tvrl_pci_ctrl_write(reg, value);
+}
+
+static void poll_pause(void)
+{
+	status_current = 0;
+	schedule();
 }
 
 /* Polls until the status has bit set, or -1 after ms. */
@@ -42,7 +67,7 @@ static int wait_status_set(u16 bit, unsigned int ms)
 	while (!(fpga_status() & bit)) {
 		if (passed(timeout_time_ms))
 			return -1;
-		schedule();
+		poll_pause();
 	}
 	return 0;
 }
@@ -56,6 +81,7 @@ int read_from_fifo_nb(u16 *word)
 {
 	if (fpga_status() & FPGA_ST_RX_EMPTY)
 		return -1;
+	status_current = 0;
 	*word = tvrl_pci_ctrl_read(FPGA_REG_FIFO);
 	return 0;
 }
@@ -66,7 +92,7 @@ int read_from_fifo(u16 *word)
 	while (read_from_fifo_nb(word)) {
 		if (passed(timeout_time_ms))
 			return -1;
-		schedule();
+		poll_pause();
 	}
 	return 0;
 }
@@ -80,13 +106,13 @@ static int link_wait_tx_ready(void *ctx)
 static void link_write_fifo(void *ctx, u16 word)
 {
 	(void)ctx;
-	tvrl_pci_ctrl_write(FPGA_REG_FIFO, word);
+	ctrl_write(FPGA_REG_FIFO, word);
 }
 
 static void link_write_ctl(void *ctx, u16 ctl)
 {
 	(void)ctx;
-	tvrl_pci_ctrl_write(FPGA_REG_STATUS, ctl);
+	ctrl_write(FPGA_REG_STATUS, ctl);
 }
 
 static int link_read_fifo_nb(void *ctx, u16 *word)
@@ -128,13 +154,15 @@ static const struct lpc_link lpc_link = {
 
 int flush_fifos(void)
 {
-	int jammed = lpc_drain_rx(&lpc_link);
+	int jammed;
 
+	status_current = 0;
+	jammed = lpc_drain_rx(&lpc_link);
 	/* A reset also ends whatever kept the receive FIFO full, so the next
 	 * transaction finds the channel clear.
 	 */
 	if (jammed || !(fpga_status() & FPGA_ST_TX_READY))
-		tvrl_pci_ctrl_write(FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
+		ctrl_write(FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
 	return jammed;
 }
 
@@ -160,7 +188,7 @@ static int start_transaction(u16 cmd, const void *params, size_t params_len,
 	if (flush_fifos())
 		return -1;
 	if (fpga_status() & FPGA_ST_REPLY_READY)
-		tvrl_pci_ctrl_write(stale_ack_reg, FPGA_CTL_REPLY_ACK);
+		ctrl_write(stale_ack_reg, FPGA_CTL_REPLY_ACK);
 	command[0] = cmd & 0xFF;
 	command[1] = cmd >> 8;
 	if (params && len)
@@ -178,7 +206,7 @@ static int next_status(u16 *frame, u16 *status, int *words)
 	if (wait_status_set(FPGA_ST_REPLY_READY, LPC_STATUS_TIMEOUT_MS))
 		return -1;
 	*words = retrieve_status_from_lpc(frame);
-	tvrl_pci_ctrl_write(FPGA_REG_STATUS, FPGA_CTL_REPLY_ACK);
+	ctrl_write(FPGA_REG_STATUS, FPGA_CTL_REPLY_ACK);
 	if (*words < 0)
 		return *words;
 	if (status)

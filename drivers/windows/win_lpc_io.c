@@ -14,11 +14,18 @@
  * going to stop. */
 #define WIN_STREAM_MAX_CHUNKS 1024
 
+/* One transaction's way to the card. The status register's last value is
+ * kept for as long as the channel has neither touched the card nor paused
+ * since: a second read at that moment could only say the same, so one read
+ * answers every question asked of it then (the receive FIFO empty, the
+ * transmit FIFO ready, a status frame waiting). */
 struct win_channel {
 	struct win_fdo_extension *ext;
 	struct lpc_link link;
 	ULONGLONG stream_deadline;
 	unsigned int stream_chunks;
+	USHORT status;
+	int status_current;
 };
 
 USHORT win_crc16(USHORT crc, const UCHAR *buf, size_t len)
@@ -51,73 +58,85 @@ static void win_poll_pause(void)
 	KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
+static USHORT win_channel_status(struct win_channel *ch)
+{
+	if (!ch->status_current) {
+		ch->status = win_ctrl_read(ch->ext, FPGA_REG_STATUS);
+		ch->status_current = 1;
+	}
+	return ch->status;
+}
+
+static void win_channel_write(struct win_channel *ch, USHORT reg, USHORT value)
+{
+	ch->status_current = 0;
+	win_ctrl_write(ch->ext, reg, value);
+}
+
+static void win_channel_pause(struct win_channel *ch)
+{
+	ch->status_current = 0;
+	win_poll_pause();
+}
+
 /* Polls the control block's status until one of bits is set: 0, or -1 after ms.
  */
-static int win_wait_status(struct win_fdo_extension *ext, USHORT bits, ULONG ms)
+static int win_wait_status(struct win_channel *ch, USHORT bits, ULONG ms)
 {
 	ULONGLONG deadline = win_set_deadline_ms(ms);
 
-	while (!(win_ctrl_read(ext, FPGA_REG_STATUS) & bits)) {
+	while (!(win_channel_status(ch) & bits)) {
 		if (win_deadline_passed(deadline))
 			return -1;
-		win_poll_pause();
+		win_channel_pause(ch);
 	}
 	return 0;
 }
 
-static int win_read_fifo_nb(struct win_fdo_extension *ext, USHORT *word)
+static int win_read_fifo_nb(struct win_channel *ch, USHORT *word)
 {
-	if (win_ctrl_read(ext, FPGA_REG_STATUS) & FPGA_ST_RX_EMPTY)
+	if (win_channel_status(ch) & FPGA_ST_RX_EMPTY)
 		return -1;
-	*word = win_ctrl_read(ext, FPGA_REG_FIFO);
+	ch->status_current = 0;
+	*word = win_ctrl_read(ch->ext, FPGA_REG_FIFO);
 	return 0;
 }
 
-int win_read_from_fifo(struct win_fdo_extension *ext, USHORT *word)
+static int win_channel_read_fifo(struct win_channel *ch, USHORT *word)
 {
 	ULONGLONG deadline = win_set_deadline_ms(LPC_WORD_TIMEOUT_MS);
 
-	while (win_read_fifo_nb(ext, word)) {
+	while (win_read_fifo_nb(ch, word)) {
 		if (win_deadline_passed(deadline))
 			return -1;
-		win_poll_pause();
+		win_channel_pause(ch);
 	}
 	return 0;
 }
 
 static int link_wait_tx_ready(void *ctx)
 {
-	struct win_channel *ch = ctx;
-
-	return win_wait_status(ch->ext, FPGA_ST_TX_READY, LPC_TX_TIMEOUT_MS);
+	return win_wait_status(ctx, FPGA_ST_TX_READY, LPC_TX_TIMEOUT_MS);
 }
 
 static void link_write_fifo(void *ctx, uint16_t word)
 {
-	struct win_channel *ch = ctx;
-
-	win_ctrl_write(ch->ext, FPGA_REG_FIFO, word);
+	win_channel_write(ctx, FPGA_REG_FIFO, word);
 }
 
 static void link_write_ctl(void *ctx, uint16_t ctl)
 {
-	struct win_channel *ch = ctx;
-
-	win_ctrl_write(ch->ext, FPGA_REG_STATUS, ctl);
+	win_channel_write(ctx, FPGA_REG_STATUS, ctl);
 }
 
 static int link_read_fifo_nb(void *ctx, uint16_t *word)
 {
-	struct win_channel *ch = ctx;
-
-	return win_read_fifo_nb(ch->ext, word);
+	return win_read_fifo_nb(ctx, word);
 }
 
 static int link_read_fifo(void *ctx, uint16_t *word)
 {
-	struct win_channel *ch = ctx;
-
-	return win_read_from_fifo(ch->ext, word);
+	return win_channel_read_fifo(ctx, word);
 }
 
 static int link_stream_expired(void *ctx)
@@ -155,18 +174,31 @@ static void win_channel_init(struct win_channel *ch,
 	ch->link.log = link_log;
 }
 
+int win_read_from_fifo(struct win_fdo_extension *ext, USHORT *word)
+{
+	struct win_channel ch;
+
+	win_channel_init(&ch, ext);
+	return win_channel_read_fifo(&ch, word);
+}
+
 /* A reset also ends whatever kept the receive FIFO full, so the next
  * transaction finds the channel clear. */
+static int win_channel_flush(struct win_channel *ch)
+{
+	int jammed = lpc_drain_rx(&ch->link);
+
+	if (jammed || !(win_channel_status(ch) & FPGA_ST_TX_READY))
+		win_channel_write(ch, FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
+	return jammed;
+}
+
 int win_flush_fifos(struct win_fdo_extension *ext)
 {
 	struct win_channel ch;
-	int jammed;
 
 	win_channel_init(&ch, ext);
-	jammed = lpc_drain_rx(&ch.link);
-	if (jammed || !(win_ctrl_read(ext, FPGA_REG_STATUS) & FPGA_ST_TX_READY))
-		win_ctrl_write(ext, FPGA_REG_STATUS, FPGA_CTL_FIFO_RESET);
-	return jammed;
+	return win_channel_flush(&ch);
 }
 
 int win_transfer_to_lpc(struct win_fdo_extension *ext, int doorbell,
@@ -187,31 +219,38 @@ int win_retrieve_status_from_lpc(struct win_fdo_extension *ext, USHORT header,
 	return lpc_read_status_words(&ch.link, header, frame);
 }
 
+static int win_channel_receive(struct win_channel *ch, void *buf, size_t len)
+{
+	size_t stored;
+	int result;
+
+	ch->stream_deadline = win_set_deadline_ms(LPC_STREAM_TIMEOUT_MS);
+	ch->stream_chunks = 0;
+	result = lpc_read_data_stream(&ch->link, buf, len, &stored);
+	return result ? result : (int)stored;
+}
+
 int win_retrieve_data_from_lpc(struct win_fdo_extension *ext, void *buf,
 			       size_t len)
 {
 	struct win_channel ch;
-	size_t stored;
-	int result;
 
 	win_channel_init(&ch, ext);
-	ch.stream_deadline = win_set_deadline_ms(LPC_STREAM_TIMEOUT_MS);
-	result = lpc_read_data_stream(&ch.link, buf, len, &stored);
-	return result ? result : (int)stored;
+	return win_channel_receive(&ch, buf, len);
 }
 
 /* Flushes, and acknowledges a status frame that an abandoned transaction left
  * behind at ack_reg. */
-static int win_begin_transaction(struct win_fdo_extension *ext, USHORT ack_reg)
+static int win_begin_transaction(struct win_channel *ch, USHORT ack_reg)
 {
-	if (win_flush_fifos(ext))
+	if (win_channel_flush(ch))
 		return -1;
-	if (win_ctrl_read(ext, FPGA_REG_STATUS) & FPGA_ST_REPLY_READY)
-		win_ctrl_write(ext, ack_reg, FPGA_CTL_REPLY_ACK);
+	if (win_channel_status(ch) & FPGA_ST_REPLY_READY)
+		win_channel_write(ch, ack_reg, FPGA_CTL_REPLY_ACK);
 	return 0;
 }
 
-static int win_send_command(struct win_fdo_extension *ext, USHORT command,
+static int win_send_command(struct win_channel *ch, USHORT command,
 			    const void *params, size_t params_len)
 {
 	UCHAR buf[LPC_CMD_MAX_BYTES];
@@ -224,27 +263,27 @@ static int win_send_command(struct win_fdo_extension *ext, USHORT command,
 	buf[1] = (UCHAR)(command >> 8);
 	if (params_len)
 		memcpy(buf + 2, params, params_len);
-	return win_transfer_to_lpc(ext, 1, buf, 2 + params_len);
+	return lpc_send(&ch->link, 1, buf, 2 + params_len);
 }
 
 /* Waits for the next status frame, reads and acknowledges it and hands its
  * status word over. Returns the frame's word count (at least 1) or a failed
  * result; a frame without a status word is a failed transaction. */
-static int win_await_status(struct win_fdo_extension *ext,
+static int win_await_status(struct win_channel *ch,
 			    USHORT frame[LPC_FRAME_MAX_WORDS], USHORT *status)
 {
 	USHORT header;
 	int n;
 
-	if (win_wait_status(ext, FPGA_ST_REPLY_READY, LPC_STATUS_TIMEOUT_MS))
+	if (win_wait_status(ch, FPGA_ST_REPLY_READY, LPC_STATUS_TIMEOUT_MS))
 		return -1;
-	if (win_read_fifo_nb(ext, &header)) {
+	if (win_read_fifo_nb(ch, &header)) {
 		DbgPrint("%s\n", LPC_LOG_STATUS_HEADER_TIMEOUT);
 		n = -1;
 	} else {
-		n = win_retrieve_status_from_lpc(ext, header, frame);
+		n = lpc_read_status_words(&ch->link, header, frame);
 	}
-	win_ctrl_write(ext, FPGA_REG_STATUS, FPGA_CTL_REPLY_ACK);
+	win_channel_write(ch, FPGA_REG_STATUS, FPGA_CTL_REPLY_ACK);
 	if (n == 0)
 		return -1;
 	if (n > 0 && status)
@@ -252,17 +291,17 @@ static int win_await_status(struct win_fdo_extension *ext,
 	return n;
 }
 
-static int win_command_round(struct win_fdo_extension *ext, USHORT ack_reg,
+static int win_command_round(struct win_channel *ch, USHORT ack_reg,
 			     USHORT command, const void *params,
 			     size_t params_len,
 			     USHORT frame[LPC_FRAME_MAX_WORDS], USHORT *status)
 {
-	int result = win_begin_transaction(ext, ack_reg);
+	int result = win_begin_transaction(ch, ack_reg);
 
 	if (!result)
-		result = win_send_command(ext, command, params, params_len);
+		result = win_send_command(ch, command, params, params_len);
 	if (!result)
-		result = win_await_status(ext, frame, status);
+		result = win_await_status(ch, frame, status);
 	return result;
 }
 
@@ -271,11 +310,13 @@ int win_process_device_short_command(struct win_fdo_extension *ext,
 				     size_t params_len, USHORT *status,
 				     void *reply, size_t *reply_len)
 {
+	struct win_channel ch;
 	USHORT frame[LPC_FRAME_MAX_WORDS];
 	size_t available, copied = 0;
 	int n;
 
-	n = win_command_round(ext, FPGA_REG_28, command, params, params_len,
+	win_channel_init(&ch, ext);
+	n = win_command_round(&ch, FPGA_REG_28, command, params, params_len,
 			      frame, status);
 	if (n < 0)
 		return n;
@@ -294,16 +335,18 @@ int win_process_device_read_command(struct win_fdo_extension *ext,
 				    size_t params_len, USHORT *status,
 				    void *data, size_t data_len)
 {
+	struct win_channel ch;
 	USHORT frame[LPC_FRAME_MAX_WORDS];
 	int n, received;
 
-	n = win_command_round(ext, FPGA_REG_STATUS, command, params, params_len,
+	win_channel_init(&ch, ext);
+	n = win_command_round(&ch, FPGA_REG_STATUS, command, params, params_len,
 			      frame, status);
 	if (n < 0)
 		return n;
 	if (frame[0] != LPC_STATUS_OK || !data)
 		return 0;
-	received = win_retrieve_data_from_lpc(ext, data, data_len);
+	received = win_channel_receive(&ch, data, data_len);
 	return received < 0 ? received : 0;
 }
 
@@ -312,17 +355,19 @@ int win_process_device_write_command(struct win_fdo_extension *ext,
 				     size_t params_len, USHORT *status,
 				     const void *data, size_t data_len)
 {
+	struct win_channel ch;
 	USHORT frame[LPC_FRAME_MAX_WORDS];
 	int n;
 
-	n = win_command_round(ext, FPGA_REG_28, command, params, params_len,
+	win_channel_init(&ch, ext);
+	n = win_command_round(&ch, FPGA_REG_28, command, params, params_len,
 			      frame, status);
 	if (n < 0)
 		return n;
 	if (frame[0] != LPC_STATUS_OK || !data || !data_len)
 		return 0;
-	if (win_transfer_to_lpc(ext, 0, data, data_len))
+	if (lpc_send(&ch.link, 0, data, data_len))
 		return -1;
-	n = win_await_status(ext, frame, status);
+	n = win_await_status(&ch, frame, status);
 	return n < 0 ? n : 0;
 }

@@ -1,5 +1,6 @@
 // Device objects and device stacks.
 #include <cstdlib>
+#include <map>
 
 #include "wdm_internal.hpp"
 
@@ -16,8 +17,33 @@ size_t aligned(size_t size) {
     return (size + extension_alignment - 1) / extension_alignment * extension_alignment;
 }
 
+// A driver stays loaded while any of its device objects exists: a deleted device whose file
+// objects are still open receives their close requests.
+struct Lifetime {
+    unsigned devices = 0;
+    void (*unload)(PDRIVER_OBJECT) = nullptr;
+};
+
+std::map<PDRIVER_OBJECT, Lifetime>& lifetimes() {
+    static auto& drivers = *new std::map<PDRIVER_OBJECT, Lifetime>;
+    return drivers;
+}
+
 void free_device(void* object) {
+    auto* device = static_cast<PDEVICE_OBJECT>(object);
+    PDRIVER_OBJECT driver = device->DriverObject;
     std::free(object);
+    void (*unload)(PDRIVER_OBJECT) = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(stack_lock());
+        Lifetime& lifetime = lifetimes()[driver];
+        if (--lifetime.devices == 0 && lifetime.unload) {
+            unload = lifetime.unload;
+            lifetimes().erase(driver);
+        }
+    }
+    if (unload)
+        unload(driver);
 }
 
 void unlink_from_driver(PDEVICE_OBJECT device) {
@@ -35,6 +61,23 @@ PDEVICE_OBJECT top_of(PDEVICE_OBJECT device) {
 }
 
 } // namespace
+
+namespace wdm {
+
+void when_devices_freed(PDRIVER_OBJECT driver, void (*unload)(PDRIVER_OBJECT)) {
+    {
+        std::lock_guard<std::mutex> guard(stack_lock());
+        auto found = lifetimes().find(driver);
+        if (found != lifetimes().end() && found->second.devices) {
+            found->second.unload = unload;
+            return;
+        }
+        lifetimes().erase(driver);
+    }
+    unload(driver);
+}
+
+} // namespace wdm
 
 extern "C" {
 
@@ -63,8 +106,13 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extension_size, PUNICODE_ST
     created->DeviceType = type;
     created->StackSize = 1;
     KeInitializeSpinLock(&created->DeviceQueue.Lock);
+    InitializeListHead(&created->DeviceQueue.DeviceListHead);
     created->NextDevice = driver->DeviceObject;
     driver->DeviceObject = created;
+    {
+        std::lock_guard<std::mutex> guard(stack_lock());
+        ++lifetimes()[driver].devices;
+    }
     wdm::object_register(created, free_device);
     *device = created;
     return STATUS_SUCCESS;

@@ -140,6 +140,10 @@ void IoCompleteRequest(PIRP irp, CCHAR) {
         wdm::bugcheck("MULTIPLE_IRP_COMPLETE_REQUESTS");
     if (irp->IoStatus.Status == STATUS_PENDING)
         wdm::bugcheck("IoCompleteRequest with STATUS_PENDING");
+    // A cancel could still call the routine for a request that is gone.
+    if (irp->CancelRoutine)
+        wdm::bugcheck("CANCEL_STATE_IN_COMPLETED_IRP: a request completed with its cancel routine "
+                      "still set");
     while (irp->CurrentLocation <= irp->StackCount) {
         PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
         irp->PendingReturned = (stack->Control & SL_PENDING_RETURNED) != 0;
@@ -160,52 +164,6 @@ void IoCompleteRequest(PIRP irp, CCHAR) {
     irp->Type = irp_completed;
     if (irp->UserEvent)
         KeSetEvent(irp->UserEvent, IO_NO_INCREMENT, FALSE);
-}
-
-void IoStartPacket(PDEVICE_OBJECT device, PIRP irp, PULONG, PDRIVER_CANCEL) {
-    KIRQL old;
-    KeRaiseIrql(DISPATCH_LEVEL, &old);
-    KDEVICE_QUEUE* queue = &device->DeviceQueue;
-    KeAcquireSpinLockAtDpcLevel(&queue->Lock);
-    const bool start = !queue->Busy;
-    if (start) {
-        queue->Busy = TRUE;
-        device->CurrentIrp = irp;
-    } else {
-        irp->Tail.Overlay.DeviceQueueNext = nullptr;
-        if (queue->Tail)
-            queue->Tail->Tail.Overlay.DeviceQueueNext = irp;
-        else
-            queue->Head = irp;
-        queue->Tail = irp;
-    }
-    KeReleaseSpinLockFromDpcLevel(&queue->Lock);
-    if (start) {
-        wdm::DriverScope scope(device->DriverObject);
-        device->DriverObject->DriverStartIo(device, irp);
-    }
-    KeLowerIrql(old);
-}
-
-void IoStartNextPacket(PDEVICE_OBJECT device, BOOLEAN) {
-    if (KeGetCurrentIrql() != DISPATCH_LEVEL)
-        wdm::bugcheck("IoStartNextPacket outside DISPATCH_LEVEL");
-    KDEVICE_QUEUE* queue = &device->DeviceQueue;
-    KeAcquireSpinLockAtDpcLevel(&queue->Lock);
-    PIRP next = queue->Head;
-    if (next) {
-        queue->Head = next->Tail.Overlay.DeviceQueueNext;
-        if (!queue->Head)
-            queue->Tail = nullptr;
-    } else {
-        queue->Busy = FALSE;
-    }
-    device->CurrentIrp = next;
-    KeReleaseSpinLockFromDpcLevel(&queue->Lock);
-    if (next) {
-        wdm::DriverScope scope(device->DriverObject);
-        device->DriverObject->DriverStartIo(device, next);
-    }
 }
 
 PCONFIGURATION_INFORMATION IoGetConfigurationInformation(void) {

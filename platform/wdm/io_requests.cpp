@@ -36,13 +36,29 @@ PIRP allocate_for(PDEVICE_OBJECT device, UCHAR major, UCHAR minor, NTSTATUS init
     return irp;
 }
 
-} // namespace wdm
+namespace {
 
-extern "C" {
+// The request is about the file: its first stack location names it.
+void set_file(PIRP irp, PFILE_OBJECT file) {
+    irp->Tail.Overlay.OriginalFileObject = file;
+    IoGetNextIrpStackLocation(irp)->FileObject = file;
+}
 
-NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in, ULONG in_len,
-                               void* out, ULONG out_len, ULONG* information) {
-    wdm::require_irql_at_most(PASSIVE_LEVEL, "wdm_io_device_control");
+} // namespace
+
+NTSTATUS send_major(PDEVICE_OBJECT device, PFILE_OBJECT file, UCHAR major) {
+    require_irql_at_most(PASSIVE_LEVEL, "a request without parameters");
+    PIRP irp = allocate_for(device, major, 0, STATUS_SUCCESS);
+    irp->RequestorMode = UserMode;
+    set_file(irp, file);
+    const NTSTATUS status = send_and_wait(device, irp);
+    IoFreeIrp(irp);
+    return status;
+}
+
+NTSTATUS buffered_control(PDEVICE_OBJECT device, PFILE_OBJECT file, ULONG code, const void* in,
+                          ULONG in_len, void* out, ULONG out_len, ULONG* information) {
+    require_irql_at_most(PASSIVE_LEVEL, "a buffered device control request");
     if (information)
         *information = 0;
     if ((!in && in_len) || (!out && out_len))
@@ -50,27 +66,27 @@ NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in
     const size_t size = std::max(in_len, out_len);
     auto* system_buffer = static_cast<unsigned char*>(size ? std::malloc(size) : nullptr);
     if (size) {
-        std::memset(system_buffer, wdm::poison_byte, size);
+        std::memset(system_buffer, poison_byte, size);
         if (in_len)
             std::memcpy(system_buffer, in, in_len);
     }
-    PIRP irp = wdm::allocate_for(device, IRP_MJ_DEVICE_CONTROL, 0, STATUS_SUCCESS);
+    PIRP irp = allocate_for(device, IRP_MJ_DEVICE_CONTROL, 0, STATUS_SUCCESS);
     irp->AssociatedIrp.SystemBuffer = system_buffer;
     irp->RequestorMode = UserMode;
+    set_file(irp, file);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->Parameters.DeviceIoControl.IoControlCode = code;
     next->Parameters.DeviceIoControl.InputBufferLength = in_len;
     next->Parameters.DeviceIoControl.OutputBufferLength = out_len;
-    const NTSTATUS status = wdm::send_and_wait(device, irp);
+    const NTSTATUS status = send_and_wait(device, irp);
     ULONG returned = 0;
     if (NT_SUCCESS(status)) {
         // The I/O manager copies what the driver reports: more than the output buffer holds
         // would run past the caller's buffer.
         if (irp->IoStatus.Information > out_len)
-            wdm::bugcheck(("a buffered request reports " +
-                           std::to_string(irp->IoStatus.Information) +
-                           " bytes for an output buffer of " + std::to_string(out_len))
-                              .c_str());
+            bugcheck(("a buffered request reports " + std::to_string(irp->IoStatus.Information) +
+                      " bytes for an output buffer of " + std::to_string(out_len))
+                         .c_str());
         returned = static_cast<ULONG>(irp->IoStatus.Information);
         if (returned)
             std::memcpy(out, system_buffer, returned);
@@ -82,13 +98,17 @@ NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in
     return status;
 }
 
+} // namespace wdm
+
+extern "C" {
+
+NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code, const void* in, ULONG in_len,
+                               void* out, ULONG out_len, ULONG* information) {
+    return wdm::buffered_control(device, nullptr, code, in, in_len, out, out_len, information);
+}
+
 NTSTATUS wdm_io_send_major(PDEVICE_OBJECT device, UCHAR major) {
-    wdm::require_irql_at_most(PASSIVE_LEVEL, "wdm_io_send_major");
-    PIRP irp = wdm::allocate_for(device, major, 0, STATUS_SUCCESS);
-    irp->RequestorMode = UserMode;
-    const NTSTATUS status = wdm::send_and_wait(device, irp);
-    IoFreeIrp(irp);
-    return status;
+    return wdm::send_major(device, nullptr, major);
 }
 
 } // extern "C"

@@ -41,6 +41,7 @@ InterruptState& state() {
 
 thread_local bool is_interrupt_thread;
 constexpr uint64_t quiesce_rounds = 16;
+constexpr ULONG first_device_vector = 0x30;
 
 Line& line_of(InterruptState& s, ULONG vector) {
     for (Line& line : s.lines)
@@ -222,7 +223,9 @@ NTSTATUS IoConnectInterrupt(PKINTERRUPT* interrupt, PKSERVICE_ROUTINE routine, P
     NTSTATUS status;
     if (wdm::fault_due(WDM_FAULT_CONNECT, &status))
         return status;
-    if (irql <= DISPATCH_LEVEL || synchronize_irql < irql)
+    // The vectors below the first device vector are the processor's exceptions and the
+    // system's own: a bus line number given as a vector is one of them.
+    if (irql <= DISPATCH_LEVEL || synchronize_irql < irql || vector < first_device_vector)
         return STATUS_INVALID_PARAMETER;
     InterruptState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -34,6 +34,15 @@ void free_driver_object(PDRIVER_OBJECT driver) {
     std::free(driver);
 }
 
+void finish_unload(PDRIVER_OBJECT driver) {
+    if (driver->DriverUnload) {
+        wdm::DriverScope scope(driver);
+        driver->DriverUnload(driver);
+    }
+    wdm::require_pool_freed(driver);
+    free_driver_object(driver);
+}
+
 // What the PCI bus reports of the card's function: slot 5, function 0, D1 and D2 supported,
 // wake from D0 and D3, the sleep states mapped to D3.
 void bus_capabilities(PDEVICE_CAPABILITIES caps) {
@@ -96,7 +105,9 @@ PDRIVER_OBJECT bus_driver() {
     return driver;
 }
 
-PCM_RESOURCE_LIST build_resources(const wdm_pci_resources& r) {
+enum class view { raw, translated };
+
+PCM_RESOURCE_LIST build_resources(const wdm_pci_resources& r, view as) {
     const unsigned count = r.port_count + (r.has_interrupt ? 1 : 0);
     const size_t size =
         sizeof(CM_RESOURCE_LIST) + (count ? count - 1 : 0) * sizeof(CM_PARTIAL_RESOURCE_DESCRIPTOR);
@@ -112,16 +123,16 @@ PCM_RESOURCE_LIST build_resources(const wdm_pci_resources& r) {
         d->Type = CmResourceTypePort;
         d->ShareDisposition = CmResourceShareDeviceExclusive;
         d->Flags = CM_RESOURCE_PORT_IO;
-        d->u.Port.Start.QuadPart = r.ports[i].start;
+        d->u.Port.Start.QuadPart = as == view::raw ? r.ports[i].bus_start : r.ports[i].start;
         d->u.Port.Length = r.ports[i].length;
     }
     if (r.has_interrupt) {
         d->Type = CmResourceTypeInterrupt;
         d->ShareDisposition = r.share;
         d->Flags = r.flags;
-        d->u.Interrupt.Level = r.level;
-        d->u.Interrupt.Vector = r.vector;
-        d->u.Interrupt.Affinity = r.affinity;
+        d->u.Interrupt.Level = as == view::raw ? r.line : r.level;
+        d->u.Interrupt.Vector = as == view::raw ? r.line : r.vector;
+        d->u.Interrupt.Affinity = as == view::raw ? ~KAFFINITY{0} : r.affinity;
     }
     return list;
 }
@@ -174,12 +185,8 @@ NTSTATUS wdm_pnp_load_driver(PDRIVER_INITIALIZE entry, const char* service,
 void wdm_pnp_unload_driver(PDRIVER_OBJECT driver) {
     if (driver->DeviceObject)
         wdm::bugcheck("a driver unloaded while it still has device objects");
-    if (driver->DriverUnload) {
-        wdm::DriverScope scope(driver);
-        driver->DriverUnload(driver);
-    }
-    wdm::require_pool_freed(driver);
-    free_driver_object(driver);
+    // Deleted devices still referenced (a file object open on one) keep the driver loaded.
+    wdm::when_devices_freed(driver, finish_unload);
 }
 
 NTSTATUS wdm_pnp_add_device(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
@@ -190,8 +197,8 @@ NTSTATUS wdm_pnp_add_device(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
 
 NTSTATUS wdm_pnp_start_device(PDEVICE_OBJECT pdo, const wdm_pci_resources* resources) {
     PIRP irp = wdm::allocate_for(pdo, IRP_MJ_PNP, IRP_MN_START_DEVICE, STATUS_NOT_SUPPORTED);
-    PCM_RESOURCE_LIST raw = build_resources(*resources);
-    PCM_RESOURCE_LIST translated = build_resources(*resources);
+    PCM_RESOURCE_LIST raw = build_resources(*resources, view::raw);
+    PCM_RESOURCE_LIST translated = build_resources(*resources, view::translated);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->Parameters.StartDevice.AllocatedResources = raw;
     next->Parameters.StartDevice.AllocatedResourcesTranslated = translated;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ntddstor.h"
 #include "wdm_disk.h"
 #include "wdm_internal.hpp"
 #include "wdm_pnp.h"
@@ -62,11 +63,12 @@ NTSTATUS read_capacity(PDEVICE_OBJECT device, ULONGLONG* bytes) {
 }
 
 NTSTATUS adapter_max_transfer(PDEVICE_OBJECT device, ULONG* max_transfer) {
-    const ULONG query[3] = {1, 0, 0}; // the adapter's descriptor, standard query
+    const ULONG query[3] = {StorageAdapterProperty, PropertyStandardQuery, 0};
     UCHAR descriptor[adapter_descriptor_bytes];
     ULONG information = 0;
-    const NTSTATUS status = wdm_io_device_control(device, 0x002D1400u, query, storage_query_bytes,
-                                                  descriptor, sizeof descriptor, &information);
+    const NTSTATUS status =
+        wdm_io_device_control(device, IOCTL_STORAGE_QUERY_PROPERTY, query, storage_query_bytes,
+                              descriptor, sizeof descriptor, &information);
     if (!NT_SUCCESS(status))
         return status;
     if (information < adapter_max_transfer_at + 4)

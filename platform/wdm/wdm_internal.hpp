@@ -85,12 +85,25 @@ namespace wdm {
 bool name_add_device(const std::string& name, PDEVICE_OBJECT device);
 void name_remove_device(PDEVICE_OBJECT device);
 
+// Runs unload once the last of the driver's device objects is freed: at once when none is left,
+// else on the thread that drops the last reference to it.
+void when_devices_freed(PDRIVER_OBJECT driver, void (*unload)(PDRIVER_OBJECT));
+
 } // namespace wdm
 
 namespace wdm {
 
 NTSTATUS send_and_wait(PDEVICE_OBJECT device, PIRP irp);
 PIRP allocate_for(PDEVICE_OBJECT device, UCHAR major, UCHAR minor, NTSTATUS initial);
+// The requests the I/O manager builds for a user program, file NULL or the file object they are
+// about.
+NTSTATUS send_major(PDEVICE_OBJECT device, PFILE_OBJECT file, UCHAR major);
+NTSTATUS buffered_control(PDEVICE_OBJECT device, PFILE_OBJECT file, ULONG code, const void* in,
+                          ULONG in_len, void* out, ULONG out_len, ULONG* information);
+
+// Calls a cancel routine that the caller took from the request while holding the cancel spin
+// lock, with CancelIrql set; the routine must release the lock.
+void call_cancel_routine(PDRIVER_CANCEL routine, PDEVICE_OBJECT device, PIRP irp);
 
 // An MDL that describes buffer: a requestor's buffer, reached only through the system mapping,
 // or a buffer of nonpaged pool, already mapped at its own address. mdl_free releases it.

@@ -10,12 +10,19 @@
 extern "C" {
 #endif
 
+/* start: the port number the processor uses (the translated resource);
+ * bus_start: the address of the range on the PCI bus (the raw resource), which
+ * the host bridge moves to start. */
 struct wdm_port_range {
 	uint32_t start;
 	uint32_t length;
+	uint32_t bus_start;
 };
 
-/* What START_DEVICE hands the driver, raw and translated alike. */
+/* What START_DEVICE hands the driver. The translated list gives the port
+ * ranges at start and the interrupt with the system's level, vector and
+ * affinity; the raw list the ranges at bus_start and the interrupt as the bus
+ * knows it: line as both level and vector, any processor. */
 struct wdm_pci_resources {
 	unsigned port_count;
 	struct wdm_port_range ports[4];
@@ -25,6 +32,7 @@ struct wdm_pci_resources {
 	KAFFINITY affinity;
 	UCHAR share;
 	USHORT flags;
+	ULONG line;
 };
 
 /* The physical device object of the card's function, owned by the PCI bus
@@ -61,8 +69,23 @@ NTSTATUS wdm_io_device_control(PDEVICE_OBJECT device, ULONG code,
 			       const void *in, ULONG in_len, void *out,
 			       ULONG out_len, ULONG *information);
 /* A request without parameters (create, cleanup, close) to the top of device's
- * stack. */
+ * stack, about no file. */
 NTSTATUS wdm_io_send_major(PDEVICE_OBJECT device, UCHAR major);
+
+/* A user program's open of device: a new file object, and IRP_MJ_CREATE with
+ * it to the top of the device's stack. NULL, with *status the create's failure,
+ * when the create fails. */
+PFILE_OBJECT wdm_io_open(PDEVICE_OBJECT device, NTSTATUS *status);
+/* wdm_io_device_control on the file's device, the request naming the file. The
+ * caller keeps the file open until the call returns. */
+NTSTATUS wdm_io_file_device_control(PFILE_OBJECT file, ULONG code,
+				    const void *in, ULONG in_len, void *out,
+				    ULONG out_len, ULONG *information);
+/* The last handle to file closes: IRP_MJ_CLEANUP at once, even while requests
+ * of the file are outstanding (the driver cancels what it queued for the file),
+ * then IRP_MJ_CLOSE once the last of them is completed, or at once when none
+ * is. The file object is gone after its close. */
+void wdm_io_close(PFILE_OBJECT file);
 
 #ifdef __cplusplus
 }

@@ -20,8 +20,16 @@ namespace {
 constexpr ULONG ctrl_port_base = 0xD000;
 constexpr ULONG sd_port_base = 0xD100;
 constexpr ULONG irq_vector = 0x81;
+// Where the card's ranges and interrupt sit on the PCI bus, before the host bridge and the
+// interrupt controller move them to the processor's ports and vector.
+constexpr uint32_t ctrl_bus_base = 0x1000;
+constexpr uint32_t sd_bus_base = 0x1100;
+constexpr ULONG irq_line = 11;
 
+// A control handle has a file open on the card's device; a disk handle refers to the child's
+// disk. Both are NULL once the driver has gone.
 struct Handle {
+    PFILE_OBJECT file;
     PDEVICE_OBJECT device;
     bool disk;
 };
@@ -95,6 +103,15 @@ bool live(Host& h, Handle* handle) {
     return h.handles.count(handle) != 0;
 }
 
+void release(Handle* handle) {
+    if (handle->file)
+        wdm_io_close(handle->file);
+    if (handle->device)
+        ObDereferenceObject(handle->device);
+    handle->file = nullptr;
+    handle->device = nullptr;
+}
+
 // The disk the class layer keeps for a child of the card's function, or NULL.
 wdm_disk* child_disk(Host& h, PDEVICE_OBJECT device) {
     for (unsigned i = 0; const wdm_child* c = wdm_pnp_child(h.pdo, i); ++i)
@@ -122,14 +139,15 @@ extern "C" {
 wdm_pci_resources wdm_host_default_resources(void) {
     wdm_pci_resources r{};
     r.port_count = 2;
-    r.ports[0] = {ctrl_port_base, 256};
-    r.ports[1] = {sd_port_base, 128};
+    r.ports[0] = {ctrl_port_base, 256, ctrl_bus_base};
+    r.ports[1] = {sd_port_base, 128, sd_bus_base};
     r.has_interrupt = 1;
     r.level = 5;
     r.vector = irq_vector;
     r.affinity = 1;
     r.share = CmResourceShareShared;
     r.flags = CM_RESOURCE_INTERRUPT_LEVEL_SENSITIVE;
+    r.line = irq_line;
     return r;
 }
 
@@ -170,11 +188,9 @@ void wdm_host_stop(void) {
     std::lock_guard<std::mutex> guard(h.lock);
     if (!h.card)
         return;
-    for (Handle* handle : h.handles) {
-        if (handle->device)
-            ObDereferenceObject(handle->device);
-        handle->device = nullptr;
-    }
+    // The process's handles close before its driver goes, as they do when a process ends.
+    for (Handle* handle : h.handles)
+        release(handle);
     wdm_pnp_send(h.pdo, IRP_MN_QUERY_REMOVE_DEVICE);
     tear_down(h, true);
 }
@@ -185,12 +201,11 @@ void* wdm_host_open(const char* dos_name) {
     PDEVICE_OBJECT device = wdm_lookup_device((std::string("\\DosDevices\\") + dos_name).c_str());
     if (!h.card || !device)
         return nullptr;
-    ObReferenceObject(device);
-    if (!NT_SUCCESS(wdm_io_send_major(device, IRP_MJ_CREATE))) {
-        ObDereferenceObject(device);
+    NTSTATUS status;
+    PFILE_OBJECT file = wdm_io_open(device, &status);
+    if (!file)
         return nullptr;
-    }
-    auto* handle = new Handle{device, false};
+    auto* handle = new Handle{file, nullptr, false};
     h.handles.insert(handle);
     return handle;
 }
@@ -199,22 +214,28 @@ int32_t wdm_host_device_io_control(void* h, uint32_t code, const void* in, uint3
                                    void* out, uint32_t out_len, uint32_t* information) {
     Host& state = host();
     auto* handle = static_cast<Handle*>(h);
-    PDEVICE_OBJECT device = nullptr;
+    // A control handle's requests name its file; a disk handle's go to the disk device.
+    PFILE_OBJECT file = nullptr;
+    PDEVICE_OBJECT disk = nullptr;
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (live(state, handle) && handle->device) {
-            device = handle->device;
-            ObReferenceObject(device);
+        if (live(state, handle) && handle->file) {
+            file = handle->file;
+            ObReferenceObject(file);
+        } else if (live(state, handle) && handle->disk && handle->device) {
+            disk = handle->device;
+            ObReferenceObject(disk);
         }
     }
     if (information)
         *information = 0;
-    if (!device)
+    if (!file && !disk)
         return STATUS_INVALID_HANDLE;
     ULONG returned = 0;
     const NTSTATUS status =
-        wdm_io_device_control(device, code, in, in_len, out, out_len, &returned);
-    ObDereferenceObject(device);
+        file ? wdm_io_file_device_control(file, code, in, in_len, out, out_len, &returned)
+             : wdm_io_device_control(disk, code, in, in_len, out, out_len, &returned);
+    ObDereferenceObject(file ? static_cast<PVOID>(file) : static_cast<PVOID>(disk));
     if (information)
         *information = returned;
     return status;
@@ -226,11 +247,7 @@ void wdm_host_close(void* h) {
     std::lock_guard<std::mutex> guard(state.lock);
     if (!live(state, handle))
         return;
-    if (handle->device) {
-        if (!handle->disk)
-            wdm_io_send_major(handle->device, IRP_MJ_CLOSE);
-        ObDereferenceObject(handle->device);
-    }
+    release(handle);
     state.handles.erase(handle);
     delete handle;
 }
@@ -250,7 +267,7 @@ void* wdm_host_open_disk(void) {
         return nullptr;
     PDEVICE_OBJECT device = wdm_disk_device(disk);
     ObReferenceObject(device);
-    auto* handle = new Handle{device, true};
+    auto* handle = new Handle{nullptr, device, true};
     h.handles.insert(handle);
     return handle;
 }

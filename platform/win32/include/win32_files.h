@@ -81,12 +81,19 @@ typedef struct _WIN32_FIND_DATAA {
 } WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
 
 /* Opens a file, a folder (only with FILE_FLAG_BACKUP_SEMANTICS), a raw volume "\\.\X:" (its
- * 512-byte boot sector) or the card's control device "\\.\hw_tpm_0". INVALID_HANDLE_VALUE and
- * the last error on failure. */
+ * 512-byte boot sector), the card's control device "\\.\hw_tpm_0" or the card's microSD disk
+ * "\\.\PhysicalDrive1" (while a configured card is in the slot; reading or writing it wants
+ * an administrator). INVALID_HANDLE_VALUE and the last error on failure. */
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                           DWORD disposition, DWORD flags, HANDLE template_file);
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
 DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high, DWORD method);
+BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position,
+                             DWORD method);
+/* Writes to a physical drive, in whole sectors at a sector-aligned position as Windows demands;
+ * other objects refuse with ERROR_INVALID_FUNCTION. */
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                      LPOVERLAPPED overlapped);
 
 DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part);
 DWORD WINAPI GetFileAttributesA(LPCSTR name);

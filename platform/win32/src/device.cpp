@@ -1,6 +1,7 @@
 // The card's control device: the Windows driver runs on the simulated kernel inside this process,
 // bound to the PC's card. The card's state is shared by every process of the PC: each request
 // holds the lock on it, reads what another process changed since, runs and saves what it changed.
+#include "driver_session.hpp"
 #include "driver_unload.hpp"
 #include "objects.hpp"
 #include "pc.hpp"
@@ -33,9 +34,17 @@ Session& session() {
 
 // Runs fn on the card brought up to date with the PC's card state, under the PC-wide lock on
 // that state, and saves what fn changed; false when the state could not be read or written.
+// The driver settles on the state first (a card another process put in or took out is
+// configured or forgotten, its disk found or removed by the PnP manager) and again after fn, so
+// that what fn set going (a configuration after the start) is done before the state is saved.
 template <class Fn> bool with_card_state(struct card* card, Fn fn) {
-    auto call = [](void* context) { (*static_cast<Fn*>(context))(); };
-    return card_use_state(card, pc().card_dir().c_str(), call, &fn) == 0;
+    auto settled = [&] {
+        wdm_host_settle();
+        fn();
+        wdm_host_settle();
+    };
+    auto call = [](void* context) { (*static_cast<decltype(settled)*>(context))(); };
+    return card_use_state(card, pc().card_dir().c_str(), call, &settled) == 0;
 }
 
 // Set once the driver is unloaded at exit: handles still open then have nothing left to close.
@@ -77,10 +86,7 @@ bool start_driver(Session& s) {
 
 struct Device : Object {
     explicit Device(void* handle) : handle(handle) {}
-    ~Device() override {
-        if (!driver_stopped)
-            wdm_host_close(handle);
-    }
+    ~Device() override { close_driver_handle(handle); }
     void* handle;
 };
 
@@ -88,15 +94,28 @@ const struct {
     uint32_t status;
     DWORD error;
 } status_errors[] = {
-    {0xC0000023u, ERROR_INSUFFICIENT_BUFFER}, {0xC00000BBu, ERROR_NOT_SUPPORTED},
-    {0xC0000010u, ERROR_INVALID_FUNCTION},    {0xC000000Du, ERROR_INVALID_PARAMETER},
-    {0xC0000056u, ERROR_ACCESS_DENIED},       {0xC0000022u, ERROR_ACCESS_DENIED},
-    {0xC000009Au, ERROR_NO_SYSTEM_RESOURCES}, {0xC00000A3u, ERROR_NOT_READY},
-    {0xC0000185u, ERROR_IO_DEVICE},           {0xC0000001u, ERROR_GEN_FAILURE},
+    {0xC0000023u, ERROR_INSUFFICIENT_BUFFER},
+    {0xC00000BBu, ERROR_NOT_SUPPORTED},
+    {0xC0000010u, ERROR_INVALID_FUNCTION},
+    {0xC000000Du, ERROR_INVALID_PARAMETER},
+    {0xC0000056u, ERROR_ACCESS_DENIED},
+    {0xC0000022u, ERROR_ACCESS_DENIED},
+    {0xC000009Au, ERROR_NO_SYSTEM_RESOURCES},
+    {0xC00000A3u, ERROR_NOT_READY},
+    {0xC0000185u, ERROR_IO_DEVICE},
+    {0xC0000001u, ERROR_GEN_FAILURE},
     {0x80000005u, ERROR_MORE_DATA},
+    {0xC0000013u, ERROR_NOT_READY},
+    {0xC00000A2u, ERROR_WRITE_PROTECT},
+    {0xC0000015u, ERROR_SECTOR_NOT_FOUND},
+    {0xC000009Cu, ERROR_CRC},
+    {0xC00000B5u, ERROR_SEM_TIMEOUT},
+    {0xC0000184u, ERROR_BAD_COMMAND},
+    {0xC000000Eu, ERROR_FILE_NOT_FOUND},
 };
 
-// A status the driver defines itself (customer bit set) reaches the program unchanged.
+} // namespace
+
 DWORD error_of(int32_t status) {
     const auto value = static_cast<uint32_t>(status);
     if (value & 0x20000000u)
@@ -107,7 +126,22 @@ DWORD error_of(int32_t status) {
     return ERROR_MR_MID_NOT_FOUND;
 }
 
-} // namespace
+void close_driver_handle(void* handle) {
+    if (!driver_stopped)
+        wdm_host_close(handle);
+}
+
+bool with_driver(const std::function<void()>& call) {
+    Session& s = session();
+    if (!start_driver(s))
+        return false;
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!with_card_state(s.card, call)) {
+        SetLastError(ERROR_IO_DEVICE);
+        return false;
+    }
+    return true;
+}
 
 HANDLE open_device(const std::string& name) {
     Session& s = session();
@@ -134,6 +168,17 @@ extern "C" BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWO
                                        LPOVERLAPPED overlapped) {
     if (bytes_returned)
         *bytes_returned = 0;
+    if (auto drive = std::dynamic_pointer_cast<Drive>(find_handle(device))) {
+        DWORD returned = 0;
+        if (overlapped) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const bool ok = drive->control(code, in, in_size, out, out_size, returned);
+        if (bytes_returned)
+            *bytes_returned = returned;
+        return ok ? TRUE : FALSE;
+    }
     auto opened = handle_of<Device>(device);
     if (!opened)
         return FALSE;

@@ -20,12 +20,14 @@ namespace win32 {
 namespace {
 
 struct File : Stream {
-    File(std::string host, int fd, bool ntfs) : host(std::move(host)), fd(fd), ntfs(ntfs) {}
+    File(std::string host, bool link, int fd, bool ntfs)
+        : host(std::move(host)), link(link), fd(fd), ntfs(ntfs) {}
     ~File() override {
         if (fd >= 0)
             ::close(fd);
     }
     std::string host;
+    bool link; // the name opened was a link, followed to the file
     int fd;
     bool ntfs;
 
@@ -103,10 +105,10 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string host = to_host(full);
-    struct stat st {};
-    const bool exists = !host.empty() && ::stat(host.c_str(), &st) == 0;
-    const bool directory = exists && S_ISDIR(st.st_mode);
+    const HostFile file = look_up(full);
+    const std::string& host = file.path;
+    const bool exists = !host.empty() && file.exists;
+    const bool directory = exists && S_ISDIR(file.st.st_mode);
     if (directory && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -130,7 +132,7 @@ HANDLE open_file(const std::string& full, DWORD access, DWORD disposition, DWORD
     SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
-    return add_handle(std::make_shared<File>(host, fd, on_ntfs(full)));
+    return add_handle(std::make_shared<File>(host, file.link, fd, on_ntfs(full)));
 }
 
 bool is_offline(const std::string& host) {
@@ -140,6 +142,43 @@ bool is_offline(const std::string& host) {
             return true;
     }
     return false;
+}
+
+// "\\.\PhysicalDriveN", the name without regard to case: N in *number.
+bool is_drive_name(const std::string& name, unsigned* number) {
+    static const std::string prefix = "\\\\.\\physicaldrive";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 2)
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i])
+            return false;
+    *number = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+        *number = *number * 10 + unsigned(name[i] - '0');
+    }
+    return true;
+}
+
+// ReadFile and WriteFile: the handle's stream moves the bytes; *moved gets how many.
+template <class Move>
+BOOL move_bytes(HANDLE file, const void* buffer, LPDWORD moved, LPOVERLAPPED overlapped,
+                Move move) {
+    if (moved)
+        *moved = 0;
+    auto stream = handle_of<Stream>(file);
+    if (!stream)
+        return FALSE;
+    if (overlapped || !buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD done = 0;
+    const bool ok = move(*stream, done);
+    if (moved)
+        *moved = done;
+    return ok ? TRUE : FALSE;
 }
 
 bool is_volume_name(const std::string& name) {
@@ -165,6 +204,9 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURIT
     if (is_volume_name(text))
         return open_volume(static_cast<char>(std::toupper(static_cast<unsigned char>(text[4]))),
                            access);
+    unsigned drive = 0;
+    if (is_drive_name(text, &drive))
+        return open_drive(drive, access);
     if (text.compare(0, 4, "\\\\.\\") == 0)
         return open_device(text.substr(4));
     auto full = full_path(text);
@@ -177,18 +219,8 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURIT
 
 extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
                                 LPOVERLAPPED overlapped) {
-    auto stream = handle_of<Stream>(file);
-    if (!stream)
-        return FALSE;
-    if (overlapped || !buffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DWORD done = 0;
-    const bool ok = stream->read(buffer, size, done);
-    if (read)
-        *read = done;
-    return ok ? TRUE : FALSE;
+    return move_bytes(file, buffer, read, overlapped,
+                      [&](Stream& stream, DWORD& done) { return stream.read(buffer, size, done); });
 }
 
 extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
@@ -211,6 +243,26 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanc
     return static_cast<DWORD>(position);
 }
 
+extern "C" BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
+                                        PLARGE_INTEGER position, DWORD method) {
+    auto stream = handle_of<Stream>(file);
+    if (!stream)
+        return FALSE;
+    int64_t moved = 0;
+    if (!stream->seek(distance.QuadPart, method, moved))
+        return FALSE;
+    if (position)
+        position->QuadPart = moved;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                                 LPOVERLAPPED overlapped) {
+    return move_bytes(file, buffer, written, overlapped, [&](Stream& stream, DWORD& done) {
+        return stream.write(buffer, size, done);
+    });
+}
+
 extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part) {
     auto full = name ? full_path(name) : std::nullopt;
     if (!full) {
@@ -227,20 +279,18 @@ extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, 
 
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
     auto full = name ? full_path(name) : std::nullopt;
-    const std::string host = full ? to_host(*full) : std::string();
-    struct stat st {};
-    if (host.empty() || ::stat(host.c_str(), &st) != 0) {
-        SetLastError(full ? missing_error(host) : ERROR_INVALID_NAME);
+    const HostFile file = full ? look_up(*full) : HostFile();
+    if (file.path.empty() || !file.exists) {
+        SetLastError(full ? missing_error(file.path) : ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR))
+    DWORD attributes = S_ISDIR(file.st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!(file.st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
-    if (is_offline(host))
+    if (is_offline(file.path))
         attributes |= FILE_ATTRIBUTE_OFFLINE;
     // A host symbolic link inside the drives plays a junction or symbolic link of NTFS.
-    struct stat link {};
-    if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    if (file.link)
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes;
 }
@@ -270,7 +320,7 @@ extern "C" DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWO
         return 0;
     }
     // The final path follows links (junctions, substituted folders) to where the file is.
-    auto real = from_host(opened->host);
+    auto real = from_host(opened->host, opened->link);
     if (!real) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -70,8 +72,16 @@ std::string normalise(const std::string& root, const std::vector<std::string>& p
     return path;
 }
 
+bool is_ascii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Every code page of the PC keeps the bytes below 0x80 as ASCII has them.
 std::string convert(const std::string& text, UINT from, UINT to) {
-    if (text.empty())
+    if (is_ascii(text))
         return text;
     int wide_size =
         MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -88,6 +98,11 @@ std::string convert(const std::string& text, UINT from, UINT to) {
 // file names (Latin and Cyrillic letters).
 std::u16string folded(const std::string& utf8) {
     std::u16string out;
+    if (is_ascii(utf8)) {
+        for (char c : utf8)
+            out += static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+        return out;
+    }
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::vector<WCHAR> wide(static_cast<size_t>(n > 0 ? n : 0));
     if (n > 0)
@@ -105,11 +120,13 @@ std::u16string folded(const std::string& utf8) {
 }
 
 // A folder's entries by their case-folded names, and the folder's identity and time when they
-// were listed: a folder that changed since is listed again.
+// were listed: a folder that changed since is listed again. Folded names that more than one
+// entry has (the host's names differ in case only) are kept apart.
 struct FolderNames {
     ino_t inode = 0;
     int64_t modified_ns = -1;
     std::unordered_map<std::u16string, std::string> by_folded;
+    std::unordered_set<std::u16string> shared;
 };
 
 std::mutex folders_mutex;
@@ -126,22 +143,42 @@ FolderNames list_folder(const fs::path& dir, const struct stat& st) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(dir, error)) {
         std::string name = entry.path().filename().string();
-        names.by_folded.emplace(folded(name), std::move(name));
+        std::u16string key = folded(name);
+        if (!names.by_folded.emplace(key, std::move(name)).second)
+            names.shared.insert(std::move(key));
     }
     return names;
 }
 
-// The entry of dir whose name equals name without regard to case, when there is one. A name not
-// in the list lists the folder again, in case it changed within the same tick of its time.
-std::optional<std::string> find_entry(const fs::path& dir, const std::string& name) {
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0)
+bool is_current(const FolderNames& names, const struct stat& st) {
+    return names.inode == st.st_ino && names.modified_ns == modified_ns(st);
+}
+
+// The entry for name in dir's list, when the list is current for dir's stat st and the entry is
+// the only one of that name in any case; no look-up of the folder's own.
+std::optional<std::string> listed_entry(const fs::path& dir, const struct stat& st,
+                                        const std::string& name) {
+    const std::u16string wanted = folded(name);
+    std::lock_guard<std::mutex> hold(folders_mutex);
+    const auto listed = folders.find(dir.string());
+    if (listed == folders.end() || !is_current(listed->second, st) ||
+        listed->second.shared.count(wanted))
         return std::nullopt;
+    const auto found = listed->second.by_folded.find(wanted);
+    if (found == listed->second.by_folded.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// The entry of dir (whose stat is st) whose name equals name without regard to case, when there
+// is one. A name not in the list lists the folder again, in case it changed within the same
+// tick of its time.
+std::optional<std::string> find_entry(const fs::path& dir, const struct stat& st,
+                                      const std::string& name) {
     const std::u16string wanted = folded(name);
     std::lock_guard<std::mutex> hold(folders_mutex);
     FolderNames& names = folders[dir.string()];
-    const bool current = names.inode == st.st_ino && names.modified_ns == modified_ns(st);
-    if (!current || !names.by_folded.count(wanted))
+    if (!is_current(names, st) || !names.by_folded.count(wanted))
         names = list_folder(dir, st);
     const auto found = names.by_folded.find(wanted);
     if (found == names.by_folded.end())
@@ -149,15 +186,58 @@ std::optional<std::string> find_entry(const fs::path& dir, const std::string& na
     return found->second;
 }
 
-bool starts_with_parts(const std::vector<std::string>& path,
-                       const std::vector<std::string>& prefix) {
-    if (prefix.size() > path.size())
+// A folder whose paths lead elsewhere than its drive's folder: its drive and its parts below
+// the root, case-folded.
+struct SpecialFolder {
+    char drive = 0;
+    std::vector<std::u16string> parts;
+};
+
+SpecialFolder special_folder(const std::string& path) {
+    SpecialFolder folder;
+    const std::vector<std::string> parts = split(path);
+    if (parts.empty())
+        return folder;
+    folder.drive = upper(parts[0][0]);
+    for (size_t i = 1; i < parts.size(); ++i)
+        folder.parts.push_back(folded(convert(parts[i], CP_ACP, CP_UTF8)));
+    return folder;
+}
+
+// Whether the parts of a path on drive start with the folder's.
+bool holds(const SpecialFolder& folder, char drive, const std::vector<std::string>& parts) {
+    if (!folder.drive || folder.drive != drive || folder.parts.size() > parts.size())
         return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (folded(convert(path[i], CP_ACP, CP_UTF8)) !=
-            folded(convert(prefix[i], CP_ACP, CP_UTF8)))
+    for (size_t i = 0; i < folder.parts.size(); ++i)
+        if (folded(convert(parts[i], CP_ACP, CP_UTF8)) != folder.parts[i])
             return false;
     return true;
+}
+
+// The program folder, the system folder and the parts below the root that the system folder
+// leads to under redirection. Formed once for the PC the process uses.
+struct SpecialFolders {
+    SpecialFolder program;
+    SpecialFolder system;
+    std::vector<std::string> wow;
+};
+
+std::mutex special_mutex;
+std::shared_ptr<const SpecialFolders> special;
+
+std::shared_ptr<const SpecialFolders> special_folders() {
+    std::lock_guard<std::mutex> hold(special_mutex);
+    if (!special) {
+        const machine::Config& config = pc().config();
+        SpecialFolders made;
+        made.program = special_folder(config.program_dir);
+        made.system = special_folder(config.system_dir);
+        const std::vector<std::string> wow = split(config.windows_dir + "\\SysWOW64");
+        if (!wow.empty())
+            made.wow.assign(wow.begin() + 1, wow.end());
+        special = std::make_shared<const SpecialFolders>(std::move(made));
+    }
+    return special;
 }
 
 // The canonical forms of folders the process looked at, each with the identity of the folder it
@@ -171,14 +251,19 @@ struct CanonicalFolder {
 std::mutex canonical_mutex;
 std::map<std::string, CanonicalFolder> canonical_folders;
 
+bool is_link(const fs::path& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+}
+
 // weakly_canonical(host), with the folder's part taken from the cache when the folder is the
-// same: a file that is no link needs one stat of its folder and one of itself.
-fs::path canonical_path(const fs::path& host, std::error_code& error) {
+// same: a file that is no link needs one stat of its folder (and one of itself unless link
+// says what it is).
+fs::path canonical_path(const fs::path& host, std::optional<bool> link, std::error_code& error) {
     const fs::path folder = host.parent_path();
     struct stat folder_st;
-    struct stat file_st;
     if (host.filename().empty() || folder.empty() || ::stat(folder.c_str(), &folder_st) != 0 ||
-        ::lstat(host.c_str(), &file_st) != 0 || S_ISLNK(file_st.st_mode))
+        (link ? *link : is_link(host)))
         return fs::weakly_canonical(host, error);
     std::lock_guard<std::mutex> hold(canonical_mutex);
     CanonicalFolder& known = canonical_folders[folder.string()];
@@ -201,9 +286,9 @@ fs::path program_folder() {
 using Roots = std::vector<std::pair<fs::path, std::string>>;
 
 std::mutex roots_mutex;
-std::optional<Roots> roots;
+std::shared_ptr<const Roots> roots;
 
-Roots canonical_roots() {
+std::shared_ptr<const Roots> canonical_roots() {
     std::lock_guard<std::mutex> hold(roots_mutex);
     if (!roots) {
         Roots made;
@@ -216,9 +301,9 @@ Roots canonical_roots() {
             if (!error)
                 made.emplace_back(dir, std::string(1, drive.letter) + ":\\");
         }
-        roots = std::move(made);
+        roots = std::make_shared<const Roots>(std::move(made));
     }
-    return *roots;
+    return roots;
 }
 
 std::mutex current_mutex;
@@ -234,6 +319,10 @@ const bool registered = (on_reset([] {
                                  roots.reset();
                              }
                              {
+                                 std::lock_guard<std::mutex> hold(special_mutex);
+                                 special.reset();
+                             }
+                             {
                                  std::lock_guard<std::mutex> hold(canonical_mutex);
                                  canonical_folders.clear();
                              }
@@ -242,27 +331,40 @@ const bool registered = (on_reset([] {
                          }),
                          true);
 
+// What path leads to, links followed, and whether path itself is a link: false (and the file
+// marked missing) when it leads nowhere.
+bool look_at(const fs::path& path, HostFile& file) {
+    file.exists = ::lstat(path.c_str(), &file.st) == 0;
+    file.link = file.exists && S_ISLNK(file.st.st_mode);
+    if (file.link)
+        file.exists = ::stat(path.c_str(), &file.st) == 0;
+    return file.exists;
+}
+
 // The host folder and the Windows parts below it that a full path names.
 fs::path host_base(std::vector<std::string>& parts, char drive) {
-    const machine::Config& config = pc().config();
-    std::vector<std::string> program = split(config.program_dir);
-    if (!program.empty() && upper(program[0][0]) == drive &&
-        starts_with_parts(parts, {program.begin() + 1, program.end()})) {
-        parts.erase(parts.begin(), parts.begin() + static_cast<long>(program.size() - 1));
+    const std::shared_ptr<const SpecialFolders> folders = special_folders();
+    if (holds(folders->program, drive, parts)) {
+        parts.erase(parts.begin(),
+                    parts.begin() + static_cast<long>(folders->program.parts.size()));
         return program_folder();
     }
-    std::vector<std::string> system = split(config.system_dir);
-    if (redirection_active() && !system.empty() && upper(system[0][0]) == drive &&
-        starts_with_parts(parts, {system.begin() + 1, system.end()})) {
-        std::vector<std::string> wow = split(config.windows_dir + "\\SysWOW64");
-        parts.erase(parts.begin(), parts.begin() + static_cast<long>(system.size() - 1));
-        parts.insert(parts.begin(), wow.begin() + 1, wow.end());
+    if (redirection_active() && holds(folders->system, drive, parts)) {
+        parts.erase(parts.begin(), parts.begin() + static_cast<long>(folders->system.parts.size()));
+        parts.insert(parts.begin(), folders->wow.begin(), folders->wow.end());
     }
     return pc().drive_dir(drive);
 }
 
 std::optional<std::string> below(const fs::path& host, const fs::path& canonical_base,
                                  const std::string& root) {
+    // Both paths are canonical: a host path that does not start with the base's text is not
+    // below it.
+    std::string base = canonical_base.native();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (host.native().compare(0, base.size(), base) != 0)
+        return std::nullopt;
     const fs::path relative = host.lexically_relative(canonical_base);
     if (relative.empty() || *relative.begin() == "..")
         return std::nullopt;
@@ -315,44 +417,70 @@ std::optional<std::string> full_path(const std::string& name) {
     return normalise(base.substr(0, 3), parts, trailing);
 }
 
-std::string to_host(const std::string& full) {
+HostFile look_up(const std::string& full) {
+    HostFile file;
     std::string path = full;
     if (path.compare(0, 4, "\\\\?\\") == 0)
         path = path.substr(4);
     if (path.size() < 2 || !is_drive_letter(path[0]) || path[1] != ':')
-        return std::string();
+        return file;
     const char drive = upper(path[0]);
     // Even a name that skipped full-path forming never leads out of the drive's folder.
     std::vector<std::string> parts = split(normalise(std::string(), split(path.substr(2)), false));
     fs::path host = host_base(parts, drive);
-    // One look-up a part: the name as written, else the folder's entry in another case.
-    std::error_code error;
-    bool folder = fs::is_directory(host, error);
-    for (const std::string& part : parts) {
-        const std::string name = convert(part, CP_ACP, CP_UTF8);
+    std::vector<std::string> names;
+    for (const std::string& part : parts)
+        names.push_back(convert(part, CP_ACP, CP_UTF8));
+    // A name written as it is on disk takes one look-up.
+    std::string whole = host.string();
+    for (const std::string& name : names) {
+        if (whole.empty() || whole.back() != '/')
+            whole += '/';
+        whole += name;
+    }
+    if (look_at(whole, file)) {
+        file.path = whole;
+        return file;
+    }
+    // Else a part at a time: the name as written, else the folder's entry in another case.
+    bool folder = look_at(host, file) && S_ISDIR(file.st.st_mode);
+    for (const std::string& name : names) {
         if (!folder) {
             host /= name;
+            file.exists = false;
             continue;
         }
-        struct stat st;
-        if (::stat((host / name).c_str(), &st) == 0) {
+        const struct stat folder_st = file.st;
+        // A folder listed since it last changed names the entry at once.
+        const auto listed = listed_entry(host, folder_st, name);
+        if (listed && look_at(host / *listed, file)) {
+            host /= *listed;
+            folder = S_ISDIR(file.st.st_mode);
+            continue;
+        }
+        if (look_at(host / name, file)) {
             host /= name;
-            folder = S_ISDIR(st.st_mode);
+            folder = S_ISDIR(file.st.st_mode);
             continue;
         }
-        const auto entry = find_entry(host, name);
+        const auto entry = find_entry(host, folder_st, name);
         host /= entry ? *entry : name;
-        folder = entry && fs::is_directory(host, error);
+        folder = entry && look_at(host, file) && S_ISDIR(file.st.st_mode);
     }
-    return host.string();
+    file.path = host.string();
+    return file;
 }
 
-std::optional<std::string> from_host(const std::string& host) {
+std::string to_host(const std::string& full) {
+    return look_up(full).path;
+}
+
+std::optional<std::string> from_host(const std::string& host, std::optional<bool> link) {
     std::error_code error;
-    const fs::path real = canonical_path(host, error);
+    const fs::path real = canonical_path(host, link, error);
     if (error)
         return std::nullopt;
-    for (const auto& [base, root] : canonical_roots())
+    for (const auto& [base, root] : *canonical_roots())
         if (auto inside = below(real, base, root))
             return inside;
     return std::nullopt;

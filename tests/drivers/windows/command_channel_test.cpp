@@ -47,6 +47,28 @@ protected:
         vclock_advance_ns(10000 * VCLOCK_NS_PER_MS);
         card_model::clear_logs(card);
     }
+
+    // With the clock held, a first request (the identification) sleeps waiting for the card,
+    // and a second one waits in the device queue behind it.
+    void queue_behind_a_sleeping_request(uint32_t code, std::vector<uint8_t> in, uint32_t out_len) {
+        card_model::timing(card).reply_delay_ms = 50;
+        vclock_hold(true);
+        senders[0] =
+            std::thread([this] { first = control(IOCTL_HW_TPM_READ_DEVICE_ID_DATA, {}, 47); });
+        while (vclock_sleepers() == 0)
+            std::this_thread::yield();
+        senders[1] = std::thread([=] { second = control(code, in, out_len); });
+        // Both senders wait for their requests, and the card-detect thread for its event.
+        while (wdm_threads_blocked() < 3)
+            std::this_thread::yield();
+    }
+    void join_senders() {
+        for (std::thread& sender : senders)
+            sender.join();
+    }
+
+    Reply first{}, second{};
+    std::thread senders[2];
 };
 
 TEST_F(ChannelTest, StaleFrameIsAcknowledgedAtRegister28ByShortAndWriteTransactions) {
@@ -164,16 +186,8 @@ TEST_F(ChannelTest, EveryTimeOutEndsWithTheChannelErrorInVirtualTime) {
 
 TEST_F(ChannelTest, TwoRequestsQueuedTogetherBothRunInOrder) {
     start();
-    card_model::timing(card).reply_delay_ms = 50;
-    vclock_hold(true);
-    Reply first{}, second{};
-    std::thread a([&] { first = control(IOCTL_HW_TPM_READ_DEVICE_ID_DATA, {}, 47); });
-    while (vclock_sleepers() == 0)
-        std::this_thread::yield();
-    std::thread b([&] {
-        second = control(IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, {0, 0, 0, 0}, 2);
-    });
-    for (int i = 0; i < 100 && (a.joinable() || b.joinable()); ++i) {
+    queue_behind_a_sleeping_request(IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, {0, 0, 0, 0}, 2);
+    for (int i = 0; i < 100; ++i) {
         while (vclock_sleepers() == 0 && card_model::transactions(card).size() < 2)
             std::this_thread::yield();
         vclock_advance_ns(100 * VCLOCK_NS_PER_MS);
@@ -181,8 +195,7 @@ TEST_F(ChannelTest, TwoRequestsQueuedTogetherBothRunInOrder) {
             break;
     }
     vclock_hold(false);
-    a.join();
-    b.join();
+    join_senders();
     EXPECT_EQ(first.status, 0u);
     EXPECT_EQ(second.status, 0u);
     const auto& sent = card_model::transactions(card);
@@ -191,27 +204,31 @@ TEST_F(ChannelTest, TwoRequestsQueuedTogetherBothRunInOrder) {
     EXPECT_EQ(sent[1].command, 0x0602);
 }
 
+// The driver sets no cancel routine and handles no cleanup: a handle closed while its request
+// waits in the queue leaves the request to run, and the close reaches the driver after it.
+TEST_F(ChannelTest, AHandleClosedWhileItsRequestWaitsStillGetsTheAnswer) {
+    start();
+    queue_behind_a_sleeping_request(IOCTL_HW_TPM_INTEGRITYLOG_SEEK_RECORD, {0, 0, 0, 0}, 2);
+    wdm_host_close(handle);
+    handle = nullptr;
+    vclock_hold(false);
+    join_senders();
+    EXPECT_EQ(first.status, 0u);
+    EXPECT_EQ(second.status, 0u);
+    EXPECT_EQ(second.information, 2u);
+    EXPECT_EQ(card_model::transactions(card).size(), 2u);
+}
+
 TEST_F(ChannelTest, RequestsWaitingAtRemovalAreRefused) {
     start();
-    card_model::timing(card).reply_delay_ms = 50;
-    vclock_hold(true);
-    Reply first{}, second{};
-    std::thread a([&] { first = control(IOCTL_HW_TPM_READ_DEVICE_ID_DATA, {}, 47); });
-    while (vclock_sleepers() == 0)
-        std::this_thread::yield();
-    std::thread b([&] { second = control(IOCTL_HW_TPM_OS_INTEGRITY_CMD3, {}, 0); });
-    // Both senders wait for their requests, the second in the device queue behind the first,
-    // and the card-detect thread for its event.
-    while (wdm_threads_blocked() < 3)
-        std::this_thread::yield();
+    queue_behind_a_sleeping_request(IOCTL_HW_TPM_OS_INTEGRITY_CMD3, {}, 0);
     std::thread removal([] { wdm_host_stop(); });
     // The card-detect thread has ended and the removal waits for the worker, which still
     // sleeps in the first request.
     while (wdm_threads_running() > 1 || wdm_threads_blocked() < 3)
         std::this_thread::yield();
     vclock_hold(false);
-    a.join();
-    b.join();
+    join_senders();
     removal.join();
     EXPECT_EQ(second.status, 0xC0000056u);
     EXPECT_EQ(second.information, 0u);

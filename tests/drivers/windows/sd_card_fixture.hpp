@@ -19,11 +19,12 @@ using card_model::SdProfile;
 
 class WinSdCardTest : public PnpTest {
 protected:
-    // The driver started with a card of the profile in the slot (none: an empty slot).
+    // The driver started, then a card of the profile put in the slot (none: the slot stays
+    // empty) and the driver's card-detect work done.
     void started(std::optional<SdProfile> profile, uint64_t size = 0) {
+        ASSERT_EQ(add_and_start(), STATUS_SUCCESS);
         if (profile)
             card_model::sd_insert(card, *profile, size);
-        ASSERT_EQ(add_and_start(), STATUS_SUCCESS);
         wdm_settle();
     }
     template <class Fn> auto locked(Fn fn) {

@@ -71,6 +71,14 @@ TEST_F(Paths, HostPathFindsFilesWithoutRegardToCase) {
     EXPECT_EQ(pc.host('C', "\xD0\x94\xD0\xBE\xD0\xBA/a.txt"), host_path("C:\\\xE4\xEE\xEA\\A.TXT"));
 }
 
+TEST_F(Paths, HostNamesThatDifferInCaseOnlyEachLeadToTheirOwnFile) {
+    pc.write('C', "dir/name.txt", "a");
+    pc.write('C', "dir/NAME.txt", "b");
+    host_path("C:\\DIR\\Name.txt"); // the folders are listed now
+    EXPECT_EQ(pc.host('C', "dir/name.txt"), host_path("C:\\DIR\\name.txt"));
+    EXPECT_EQ(pc.host('C', "dir/NAME.txt"), host_path("C:\\DIR\\NAME.txt"));
+}
+
 TEST_F(Paths, NoNameLeadsOutOfTheDrive) {
     EXPECT_EQ(pc.host('C', "etc/passwd"), host_path("\\\\?\\C:\\..\\..\\..\\etc\\passwd"));
     EXPECT_EQ(pc.host('D', "x"), host_path("D:\\..\\..\\x"));

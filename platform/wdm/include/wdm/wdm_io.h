@@ -112,12 +112,23 @@ typedef struct _DRIVER_OBJECT {
 	PDRIVER_DISPATCH MajorFunction[IRP_MJ_MAXIMUM_FUNCTION + 1];
 } DRIVER_OBJECT, *PDRIVER_OBJECT;
 
+typedef struct _KDEVICE_QUEUE_ENTRY {
+	LIST_ENTRY DeviceListEntry;
+	ULONG SortKey;
+	BOOLEAN Inserted;
+} KDEVICE_QUEUE_ENTRY, *PKDEVICE_QUEUE_ENTRY;
+
+/* Busy while the device works on a request; the requests waiting behind it are
+ * listed in order. */
 typedef struct _KDEVICE_QUEUE {
+	LIST_ENTRY DeviceListHead;
 	KSPIN_LOCK Lock;
 	BOOLEAN Busy;
-	struct _IRP *Head;
-	struct _IRP *Tail;
-} KDEVICE_QUEUE;
+} KDEVICE_QUEUE, *PKDEVICE_QUEUE;
+
+/* Takes entry out of the waiting list; FALSE when it was not in it. */
+BOOLEAN KeRemoveEntryDeviceQueue(PKDEVICE_QUEUE queue,
+				 PKDEVICE_QUEUE_ENTRY entry);
 
 typedef struct _DEVICE_OBJECT {
 	CSHORT Type;
@@ -153,6 +164,15 @@ typedef struct _DEVICE_RELATIONS {
 	ULONG Count;
 	PDEVICE_OBJECT Objects[1];
 } DEVICE_RELATIONS, *PDEVICE_RELATIONS;
+
+/* What a user program's handle refers to: one per open of a device. */
+typedef struct _FILE_OBJECT {
+	CSHORT Type;
+	CSHORT Size;
+	PDEVICE_OBJECT DeviceObject;
+	PVOID FsContext; /* the driver's to use */
+	PVOID FsContext2;
+} FILE_OBJECT, *PFILE_OBJECT;
 
 typedef struct _DEVICE_CAPABILITIES DEVICE_CAPABILITIES, *PDEVICE_CAPABILITIES;
 struct _SCSI_REQUEST_BLOCK;
@@ -213,7 +233,7 @@ typedef struct _IO_STACK_LOCATION {
 		} Others;
 	} Parameters;
 	PDEVICE_OBJECT DeviceObject;
-	PVOID FileObject;
+	PFILE_OBJECT FileObject;
 	PIO_COMPLETION_ROUTINE CompletionRoutine;
 	PVOID Context;
 } IO_STACK_LOCATION, *PIO_STACK_LOCATION;
@@ -233,14 +253,16 @@ typedef struct _IRP {
 	CHAR StackCount;
 	CHAR CurrentLocation;
 	BOOLEAN Cancel;
+	KIRQL CancelIrql; /* for the cancel routine's IoReleaseCancelSpinLock */
 	PDRIVER_CANCEL CancelRoutine;
 	PVOID UserBuffer;
 	PKEVENT UserEvent;
 	struct {
 		struct {
-			struct _IRP *DeviceQueueNext;
+			KDEVICE_QUEUE_ENTRY DeviceQueueEntry;
 			LIST_ENTRY ListEntry; /* the owning driver's to use */
 			PETHREAD Thread;
+			PFILE_OBJECT OriginalFileObject;
 			PIO_STACK_LOCATION CurrentStackLocation;
 		} Overlay;
 	} Tail;
@@ -276,9 +298,27 @@ PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source,
 void IoDetachDevice(PDEVICE_OBJECT target);
 PDEVICE_OBJECT IoGetAttachedDeviceReference(PDEVICE_OBJECT device);
 
+/* StartIo runs at once when the device is idle, else the request waits in the
+ * device queue. With a cancel routine, the routine is set under the cancel spin
+ * lock, stays set when StartIo receives the request, and is called at once for
+ * a request cancelled before it was queued. */
 void IoStartPacket(PDEVICE_OBJECT device, PIRP irp, PULONG key,
 		   PDRIVER_CANCEL cancel);
+/* At DISPATCH_LEVEL; cancelable: the next request is taken under the cancel
+ * spin lock. */
 void IoStartNextPacket(PDEVICE_OBJECT device, BOOLEAN cancelable);
+
+/* One spin lock guards every request's cancel state. A cancel routine is
+ * called holding it, at DISPATCH_LEVEL, and must release it with the request's
+ * CancelIrql; completing a request whose cancel routine is still set stops the
+ * machine. */
+void IoAcquireCancelSpinLock(PKIRQL irql);
+void IoReleaseCancelSpinLock(KIRQL irql);
+/* Returns the routine it replaces. */
+PDRIVER_CANCEL IoSetCancelRoutine(PIRP irp, PDRIVER_CANCEL routine);
+/* Sets the request's Cancel flag and calls its cancel routine, if any (TRUE);
+ * without one the request runs on (FALSE). */
+BOOLEAN IoCancelIrp(PIRP irp);
 
 void IoInitializeDpcRequest(PDEVICE_OBJECT device, PIO_DPC_ROUTINE routine);
 void IoRequestDpc(PDEVICE_OBJECT device, PIRP irp, PVOID context);
