@@ -6,9 +6,19 @@
 
 namespace {
 
+// A lookup by name costs far more than converting a path (the editor converts one a listed file),
+// so each thread keeps the codec of the code page it last saw.
 QTextCodec* ansiCodec() {
-    QTextCodec* codec = QTextCodec::codecForName("windows-" + QByteArray::number(GetACP()));
-    return codec ? codec : QTextCodec::codecForName("windows-1252");
+    thread_local UINT codePage = 0;
+    thread_local QTextCodec* codec = nullptr;
+    const UINT current = GetACP();
+    if (!codec || current != codePage) {
+        codec = QTextCodec::codecForName("windows-" + QByteArray::number(current));
+        if (!codec)
+            codec = QTextCodec::codecForName("windows-1252");
+        codePage = current;
+    }
+    return codec;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "file_list.h"
 
+#include "dump_end.h"
 #include "host_file.h"
 #include "split_csv_line.h"
 #include "tool_process.h"
@@ -27,20 +28,6 @@ const QStringList locationSavedReplies = {
 QByteArray cutAtNul(const QByteArray& bytes) {
     const int nul = bytes.indexOf('\0');
     return nul < 0 ? bytes : bytes.left(nul);
-}
-
-// Occurrences of what in bytes, overlapping ones included.
-int occurrences(const QByteArray& bytes, const char* what) {
-    int count = 0;
-    for (int at = bytes.indexOf(what); at >= 0; at = bytes.indexOf(what, at + 1))
-        ++count;
-    return count;
-}
-
-// icfiles ends both blocks of its dump with an empty line.
-bool dumpComplete(const QByteArray& dump) {
-    const bool twoBlocks = occurrences(dump, "\n\n") == 2 || occurrences(dump, "\r\n\r\n") == 2;
-    return twoBlocks && (dump.endsWith("\n\n") || dump.endsWith("\r\n\r\n"));
 }
 
 bool isSuccess(const QString& reply) {
@@ -291,7 +278,8 @@ void FileList::load(const QString& fileName) {
 // Reads the dump up to the empty line that ends its second block. When the child falls silent
 // first, the child is ended and one error tells what it said, the dump read so far included.
 bool FileList::readDump(QByteArray& dump) {
-    while (!dumpComplete(dump)) {
+    DumpEnd end;
+    while (!end.reached(dump)) {
         if (!process_->waitForReadyRead(waitLimit_)) {
             const QString errorText = unreadErrorText();
             const QString output = decode(dump + readOutput());

@@ -28,6 +28,10 @@ void call_cancel_routine(PDRIVER_CANCEL routine, PDEVICE_OBJECT device, PIRP irp
 extern "C" {
 
 void IoAcquireCancelSpinLock(PKIRQL irql) {
+    // The holder would spin on itself for ever (a cancel routine that starts the next request
+    // cancelably before it releases the lock).
+    if (holds_cancel_lock)
+        wdm::bugcheck("SPIN_LOCK_ALREADY_OWNED: the cancel spin lock acquired by its holder");
     KeAcquireSpinLock(&cancel_lock, irql);
     holds_cancel_lock = true;
 }

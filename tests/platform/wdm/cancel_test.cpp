@@ -322,6 +322,14 @@ TEST_F(CancelDeathTest, ACancelRoutineThatKeepsTheCancelLockStopsTheMachine) {
         "a cancel routine of .*greedy returned holding the cancel spin lock");
 }
 
+TEST_F(CancelDeathTest, AcquiringTheCancelLockTwiceStopsTheMachine) {
+    KIRQL first, second;
+    IoAcquireCancelSpinLock(&first);
+    EXPECT_DEATH(IoAcquireCancelSpinLock(&second),
+                 "SPIN_LOCK_ALREADY_OWNED: the cancel spin lock acquired by its holder");
+    IoReleaseCancelSpinLock(first);
+}
+
 TEST_F(CancelDeathTest, ReleasingTheCancelLockWithoutHoldingItStopsTheMachine) {
     EXPECT_DEATH(IoReleaseCancelSpinLock(PASSIVE_LEVEL),
                  "IoReleaseCancelSpinLock by a thread that does not hold the cancel spin lock");
