@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -140,13 +141,18 @@ FolderNames list_folder(const fs::path& dir, const struct stat& st) {
     FolderNames names;
     names.inode = st.st_ino;
     names.modified_ns = modified_ns(st);
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        std::string name = entry.path().filename().string();
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing)
+        return names;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
         std::u16string key = folded(name);
         if (!names.by_folded.emplace(key, std::move(name)).second)
             names.shared.insert(std::move(key));
     }
+    ::closedir(listing);
     return names;
 }
 
