@@ -52,6 +52,20 @@ echo "== icregs: the registry list as CSV"
 echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
 "$bin/platform/linux-pc/tavrel-linux" tpm | iconv -f CP866 -t UTF-8
 
+# The card's microSD slot as the Linux disk /dev/tvrl_sd: its size message and geometry, then a
+# 64 KiB text pattern written from sector 2048 and read back through the disk.
+tavrel_linux="$bin/platform/linux-pc/tavrel-linux"
+linux_pattern="$TAVREL_MACHINE/linux-disk-pattern.txt"
+head -c 65536 < <(yes 'Tavrel-K2 microSD pattern, written by the simulated Linux PC') >"$linux_pattern"
+echo "== tavrel-linux: the microSD disk"
+"$tavrel_linux" disk info
+echo "== tavrel-linux: 128 sectors of a pattern written from sector 2048"
+"$tavrel_linux" disk write 2048 <"$linux_pattern"
+echo "== tavrel-linux: the sectors read back; their first line"
+"$tavrel_linux" disk read 2048 128 2>/dev/null | cmp - "$linux_pattern"
+echo "  the same 65536 bytes"
+"$tavrel_linux" disk read 2048 1 2>/dev/null | head -n 1
+
 # The card's microSD disk on the simulated Windows PC: the driver's card-detect thread configures
 # the card in the slot, the PnP manager finds its child disk, and the disk class layer above it is
 # \\.\PhysicalDrive1. tavrel-windows shows the disk's length and the storage query's strings,

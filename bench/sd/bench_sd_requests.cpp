@@ -69,12 +69,14 @@ Run measure(bool dma) {
     vclock_reset();
     lsim_dma_reset();
     struct card* card = card_create();
-    card_model::sd_insert(card, card_model::SdProfile::sdhc);
     lsim_set_module_param("no_sd_dma", dma ? "0" : "1");
     lsim_pci_card_config cfg;
     lsim_pci_default_config(&cfg, TVRL_PCI_VENDOR_ID, TVRL_PCI_DEVICE_ID);
     struct pci_dev* dev = lsim_pci_add_card(card, &cfg);
     lsim_module_init();
+    // The servers alone: the block device's card-change work stays out of the measure.
+    tvrl_sd_master_dev.card_change_cb = nullptr;
+    card_model::sd_insert(card, card_model::SdProfile::sdhc);
     if (lsim_pci_probe_result(dev) != 0 || tvrl_sd_card_configure() != 0) {
         run.ok = false;
     } else {

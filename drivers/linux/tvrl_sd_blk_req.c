@@ -24,7 +24,7 @@ static struct tvrl_sd_master_dev *const sd = &tvrl_sd_master_dev;
 typedef int (*sd_attempt_fn)(struct request_queue *q, struct request *req,
 			     bool *retry);
 
-static bool sd_request_has_data(struct request *req)
+bool sd_request_has_data(struct request *req)
 {
 	struct bio *bio = req ? req->bio : NULL;
 

@@ -24,6 +24,9 @@ int tvrl_sd_write_block(u8 *buf, u32 sector);
 int tvrl_sd_read_multiple_block(u8 *buf, u32 sector, u32 count);
 int tvrl_sd_write_multiple_block(u8 *buf, u32 sector, u32 count);
 
+/* The request carries data the servers can move: a bio with bytes, no
+ * discard. */
+bool sd_request_has_data(struct request *req);
 /* Serve one block request, by DMA unless no_dma is set: 0 when served; -22
  * without data (the request is left alone); otherwise the request has been
  * ended with -EIO and the result tells why. */

@@ -4,6 +4,7 @@ extern "C" {
 #include "lsim/module_host.h"
 #include "lsim/pci_host.h"
 #include "lsim/printk_log.h"
+#include "lsim/work_host.h"
 #include "tvrl_main.h"
 }
 
@@ -13,6 +14,11 @@ void write_kernel_log(std::ostream& out) {
     for (size_t i = 0; i < lsim_printk_count(); ++i)
         out << '<' << lsim_printk_level(i) << '>' << lsim_printk_text(i) << '\n';
     lsim_printk_clear();
+}
+
+void settle(std::ostream& log) {
+    lsim_flush_all_work();
+    write_kernel_log(log);
 }
 
 LoadedModule::LoadedModule(struct card* card, std::ostream& log) : log_(log) {

@@ -31,5 +31,8 @@ private:
 
 // Writes the kernel log lines that came since the last call, as "<level>text", and forgets them.
 void write_kernel_log(std::ostream& out);
+// Waits until the work the module's load started has run (a card in the slot has its disk, as
+// udev settles), and writes the kernel's lines.
+void settle(std::ostream& log);
 
 } // namespace linux_pc

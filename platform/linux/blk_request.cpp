@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "blk_internal.hpp"
 #include "lsim/blk_host.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct Made {
     bool finished = false;
     unsigned int ok = 0;
     unsigned int failed = 0;
+    bool error = false; // some part, or the whole of an empty request, ended with an error
 };
 
 std::mutex made_lock;
@@ -58,10 +60,15 @@ bool end_bytes(struct request* rq, int error, unsigned int nr_bytes) {
             rq->bio = bio->bi_next;
     }
     (error ? m.failed : m.ok) += done;
+    m.error = m.error || error;
     rq->__data_len -= done;
     rq->__sector += done >> 9;
     if (rq->__data_len == 0 || !rq->bio) {
-        m.finished = true;
+        {
+            std::lock_guard<std::mutex> lock(made_lock);
+            m.finished = true;
+        }
+        lsim::blk_request_ended(rq);
         return false;
     }
     return true;
@@ -85,6 +92,16 @@ template <typename F> auto with_queue_lock(struct request* rq, F f) {
 }
 
 } // namespace
+
+namespace lsim {
+
+bool blk_request_failed(const struct request* rq) {
+    Made& m = record_of(rq);
+    std::lock_guard<std::mutex> lock(made_lock);
+    return m.error;
+}
+
+} // namespace lsim
 
 extern "C" {
 
@@ -139,6 +156,7 @@ struct request* lsim_blk_make_request(struct request_queue* q, int write, uint64
     m.rq = std::make_unique<struct request>();
     struct request* rq = m.rq.get();
     rq->q = q;
+    rq->cmd_type = REQ_TYPE_FS;
     rq->cmd_flags = write ? REQ_WRITE : 0;
     rq->__sector = sector;
     struct bio* last = nullptr;
@@ -176,7 +194,9 @@ void lsim_blk_free_request(struct request* rq) {
 }
 
 int lsim_blk_finished(const struct request* rq) {
-    return record_of(rq).finished;
+    Made& m = record_of(rq);
+    std::lock_guard<std::mutex> lock(made_lock);
+    return m.finished;
 }
 
 unsigned int lsim_blk_bytes_ok(const struct request* rq) {

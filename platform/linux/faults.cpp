@@ -54,6 +54,19 @@ void lsim_fail_proc_create(void) {
     arm_fault(fault::proc_create, -ENOMEM);
 }
 
+void lsim_fail_alloc_workqueue(void) {
+    arm_fault(fault::alloc_workqueue, -ENOMEM);
+}
+void lsim_fail_register_blkdev(int err) {
+    arm_fault(fault::register_blkdev, err);
+}
+void lsim_fail_alloc_disk(void) {
+    arm_fault(fault::alloc_disk, -ENOMEM);
+}
+void lsim_fail_init_queue(void) {
+    arm_fault(fault::init_queue, -ENOMEM);
+}
+
 void lsim_reset_faults(void) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(fault::count); ++i)
         arm_fault(static_cast<fault>(i), 0);

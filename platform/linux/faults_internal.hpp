@@ -11,6 +11,10 @@ enum class fault {
     chrdev_region,
     cdev_add,
     proc_create,
+    alloc_workqueue,
+    register_blkdev,
+    alloc_disk,
+    init_queue,
     count
 };
 

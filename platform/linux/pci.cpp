@@ -338,15 +338,25 @@ int pci_register_driver(pci_driver* drv) {
     return 0;
 }
 
+// remove runs without the bus lock, as the kernel's does: it may wait for the driver's own
+// work, which reaches the device's registers meanwhile.
 void pci_unregister_driver(pci_driver* drv) {
-    std::lock_guard<std::recursive_mutex> lock(pci_mutex);
-    for (auto& f : functions) {
-        if (f->driver == drv) {
-            if (drv->remove)
-                drv->remove(&f->dev);
-            f->driver = nullptr;
-        }
+    std::vector<pci_dev*> bound;
+    {
+        std::lock_guard<std::recursive_mutex> lock(pci_mutex);
+        for (auto& f : functions)
+            if (f->driver == drv)
+                bound.push_back(&f->dev);
     }
+    for (pci_dev* dev : bound) {
+        if (drv->remove)
+            drv->remove(dev);
+        std::lock_guard<std::recursive_mutex> lock(pci_mutex);
+        for (auto& f : functions)
+            if (&f->dev == dev)
+                f->driver = nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(pci_mutex);
     for (auto it = drivers.begin(); it != drivers.end(); ++it) {
         if (*it == drv) {
             drivers.erase(it);

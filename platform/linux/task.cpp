@@ -8,6 +8,7 @@
 #include "task_internal.hpp"
 
 // After the C++ headers: the kernel's `current` is a macro.
+#include <linux/capability.h>
 #include <linux/kernel.h>
 #include <linux/sched.h>
 
@@ -75,6 +76,14 @@ void lsim_set_task_signal_pending(struct task_struct* task, int pending) {
 
 void lsim_set_signal_pending(int pending) {
     lsim_set_task_signal_pending(lsim_current(), pending);
+}
+
+bool capable(int) {
+    return lsim::this_task().capable;
+}
+
+void lsim_set_capable(int all) {
+    lsim::this_task().capable = all != 0;
 }
 
 int lsim_signal_is_pending(void) {

@@ -7,6 +7,7 @@ struct task_struct {
     unsigned spin_locks_held = 0;
     unsigned hardirq_depth = 0;
     unsigned long irqs_disabled = 0; // nesting of local_irq_save
+    bool capable = true;             // root's capabilities
 };
 
 namespace lsim {

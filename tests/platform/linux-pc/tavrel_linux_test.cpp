@@ -13,6 +13,7 @@
 #include <string>
 
 #include "card_model.h"
+#include "card_sd.hpp"
 #include "card_state.hpp"
 #include "machine.hpp"
 
@@ -105,7 +106,8 @@ TEST_F(TavrelLinux, APcWithoutACardIsRefused) {
 }
 
 TEST_F(TavrelLinux, AWrongCommandLineGivesTheUsage) {
-    for (const char* arguments : {"", "disk", "tpm extra"}) {
+    for (const char* arguments : {"", "disk", "tpm extra", "disk read 1", "disk read x 1",
+                                  "disk read 0 0", "disk write -1", "disk info more"}) {
         const ProgramRun r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(r.err.rfind("usage: tavrel-linux COMMAND\n", 0), 0u) << arguments;
@@ -115,6 +117,72 @@ TEST_F(TavrelLinux, AWrongCommandLineGivesTheUsage) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tavrel-linux COMMAND\n", 0), 0u);
     EXPECT_FALSE(fs::exists(pc_)) << "no PC is made for a wrong command line";
+}
+
+std::string pattern(size_t bytes) {
+    std::string s(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i)
+        s[i] = char(i * 7 + i / 512);
+    return s;
+}
+
+TEST_F(TavrelLinux, TheMicroSdDiskIsWrittenAndReadAsAUserWould) {
+    machine::Machine pc = machine::Machine::create_default(pc_.string());
+    card_model::sd_folder_remove(pc.card_dir());
+    ProgramRun info = run("disk info");
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\nno card\n"), std::string::npos) << info.out;
+
+    card_model::sd_folder_insert(pc.card_dir(), card_model::SdProfile::sdhc, 64 << 20);
+    info = run("disk info");
+    EXPECT_EQ(info.status, 0) << info.err;
+    for (const char* line :
+         {"<6>SDHC card configured, 131072 hardware sectors.\n",
+          "/dev/tvrl_sd: 131072 sectors of 512 bytes\n",
+          "geometry: 1016 cylinders, 3 heads, 43 sectors per track\n", "read-only: no\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+
+    const std::string data = pattern(300 * 512);
+    std::ofstream(folder_ / "in", std::ios::binary) << data;
+    ProgramRun w = run("disk write 2048 <'" + (folder_ / "in").string() + "'");
+    EXPECT_EQ(w.status, 0) << w.err;
+    ProgramRun r = run("disk read 2048 300");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, data);
+    EXPECT_NE(r.err.find("== insmod tvrl_tpm"), std::string::npos);
+    // The image file holds what was written, for every program of the PC.
+    std::ifstream image(card_model::sd_folder_image_path(pc.card_dir()), std::ios::binary);
+    image.seekg(2048 * 512);
+    std::string on_card(data.size(), '\0');
+    image.read(&on_card[0], std::streamsize(on_card.size()));
+    EXPECT_EQ(on_card, data);
+}
+
+TEST_F(TavrelLinux, DiskCommandsThatCannotBeDoneSaySoAndFail) {
+    machine::Machine pc = machine::Machine::create_default(pc_.string());
+    card_model::sd_folder_remove(pc.card_dir());
+    card_model::sd_folder_insert(pc.card_dir(), card_model::SdProfile::sdhc, 1 << 20);
+    std::ofstream(folder_ / "odd", std::ios::binary) << std::string(700, 'x');
+    struct Case {
+        std::string arguments, message;
+    } cases[] = {
+        {"disk write 0 <'" + (folder_ / "odd").string() + "'",
+         "tavrel-linux: standard input holds 700 bytes, not a whole number of 512-byte sectors\n"},
+        {"disk read 2040 16", "tavrel-linux: sectors 2040 to 2055 are beyond the disk's 2048 "
+                              "sectors\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = run(c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    card_model::sd_folder_protect(pc.card_dir(), true);
+    std::ofstream(folder_ / "one", std::ios::binary) << std::string(512, 'x');
+    const ProgramRun r = run("disk write 0 <'" + (folder_ / "one").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tavrel-linux: cannot open /dev/tvrl_sd: Read-only file system\n"),
+              std::string::npos)
+        << r.err;
 }
 
 } // namespace

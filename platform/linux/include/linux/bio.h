@@ -6,8 +6,6 @@
 #include <linux/mm.h>
 #include <linux/types.h>
 
-typedef u64 sector_t;
-
 struct bio_vec {
     struct page* bv_page;
     unsigned int bv_len;

@@ -14,6 +14,23 @@ struct module;
 #define O_RDWR 02
 #define O_NONBLOCK 04000
 
+/* How a block device is opened. */
+typedef unsigned int fmode_t;
+#define FMODE_READ ((fmode_t)0x1)
+#define FMODE_WRITE ((fmode_t)0x2)
+
+/* Block device requests of every disk. */
+#define BLKROSET 0x125D
+#define BLKROGET 0x125E
+
+struct gendisk;
+
+/* An opened block device: the whole disk. */
+struct block_device {
+    dev_t bd_dev;
+    struct gendisk* bd_disk;
+};
+
 struct inode {
     dev_t i_rdev;
 };
@@ -45,6 +62,11 @@ extern "C" {
 /* Allocates count minors from baseminor under a free major; 0 or -EBUSY. */
 int alloc_chrdev_region(dev_t* dev, unsigned int baseminor, unsigned int count, const char* name);
 void unregister_chrdev_region(dev_t from, unsigned int count);
+
+/* A block major under name: major 0 asks for a free one, which is returned (at least 1);
+ * otherwise 0. A negative errno on failure. */
+int register_blkdev(unsigned int major, const char* name);
+void unregister_blkdev(unsigned int major, const char* name);
 
 #ifdef __cplusplus
 }

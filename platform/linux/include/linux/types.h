@@ -40,5 +40,6 @@ typedef u64 phys_addr_t;
 typedef u64 resource_size_t;
 typedef u64 dma_addr_t;
 typedef unsigned int gfp_t;
+typedef u64 sector_t;
 
 #endif

@@ -25,6 +25,13 @@ void lsim_fail_cdev_add(int err);
 /* The next proc_create returns NULL. */
 void lsim_fail_proc_create(void);
 
+/* The next alloc_workqueue, alloc_disk or blk_init_queue returns NULL; the next
+ * register_blkdev returns err. */
+void lsim_fail_alloc_workqueue(void);
+void lsim_fail_alloc_disk(void);
+void lsim_fail_init_queue(void);
+void lsim_fail_register_blkdev(int err);
+
 /* Everything above back to normal. */
 void lsim_reset_faults(void);
 

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "module_fixture.hpp"
-#include "sd_blkdev_double.hpp"
 
 extern "C" {
 #include "hw_tpm_exports.h"
@@ -13,6 +12,7 @@ extern "C" {
 #include "tvrl_fpga_io.h"
 #include "tvrl_pci.h"
 #include "tvrl_sd_master.h"
+#include "tvrl_sdm_regs.h"
 #include <linux/ioport.h>
 }
 
@@ -30,11 +30,6 @@ void drop(void*, uint32_t, uint32_t, unsigned) {}
 
 class ProbeTest : public ModuleTest {
 protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        sd_double::reset();
-    }
-
     void expect_nothing_held() {
         EXPECT_FALSE(lsim_pci_is_bound(dev_));
         EXPECT_FALSE(lsim_pci_is_enabled(dev_));
@@ -237,7 +232,9 @@ TEST_F(ProbeTest, SuccessOffersTheInterfacesAndEnablesTheServiceInterrupts) {
 TEST_F(ProbeTest, RemoveReleasesEverythingInTurn) {
     ASSERT_EQ(load(), 0);
     unload();
-    EXPECT_EQ(sd_double::cleanups, 1);
+    // The block device let go of the card's changes before the regions went.
+    EXPECT_EQ(tvrl_sd_master_dev.card_change_cb, nullptr);
+    EXPECT_EQ(card_sd_read32(card_, SDM_REG_INT_ENABLE) & SDM_ST_CARD_CHANGE, 0u);
     EXPECT_EQ(card_ctrl_read16(card_, 6), 0);
     expect_nothing_held();
 }

@@ -30,11 +30,13 @@ protected:
         lsim_dma_reset();
     }
 
-    // A card of the profile in the slot, the module loaded and the card configured.
+    // The module loaded, a card of the profile put in the slot and configured by the test. The
+    // block device is left out: its card-change work would configure the card too.
     void configured(SdProfile profile, uint64_t size = 0, bool dma = true) {
-        card_model::sd_insert(card_, profile, size);
         ASSERT_EQ(lsim_set_module_param("no_sd_dma", dma ? "0" : "1"), 0);
         ASSERT_EQ(load(), 0);
+        tvrl_sd_master_dev.card_change_cb = nullptr;
+        card_model::sd_insert(card_, profile, size);
         ASSERT_EQ(tvrl_sd_card_configure(), 0);
     }
 

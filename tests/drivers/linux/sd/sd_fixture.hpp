@@ -14,6 +14,8 @@ protected:
     void SetUp() override {
         ModuleTest::SetUp();
         ASSERT_EQ(load(), 0);
+        // The block device is left out: the fake's card changes are for the controller only.
+        tvrl_sd_master_dev.card_change_cb = nullptr;
         fake_.irq = cfg_.irq;
         use_fake_registers(&fake_);
         // Command events on, and the removal watched: the card in the slot was seen.
