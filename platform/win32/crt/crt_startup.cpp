@@ -9,6 +9,7 @@
 
 #include <ext/stdio_sync_filebuf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,9 @@ struct TextOut {
     std::array<std::string, 128> shown;
 };
 
-struct TextIn {
+// Standard input, decoded once into one buffer that both std::cin and the C stream stdin read
+// from, so that a program may mix them and still see the bytes in order.
+struct TextIn : std::streambuf {
     explicit TextIn(int fd) : fd(fd) {}
     int fd;
     // For a terminal: typed UTF-8 reaches the program in the console input code page, as the
@@ -37,6 +40,19 @@ struct TextIn {
     bool pending_cr = false;
     bool at_end = false;
     std::string ready;
+
+    // Up to size bytes of what is ready, waiting for input only when nothing is.
+    size_t take(char* data, size_t size) {
+        if (sgetc() == traits_type::eof())
+            return 0;
+        const size_t n = std::min(size, static_cast<size_t>(egptr() - gptr()));
+        std::memcpy(data, gptr(), n);
+        gbump(static_cast<int>(n));
+        return n;
+    }
+
+protected:
+    int_type underflow() override;
 };
 
 bool write_all(int fd, const std::string& bytes) {
@@ -133,15 +149,22 @@ bool fill(TextIn& in) {
     return true;
 }
 
+TextIn::int_type TextIn::underflow() {
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    ready.clear();
+    while (ready.empty() && !at_end)
+        fill(*this);
+    if (ready.empty()) {
+        setg(nullptr, nullptr, nullptr);
+        return traits_type::eof();
+    }
+    setg(ready.data(), ready.data(), ready.data() + ready.size());
+    return traits_type::to_int_type(*gptr());
+}
+
 ssize_t read_text(void* cookie, char* data, size_t size) {
-    TextIn& in = *static_cast<TextIn*>(cookie);
-    while (in.ready.empty() && !in.at_end)
-        if (!fill(in) && in.ready.empty())
-            return in.at_end ? 0 : -1;
-    const size_t n = std::min(size, in.ready.size());
-    std::memcpy(data, in.ready.data(), n);
-    in.ready.erase(0, n);
-    return static_cast<ssize_t>(n);
+    return static_cast<ssize_t>(static_cast<TextIn*>(cookie)->take(data, size));
 }
 
 void fill_console_view(TextOut& out) {
@@ -168,7 +191,10 @@ FILE* text_output(int fd, int buffering) {
 FILE* text_input(int fd) {
     auto* in = input = new TextIn(fd);
     in->terminal = ::isatty(fd) && GetConsoleCP() != CP_UTF8;
-    return fopencookie(in, "r", cookie_io_functions_t{read_text, nullptr, nullptr, nullptr});
+    FILE* file = fopencookie(in, "r", cookie_io_functions_t{read_text, nullptr, nullptr, nullptr});
+    // The buffer is the shared one: the C stream keeps none of its own.
+    setvbuf(file, nullptr, _IONBF, 0);
+    return file;
 }
 
 // The host's name for the code set of a code page, empty for a code page it has no locale for.
@@ -205,7 +231,7 @@ void start(int argc, char** argv) {
     stdin = text_input(STDIN_FILENO);
     stdout = text_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
     stderr = text_output(STDERR_FILENO, _IONBF);
-    attach(std::cin, stdin);
+    std::cin.rdbuf(input);
     attach(std::cout, stdout);
     attach(std::cerr, stderr);
     attach(std::clog, stderr);
