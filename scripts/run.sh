@@ -68,20 +68,22 @@ echo "  the same 65536 bytes"
 
 # The card's microSD disk on the simulated Windows PC: the driver's card-detect thread configures
 # the card in the slot, the PnP manager finds its child disk, and the disk class layer above it is
-# \\.\PhysicalDrive1. tavrel-windows shows the disk's length and the storage query's strings,
-# writes a pattern of 8 sectors at sector 2048 and reads it back through the disk. The Linux side
-# cannot write the disk yet, so the pattern is written from the Windows side too.
+# \\.\PhysicalDrive1. tavrel-windows shows the disk's length and the storage query's strings and
+# reads back what the Linux side wrote; then it writes 8 sectors of its own at sector 4096, which
+# the Linux side reads back in turn.
 windows="$bin/platform/windows-pc/tavrel-windows"
-pattern="$TAVREL_MACHINE/disk-pattern.bin"
-head -c 4096 < <(yes 'Tavrel-K2 microSD, sector pattern of the main job.') >"$pattern"
+windows_pattern="$TAVREL_MACHINE/windows-disk-pattern.bin"
+head -c 4096 < <(yes 'Tavrel-K2 microSD, sector pattern of the main job.') >"$windows_pattern"
 echo "== tavrel-windows: the card's microSD disk"
 "$windows" disk info
-echo "== tavrel-windows: 8 sectors written at sector 2048"
-"$windows" disk write 2048 <"$pattern"
-echo "== tavrel-windows: the 8 sectors read back, compared with what was written"
-"$windows" disk read 2048 8 | cmp - "$pattern"
-echo "the 8 sectors read back match; the first 51 bytes of sector 2048:"
-"$windows" disk read 2048 1 | head -c 51
+echo "== tavrel-windows: the 128 sectors the Linux side wrote at sector 2048, read back"
+"$windows" disk read 2048 128 | cmp - "$linux_pattern"
+echo "  the same 65536 bytes"
+echo "== tavrel-windows: 8 sectors written at sector 4096"
+"$windows" disk write 4096 <"$windows_pattern"
+echo "== tavrel-linux: those 8 sectors read back; the first 51 bytes of sector 4096"
+"$tavrel_linux" disk read 4096 8 2>/dev/null | cmp - "$windows_pattern"
+"$tavrel_linux" disk read 4096 1 2>/dev/null | head -c 51
 echo
 
 # icinfo: what the card knows, read through the driver: the device, the user logged on and the
