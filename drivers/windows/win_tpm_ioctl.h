@@ -5,7 +5,7 @@
 
 #include "win_driver.h"
 
-#define IOCTL_STORAGE_QUERY_PROPERTY 0x002D1400u
+#include <ntddstor.h>
 
 struct win_request {
 	struct win_fdo_extension *ext;

@@ -35,7 +35,8 @@ void pad(Wide& out, size_t start, int width, bool left) {
         out.insert(start, fill);
 }
 
-struct Spec {
+// One %-directive of a format string, as parsed.
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -43,53 +44,54 @@ struct Spec {
     char conversion = 0;
 };
 
-const WCHAR* parse(const WCHAR* f, Spec& spec, va_list& args) {
+const WCHAR* parse(const WCHAR* f, Directive& directive, va_list& args) {
     while (*f == '-' || *f == '+' || *f == ' ' || *f == '#' || *f == '0')
-        spec.flags.push_back(static_cast<char>(*f++));
+        directive.flags.push_back(static_cast<char>(*f++));
     if (*f == '*') {
-        spec.width = va_arg(args, int);
+        directive.width = va_arg(args, int);
         ++f;
     }
     for (; *f >= '0' && *f <= '9'; ++f)
-        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*f - '0');
+        directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (*f - '0');
     if (*f == '.') {
-        spec.precision = 0;
+        directive.precision = 0;
         for (++f; *f >= '0' && *f <= '9'; ++f)
-            spec.precision = spec.precision * 10 + (*f - '0');
+            directive.precision = directive.precision * 10 + (*f - '0');
     }
     if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
-        spec.longs = 2;
+        directive.longs = 2;
         f += 3;
     }
     for (; *f == 'l' || *f == 'h'; ++f)
-        spec.longs += *f == 'l' ? 1 : 0;
-    spec.conversion = static_cast<char>(*f);
+        directive.longs += *f == 'l' ? 1 : 0;
+    directive.conversion = static_cast<char>(*f);
     return *f ? f + 1 : f;
 }
 
-void number(Wide& out, const Spec& spec, va_list& args) {
-    std::string format = "%" + spec.flags;
-    if (spec.width >= 0)
-        format += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        format += "." + std::to_string(spec.precision);
-    format += spec.longs >= 2 ? "ll" : spec.longs == 1 ? "l" : "";
-    format += spec.conversion;
+void number(Wide& out, const Directive& directive, va_list& args) {
+    std::string format = "%" + directive.flags;
+    if (directive.width >= 0)
+        format += std::to_string(directive.width);
+    if (directive.precision >= 0)
+        format += "." + std::to_string(directive.precision);
+    format += directive.longs >= 2 ? "ll" : directive.longs == 1 ? "l" : "";
+    format += directive.conversion;
     char text[80];
-    if (spec.longs >= 2)
+    if (directive.longs >= 2)
         std::snprintf(text, sizeof text, format.c_str(), va_arg(args, long long));
-    else if (spec.longs == 1)
+    else if (directive.longs == 1)
         std::snprintf(text, sizeof text, format.c_str(), va_arg(args, long));
     else
         std::snprintf(text, sizeof text, format.c_str(), va_arg(args, int));
     append_narrow(out, text, sizeof text);
 }
 
-void convert(Wide& out, const Spec& spec, va_list& args) {
+void convert(Wide& out, const Directive& directive, va_list& args) {
     const size_t start = out.size();
-    const size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
-    const bool left = spec.flags.find('-') != std::string::npos;
-    switch (spec.conversion) {
+    const size_t limit =
+        directive.precision >= 0 ? static_cast<size_t>(directive.precision) : SIZE_MAX;
+    const bool left = directive.flags.find('-') != std::string::npos;
+    switch (directive.conversion) {
     case 's':
         append_wide(out, va_arg(args, const WCHAR*), limit);
         break;
@@ -113,12 +115,12 @@ void convert(Wide& out, const Spec& spec, va_list& args) {
     case 'x':
     case 'X':
     case 'o':
-        number(out, spec, args);
+        number(out, directive, args);
         return;
     default:
         wdm::bugcheck("RtlStringCbPrintfW with a conversion it does not know");
     }
-    pad(out, start, spec.width, left);
+    pad(out, start, directive.width, left);
 }
 
 } // namespace
@@ -137,9 +139,9 @@ NTSTATUS RtlStringCbPrintfW(PWSTR dest, SIZE_T dest_bytes, PCWSTR format, ...) {
             text.push_back(*f++);
             continue;
         }
-        Spec spec;
-        f = parse(f + 1, spec, args);
-        convert(text, spec, args);
+        Directive directive;
+        f = parse(f + 1, directive, args);
+        convert(text, directive, args);
     }
     va_end(args);
     const size_t kept = std::min(text.size(), chars - 1);
