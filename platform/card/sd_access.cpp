@@ -75,4 +75,18 @@ const std::vector<SdCommandRecord>& sd_commands(const struct card* c) {
     return c->socket.commands;
 }
 
+size_t sd_command_count(const struct card* c, uint8_t index) {
+    size_t n = 0;
+    for (const SdCommandRecord& command : c->socket.commands)
+        n += command.index == index && !command.app;
+    return n;
+}
+
+std::vector<uint8_t> sd_distinct_bytes(size_t bytes, uint8_t seed) {
+    std::vector<uint8_t> v(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        v[i] = static_cast<uint8_t>(i * 7 + (i >> 9) * 13 + seed);
+    return v;
+}
+
 } // namespace card_model

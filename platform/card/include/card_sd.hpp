@@ -101,6 +101,10 @@ struct SdCommandRecord {
     uint64_t issued_ns = 0;
 };
 const std::vector<SdCommandRecord>& sd_commands(const struct card* card);
+// How many times the controller issued command `index` as a plain (not application) command.
+size_t sd_command_count(const struct card* card, uint8_t index);
+// Data for transfers whose every byte differs from its neighbours', and from another seed's.
+std::vector<uint8_t> sd_distinct_bytes(size_t bytes, uint8_t seed);
 
 // --- the slot in a card state folder, for programs that change it without a driver ---
 // Each takes the folder's lock (.lock); throws std::runtime_error with a message for the user.

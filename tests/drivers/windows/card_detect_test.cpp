@@ -15,7 +15,7 @@ TEST_F(ChildDiskTest, ConfigurationGivesUpAfterOneHundredTries) {
     card_model::sd_insert(card, SdProfile::sdhc);
     card_model::sd_add_fault(card, cid_never_answers);
     start();
-    EXPECT_EQ(count_commands(8), 100u);
+    EXPECT_EQ(card_model::sd_command_count(card, 8), 100u);
     EXPECT_FALSE(ext()->card.valid);
     EXPECT_FALSE(ext()->card_detect_busy);
     EXPECT_EQ(child(), nullptr);
@@ -44,7 +44,7 @@ TEST_F(ChildDiskTest, ACardPulledOutDuringConfigurationEndsTheTries) {
     start();
     ASSERT_GE(pull.tries_begun, 1u);
     EXPECT_LT(pull.tries_begun, 100u);
-    EXPECT_EQ(count_commands(8), pull.tries_begun);
+    EXPECT_EQ(card_model::sd_command_count(card, 8), pull.tries_begun);
     EXPECT_FALSE(ext()->card_present);
     EXPECT_FALSE(ext()->card.valid);
     EXPECT_EQ(child(), nullptr);

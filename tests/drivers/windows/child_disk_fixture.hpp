@@ -81,18 +81,4 @@ protected:
         return out;
     }
     size_t command_mark() { return card_model::sd_commands(card).size(); }
-    size_t count_commands(uint8_t index) {
-        size_t n = 0;
-        for (const auto& c : card_model::sd_commands(card))
-            n += c.index == index && !c.app;
-        return n;
-    }
 };
-
-// A pattern that tells every byte of a transfer from its neighbours and from other transfers.
-inline std::vector<UCHAR> pattern(size_t bytes, UCHAR seed) {
-    std::vector<UCHAR> v(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        v[i] = static_cast<UCHAR>(i * 7 + (i >> 9) * 13 + seed);
-    return v;
-}

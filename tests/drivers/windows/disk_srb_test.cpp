@@ -137,7 +137,7 @@ TEST_F(DiskSrbTest, WithTheCardGoneTheDiskReportsNoMedium) {
 
 TEST_F(DiskSrbTest, ReadsAndWritesGoInChunksOf127Blocks) {
     const ULONG lba = 1000;
-    std::vector<UCHAR> data = pattern(300 * 512, 1);
+    std::vector<UCHAR> data = card_model::sd_distinct_bytes(300 * 512, 1);
     size_t mark = command_mark();
     Srb r = srb(cdb10(0x2A, lba, 300), &data, ULONG(data.size()), WDM_DATA_REQUESTOR);
     EXPECT_EQ(r.status, STATUS_SUCCESS);
@@ -215,7 +215,7 @@ TEST_F(DiskSrbTest, ReadsAndWritesRefusedBeforeTheCard) {
 
 TEST_F(DiskSrbTest, AWriteToAProtectedCardFailsAndTellsTheUser) {
     card_model::sd_set_write_protect(card, true);
-    std::vector<UCHAR> data = pattern(2 * 512, 9);
+    std::vector<UCHAR> data = card_model::sd_distinct_bytes(2 * 512, 9);
     const auto before = card_model::sd_read_image(card, 0, data.size());
     const size_t mark = command_mark();
     const Srb r = srb(cdb10(0x2A, 0, 2), &data, ULONG(data.size()), WDM_DATA_REQUESTOR);
@@ -262,7 +262,7 @@ TEST_F(DiskSrbTest, RequestsOutsideTheChildDiskAreRefused) {
 
 TEST_F(DiskSrbTest, APatternWrittenIsInTheImageFile) {
     const ULONG lba = 2048;
-    std::vector<UCHAR> data = pattern(200 * 512, 42);
+    std::vector<UCHAR> data = card_model::sd_distinct_bytes(200 * 512, 42);
     ASSERT_EQ(srb(cdb10(0x2A, lba, 200), &data, ULONG(data.size()), WDM_DATA_REQUESTOR).status,
               STATUS_SUCCESS);
     char dir[] = "/tmp/tavrel-disk-XXXXXX";

@@ -44,18 +44,4 @@ protected:
     std::vector<uint8_t> image(uint64_t sector, size_t sectors) {
         return card_model::sd_read_image(card, sector * 512, sectors * 512);
     }
-    size_t commands_issued(uint8_t index) const {
-        size_t n = 0;
-        for (const auto& c : card_model::sd_commands(card))
-            n += c.index == index && !c.app;
-        return n;
-    }
 };
-
-// A pattern that tells every byte of a transfer from its neighbours and from other transfers.
-inline std::vector<uint8_t> pattern(size_t bytes, uint8_t seed) {
-    std::vector<uint8_t> v(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        v[i] = static_cast<uint8_t>(i * 7 + (i >> 9) * 13 + seed);
-    return v;
-}

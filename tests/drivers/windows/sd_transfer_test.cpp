@@ -49,7 +49,8 @@ TEST_P(WinSdTransferCases, WritesReachTheImageAndReadsBringThemBack) {
     const TransferCase& c = GetParam();
     configured(c.profile);
     const ULONG sector = c.sector == ~0u ? ULONG(ext()->card.capacity / 512 - c.count) : c.sector;
-    std::vector<uint8_t> data = pattern(c.count * 512, static_cast<uint8_t>(c.count));
+    std::vector<uint8_t> data =
+        card_model::sd_distinct_bytes(c.count * 512, static_cast<uint8_t>(c.count));
     EXPECT_EQ(locked([&] { return transfer(ext(), true, data.data(), sector, c.count); }),
               STATUS_SUCCESS);
     EXPECT_EQ(image(sector, c.count), data);
@@ -178,12 +179,12 @@ TEST_F(WinSdCardTest, FailedTransfersReportWhyAndLeaveTheCardUsable) {
          s},
     };
     configured(SdProfile::sdhc);
-    const std::vector<uint8_t> data = pattern(4 * 512, 3);
+    const std::vector<uint8_t> data = card_model::sd_distinct_bytes(4 * 512, 3);
     card_model::sd_write_image(card, 0, data);
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         card_model::sd_add_fault(card, c.fault);
-        const size_t before = commands_issued(c.counted);
+        const size_t before = card_model::sd_command_count(card, c.counted);
         const uint64_t start = vclock_now_ns();
         std::vector<uint8_t> buffer(c.count * 512);
         if (c.write)
@@ -193,7 +194,7 @@ TEST_F(WinSdCardTest, FailedTransfersReportWhyAndLeaveTheCardUsable) {
         const uint64_t took_ms = (vclock_now_ns() - start) / VCLOCK_NS_PER_MS;
         EXPECT_GE(took_ms, c.min_ms);
         EXPECT_LT(took_ms, c.max_ms);
-        EXPECT_EQ(commands_issued(c.counted) - before, c.issues);
+        EXPECT_EQ(card_model::sd_command_count(card, c.counted) - before, c.issues);
         card_model::sd_clear_faults(card);
         std::vector<uint8_t> read(4 * 512);
         EXPECT_EQ(locked([&] { return transfer(ext(), false, read.data(), 0, 4); }), STATUS_SUCCESS)
@@ -242,9 +243,9 @@ TEST_F(WinSdCardTest, ACardLeftSendingFailsTheNextStatusCheckAfterFiveSeconds) {
     EXPECT_LT(vclock_now_ns() - start, 1000 * VCLOCK_NS_PER_MS);
     EXPECT_EQ(card_model::sd_card_view(card)->state, card_model::SdState::data);
     start = vclock_now_ns();
-    const size_t stops = commands_issued(12);
+    const size_t stops = card_model::sd_command_count(card, 12);
     EXPECT_EQ(locked([&] { return win_sd_read_block(ext(), buffer.data(), 0); }), bad_state);
     EXPECT_GE(vclock_now_ns() - start, 5000 * VCLOCK_NS_PER_MS);
-    EXPECT_EQ(commands_issued(12) - stops, 1u);
+    EXPECT_EQ(card_model::sd_command_count(card, 12) - stops, 1u);
     EXPECT_EQ(locked([&] { return win_sd_read_block(ext(), buffer.data(), 0); }), STATUS_SUCCESS);
 }

@@ -56,18 +56,11 @@ protected:
     }
 };
 
-std::vector<unsigned char> pattern(size_t bytes) {
-    std::vector<unsigned char> v(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        v[i] = static_cast<unsigned char>(i * 7 + (i >> 9) * 13 + 1);
-    return v;
-}
-
 TEST_F(Disk, ASectorPatternWrittenIsInTheImageAndReadsBack) {
     insert();
     HANDLE disk = open();
     ASSERT_NE(disk, INVALID_HANDLE_VALUE) << GetLastError();
-    const std::vector<unsigned char> data = pattern(300 * 512);
+    const std::vector<unsigned char> data = card_model::sd_distinct_bytes(300 * 512, 1);
     ASSERT_TRUE(seek(disk, 100 * 512));
     DWORD done = 0;
     ASSERT_TRUE(WriteFile(disk, data.data(), DWORD(data.size()), &done, nullptr)) << GetLastError();
@@ -138,7 +131,7 @@ TEST_F(Disk, AProtectedCardIsReadButNotWritten) {
     insert(true);
     HANDLE disk = open();
     ASSERT_NE(disk, INVALID_HANDLE_VALUE) << GetLastError();
-    std::vector<unsigned char> buffer = pattern(512);
+    std::vector<unsigned char> buffer = card_model::sd_distinct_bytes(512, 1);
     DWORD done = 0;
     EXPECT_FALSE(WriteFile(disk, buffer.data(), 512, &done, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_PROTECT));

@@ -79,7 +79,8 @@ TEST_F(BlkdevTest, APatternWrittenThroughTheDiskIsOnTheCardAndReadsBack) {
         ASSERT_EQ(disk.result(), 0);
         const std::vector<unsigned> sizes = {1, 7, 8, 3, 16, 1, 64, 2, 200, 5};
         Layout out(sizes);
-        const std::vector<uint8_t> data = pattern(out.bytes().size(), dma ? 0x31 : 0x47);
+        const std::vector<uint8_t> data =
+            card_model::sd_distinct_bytes(out.bytes().size(), dma ? 0x31 : 0x47);
         out.fill(data);
         ASSERT_EQ(disk.rw(WRITE, 2048, out.segs), 0);
         EXPECT_EQ(image(2048, data.size() / 512), data);
@@ -129,7 +130,7 @@ TEST_F(BlkdevTest, ReadOnlyIsSwitchedByRequestWhileTheSwitchIsOff) {
     ASSERT_EQ(disk.result(), 0);
     UserBuf flag(4);
     Layout out({2});
-    out.fill(pattern(1024, 9));
+    out.fill(card_model::sd_distinct_bytes(1024, 9));
     flag.data()[0] = 1;
     EXPECT_EQ(disk.ioctl(BLKROSET, flag.arg()), 0);
     EXPECT_EQ(disk.ioctl(BLKROGET, flag.arg()), 0);
@@ -141,7 +142,7 @@ TEST_F(BlkdevTest, ReadOnlyIsSwitchedByRequestWhileTheSwitchIsOff) {
     EXPECT_EQ(disk.ioctl(BLKROGET, flag.arg()), 0);
     EXPECT_EQ(flag[0], 0);
     EXPECT_EQ(disk.rw(WRITE, 10, out.segs), 0);
-    EXPECT_EQ(image(10, 2), pattern(1024, 9));
+    EXPECT_EQ(image(10, 2), card_model::sd_distinct_bytes(1024, 9));
 }
 
 TEST_F(BlkdevTest, ARemovedCardsDiskStaysUntilTheLastClose) {

@@ -47,11 +47,3 @@ protected:
     spinlock_t queue_lock_ = __SPIN_LOCK_UNLOCKED(queue_lock_);
     struct request_queue queue_ = {&queue_lock_, 32, 0};
 };
-
-// A pattern that tells every byte of a transfer from its neighbours and from other transfers.
-inline std::vector<uint8_t> pattern(size_t bytes, uint8_t seed) {
-    std::vector<uint8_t> v(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        v[i] = static_cast<uint8_t>(i * 7 + (i >> 9) * 13 + seed);
-    return v;
-}

@@ -12,7 +12,7 @@ struct HostRequest {
 
     HostRequest(struct request_queue* q, int write, uint64_t sector, uint32_t sectors,
                 uint32_t seg_sectors, uint8_t seed) {
-        std::vector<uint8_t> data = pattern(size_t(sectors) * 512, seed);
+        std::vector<uint8_t> data = card_model::sd_distinct_bytes(size_t(sectors) * 512, seed);
         std::vector<lsim_blk_segment> segs;
         for (uint32_t s = 0; s < sectors; s += seg_sectors) {
             uint32_t n = std::min(seg_sectors, sectors - s);
@@ -79,7 +79,7 @@ TEST_F(SdCardTest, BufferTransfersOfOneAndManyBlocks) {
     configured(SdProfile::sdsc, 0, true); // DMA on: buffer transfers use the FIFO all the same
     for (uint32_t count : {1u, 2u, 127u, 256u}) {
         SCOPED_TRACE(count);
-        std::vector<uint8_t> out = pattern(count * 512, uint8_t(count));
+        std::vector<uint8_t> out = card_model::sd_distinct_bytes(count * 512, uint8_t(count));
         std::vector<uint8_t> in(count * 512, 0xEE);
         const uint32_t at = 3000;
         if (count == 1) {
@@ -117,7 +117,7 @@ TEST_F(SdCardTest, NoTransferLeavesTheCard) {
 TEST_F(SdCardTest, DataErrorInTheSecondOfThreeSegmentsStopsTheEngineAndRetries) {
     configured(SdProfile::sdhc, 0, true);
     queue_.max_segments = 32;
-    std::vector<uint8_t> stored = pattern(24 * 512, 0x44);
+    std::vector<uint8_t> stored = card_model::sd_distinct_bytes(24 * 512, 0x44);
     card_model::sd_write_image(card_, 500 * 512, stored);
     // Block 10 of the data phase lies in the second segment of three.
     card_model::sd_add_fault(card_, {18, false, card_model::SdFaultKind::data_crc_error, 10, 0, 1});
