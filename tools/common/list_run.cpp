@@ -54,7 +54,7 @@ int ListRun::finish() {
 }
 
 void reply(std::ostream& out, const std::string& text) {
-    out << text << std::endl;
+    out << text << '\n';
 }
 
 bool run_shared_option(ListRun& run, int option, const std::string& argument, std::ostream& out,
@@ -117,7 +117,7 @@ CommandOutcome run_shared_command(ListRun& run, char command, const std::string&
     case '?':
     case '#':
         run.print_list(out, command == '?');
-        out << std::endl;
+        out << '\n';
         return CommandOutcome::carried_out;
     case 'g':
         reply(out, get_location_reply(run));
@@ -132,9 +132,36 @@ CommandOutcome run_shared_command(ListRun& run, char command, const std::string&
     }
 }
 
+namespace {
+
+// Replies wait in the buffer while more commands are at hand, and go out before the tool waits
+// for the next one, so that a front end reading them line by line never stalls.
+bool next_command_line(std::istream& in, std::ostream& out, std::string& line) {
+    if (in.rdbuf()->in_avail() <= 0)
+        out.flush();
+    return static_cast<bool>(std::getline(in, line));
+}
+
+// Unties the input from the output (whose tie would flush every reply) while command lines
+// are read.
+class Untied {
+public:
+    explicit Untied(std::istream& in) : in_(in), tie_(in.tie(nullptr)) {}
+    ~Untied() { in_.tie(tie_); }
+    Untied(const Untied&) = delete;
+    Untied& operator=(const Untied&) = delete;
+
+private:
+    std::istream& in_;
+    std::ostream* tie_;
+};
+
+} // namespace
+
 bool read_command_lines(std::istream& in, std::ostream& out, const CommandRunner& run_command) {
+    const Untied untied(in);
     std::string line;
-    while (std::getline(in, line)) {
+    while (next_command_line(in, out, line)) {
         const char command = line.empty() ? '\0' : line[0];
         std::string converted;
         if (!oem_to_ansi(converted, line)) {

@@ -32,48 +32,66 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path + '\\') {
-        if (!is_separator(c)) {
-            part += c;
-            continue;
-        }
-        if (!part.empty())
-            parts.push_back(part);
-        part.clear();
+// Parts of a path, viewed in the text they come from.
+using Parts = std::vector<std::string_view>;
+
+// Calls visit with each part between separators, empty ones skipped.
+template <typename Visit> void for_each_part(std::string_view path, Visit visit) {
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = start;
+        while (end < path.size() && !is_separator(path[end]))
+            ++end;
+        if (end > start)
+            visit(path.substr(start, end - start));
+        start = end + 1;
     }
+}
+
+Parts split(std::string_view path) {
+    Parts parts;
+    for_each_part(path, [&](std::string_view part) { parts.push_back(part); });
     return parts;
 }
 
-// Joins parts below a root, dropping "." and trailing dots and blanks of a part, and taking ".."
-// back one part but never above the root.
-std::string normalise(const std::string& root, const std::vector<std::string>& parts,
-                      bool trailing_separator) {
-    std::vector<std::string> kept;
-    for (std::string part : parts) {
-        if (part == ".")
-            continue;
-        if (part == "..") {
-            if (!kept.empty())
-                kept.pop_back();
-            continue;
-        }
-        while (!part.empty() && (part.back() == '.' || part.back() == ' '))
-            part.pop_back();
-        if (!part.empty())
-            kept.push_back(part);
+// Adds a part below those kept, dropping "." and trailing dots and blanks of a part, and taking
+// ".." back one part but never above the root.
+void keep(std::string_view part, Parts& kept) {
+    if (part == ".")
+        return;
+    if (part == "..") {
+        if (!kept.empty())
+            kept.pop_back();
+        return;
     }
-    std::string path = root;
-    for (size_t i = 0; i < kept.size(); ++i)
-        path += (i ? "\\" : "") + kept[i];
+    while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+        part.remove_suffix(1);
+    if (!part.empty())
+        kept.push_back(part);
+}
+
+void keep_all(std::string_view path, Parts& kept) {
+    for_each_part(path, [&](std::string_view part) { keep(part, kept); });
+}
+
+std::string joined(std::string_view root, const Parts& kept, bool trailing_separator) {
+    size_t size = root.size() + kept.size() + 1;
+    for (std::string_view part : kept)
+        size += part.size();
+    std::string path;
+    path.reserve(size);
+    path += root;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i)
+            path += '\\';
+        path += kept[i];
+    }
     if (trailing_separator && !kept.empty())
         path += '\\';
     return path;
 }
 
-bool is_ascii(const std::string& text) {
+bool is_ascii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
@@ -81,9 +99,9 @@ bool is_ascii(const std::string& text) {
 }
 
 // Every code page of the PC keeps the bytes below 0x80 as ASCII has them.
-std::string convert(const std::string& text, UINT from, UINT to) {
+std::string convert(std::string_view text, UINT from, UINT to) {
     if (is_ascii(text))
-        return text;
+        return std::string(text);
     int wide_size =
         MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::vector<WCHAR> wide(static_cast<size_t>(wide_size));
@@ -137,7 +155,7 @@ int64_t modified_ns(const struct stat& st) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-FolderNames list_folder(const fs::path& dir, const struct stat& st) {
+FolderNames list_folder(const std::string& dir, const struct stat& st) {
     FolderNames names;
     names.inode = st.st_ino;
     names.modified_ns = modified_ns(st);
@@ -162,11 +180,11 @@ bool is_current(const FolderNames& names, const struct stat& st) {
 
 // The entry for name in dir's list, when the list is current for dir's stat st and the entry is
 // the only one of that name in any case; no look-up of the folder's own.
-std::optional<std::string> listed_entry(const fs::path& dir, const struct stat& st,
+std::optional<std::string> listed_entry(const std::string& dir, const struct stat& st,
                                         const std::string& name) {
     const std::u16string wanted = folded(name);
     std::lock_guard<std::mutex> hold(folders_mutex);
-    const auto listed = folders.find(dir.string());
+    const auto listed = folders.find(dir);
     if (listed == folders.end() || !is_current(listed->second, st) ||
         listed->second.shared.count(wanted))
         return std::nullopt;
@@ -179,11 +197,11 @@ std::optional<std::string> listed_entry(const fs::path& dir, const struct stat& 
 // The entry of dir (whose stat is st) whose name equals name without regard to case, when there
 // is one. A name not in the list lists the folder again, in case it changed within the same
 // tick of its time.
-std::optional<std::string> find_entry(const fs::path& dir, const struct stat& st,
+std::optional<std::string> find_entry(const std::string& dir, const struct stat& st,
                                       const std::string& name) {
     const std::u16string wanted = folded(name);
     std::lock_guard<std::mutex> hold(folders_mutex);
-    FolderNames& names = folders[dir.string()];
+    FolderNames& names = folders[dir];
     if (!is_current(names, st) || !names.by_folded.count(wanted))
         names = list_folder(dir, st);
     const auto found = names.by_folded.find(wanted);
@@ -201,7 +219,7 @@ struct SpecialFolder {
 
 SpecialFolder special_folder(const std::string& path) {
     SpecialFolder folder;
-    const std::vector<std::string> parts = split(path);
+    const Parts parts = split(path);
     if (parts.empty())
         return folder;
     folder.drive = upper(parts[0][0]);
@@ -210,12 +228,24 @@ SpecialFolder special_folder(const std::string& path) {
     return folder;
 }
 
+// Whether a part of a Windows path names the folder whose case-folded name is given.
+bool same_name(std::string_view part, const std::u16string& folded_name) {
+    if (!is_ascii(part))
+        return folded(convert(part, CP_ACP, CP_UTF8)) == folded_name;
+    if (part.size() != folded_name.size())
+        return false;
+    for (size_t i = 0; i < part.size(); ++i)
+        if (static_cast<char16_t>(upper(part[i])) != folded_name[i])
+            return false;
+    return true;
+}
+
 // Whether the parts of a path on drive start with the folder's.
-bool holds(const SpecialFolder& folder, char drive, const std::vector<std::string>& parts) {
+bool holds(const SpecialFolder& folder, char drive, const Parts& parts) {
     if (!folder.drive || folder.drive != drive || folder.parts.size() > parts.size())
         return false;
     for (size_t i = 0; i < folder.parts.size(); ++i)
-        if (folded(convert(parts[i], CP_ACP, CP_UTF8)) != folder.parts[i])
+        if (!same_name(parts[i], folder.parts[i]))
             return false;
     return true;
 }
@@ -225,7 +255,8 @@ bool holds(const SpecialFolder& folder, char drive, const std::vector<std::strin
 struct SpecialFolders {
     SpecialFolder program;
     SpecialFolder system;
-    std::vector<std::string> wow;
+    std::string wow_dir;
+    Parts wow; // viewed in wow_dir
 };
 
 std::mutex special_mutex;
@@ -235,15 +266,31 @@ std::shared_ptr<const SpecialFolders> special_folders() {
     std::lock_guard<std::mutex> hold(special_mutex);
     if (!special) {
         const machine::Config& config = pc().config();
-        SpecialFolders made;
-        made.program = special_folder(config.program_dir);
-        made.system = special_folder(config.system_dir);
-        const std::vector<std::string> wow = split(config.windows_dir + "\\SysWOW64");
+        auto made = std::make_shared<SpecialFolders>();
+        made->program = special_folder(config.program_dir);
+        made->system = special_folder(config.system_dir);
+        made->wow_dir = config.windows_dir + "\\SysWOW64";
+        const Parts wow = split(made->wow_dir);
         if (!wow.empty())
-            made.wow.assign(wow.begin() + 1, wow.end());
-        special = std::make_shared<const SpecialFolders>(std::move(made));
+            made->wow.assign(wow.begin() + 1, wow.end());
+        special = std::move(made);
     }
     return special;
+}
+
+// A host path with a name added below it.
+void append_name(std::string& path, std::string_view name) {
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+}
+
+// A host path with the host name of a Windows path's part added below it.
+void append_part(std::string& path, std::string_view part) {
+    if (is_ascii(part))
+        append_name(path, part);
+    else
+        append_name(path, convert(part, CP_ACP, CP_UTF8));
 }
 
 // The canonical forms of folders the process looked at, each with the identity of the folder it
@@ -251,62 +298,86 @@ std::shared_ptr<const SpecialFolders> special_folders() {
 struct CanonicalFolder {
     dev_t device = 0;
     ino_t inode = 0;
-    fs::path canonical;
+    std::string canonical;
 };
 
 std::mutex canonical_mutex;
-std::map<std::string, CanonicalFolder> canonical_folders;
+std::unordered_map<std::string, CanonicalFolder> canonical_folders;
 
-bool is_link(const fs::path& host) {
+bool is_link(const std::string& host) {
     struct stat st;
     return ::lstat(host.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+}
+
+std::optional<std::string> weakly_canonical(const std::string& host) {
+    std::error_code error;
+    std::string canonical = fs::weakly_canonical(host, error).string();
+    if (error)
+        return std::nullopt;
+    return canonical;
 }
 
 // weakly_canonical(host), with the folder's part taken from the cache when the folder is the
 // same: a file that is no link needs one stat of its folder (and one of itself unless link
 // says what it is).
-fs::path canonical_path(const fs::path& host, std::optional<bool> link, std::error_code& error) {
-    const fs::path folder = host.parent_path();
+std::optional<std::string> canonical_path(const std::string& host, std::optional<bool> link) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return weakly_canonical(host);
+    const std::string folder = host.substr(0, slash);
+    const std::string_view name = std::string_view(host).substr(slash + 1);
     struct stat folder_st;
-    if (host.filename().empty() || folder.empty() || ::stat(folder.c_str(), &folder_st) != 0 ||
+    if (name.empty() || name == "." || name == ".." || ::stat(folder.c_str(), &folder_st) != 0 ||
         (link ? *link : is_link(host)))
-        return fs::weakly_canonical(host, error);
+        return weakly_canonical(host);
     std::lock_guard<std::mutex> hold(canonical_mutex);
-    CanonicalFolder& known = canonical_folders[folder.string()];
+    CanonicalFolder& known = canonical_folders[folder];
     if (known.canonical.empty() || known.device != folder_st.st_dev ||
         known.inode != folder_st.st_ino) {
-        const fs::path canonical = fs::canonical(folder, error);
+        std::error_code error;
+        std::string canonical = fs::canonical(folder, error).string();
         if (error)
-            return fs::path();
-        known = CanonicalFolder{folder_st.st_dev, folder_st.st_ino, canonical};
+            return std::nullopt;
+        known = CanonicalFolder{folder_st.st_dev, folder_st.st_ino, std::move(canonical)};
     }
-    return known.canonical / host.filename();
+    std::string path = known.canonical;
+    append_name(path, name);
+    return path;
 }
 
 fs::path program_folder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-// The canonical host folders that Windows paths start from, each with its Windows root: the
-// program folder first, then the drives. Formed once for the PC the process uses.
-using Roots = std::vector<std::pair<fs::path, std::string>>;
+// A canonical host folder that Windows paths start from, and its Windows root.
+struct Root {
+    std::string canonical; // without a trailing '/', but for "/" itself
+    std::string windows;
+};
+
+// The program folder first, then the drives. Formed once for the PC the process uses.
+using Roots = std::vector<Root>;
 
 std::mutex roots_mutex;
 std::shared_ptr<const Roots> roots;
+
+void add_root(Roots& made, const fs::path& folder, const std::string& windows) {
+    std::error_code error;
+    std::string canonical = fs::weakly_canonical(folder, error).string();
+    if (error)
+        return;
+    while (canonical.size() > 1 && canonical.back() == '/')
+        canonical.pop_back();
+    made.push_back(Root{std::move(canonical), windows});
+}
 
 std::shared_ptr<const Roots> canonical_roots() {
     std::lock_guard<std::mutex> hold(roots_mutex);
     if (!roots) {
         Roots made;
-        std::error_code error;
-        const fs::path program = fs::weakly_canonical(program_folder(), error);
-        if (!error)
-            made.emplace_back(program, pc().config().program_dir);
-        for (const machine::Drive& drive : pc().config().drives) {
-            const fs::path dir = fs::weakly_canonical(pc().drive_dir(drive.letter), error);
-            if (!error)
-                made.emplace_back(dir, std::string(1, drive.letter) + ":\\");
-        }
+        add_root(made, program_folder(), pc().config().program_dir);
+        for (const machine::Drive& drive : pc().config().drives)
+            add_root(made, pc().drive_dir(drive.letter), std::string(1, drive.letter) + ":\\");
         roots = std::make_shared<const Roots>(std::move(made));
     }
     return roots;
@@ -339,7 +410,7 @@ const bool registered = (on_reset([] {
 
 // What path leads to, links followed, and whether path itself is a link: false (and the file
 // marked missing) when it leads nowhere.
-bool look_at(const fs::path& path, HostFile& file) {
+bool look_at(const std::string& path, HostFile& file) {
     file.exists = ::lstat(path.c_str(), &file.st) == 0;
     file.link = file.exists && S_ISLNK(file.st.st_mode);
     if (file.link)
@@ -347,41 +418,44 @@ bool look_at(const fs::path& path, HostFile& file) {
     return file.exists;
 }
 
-// The host folder and the Windows parts below it that a full path names.
-fs::path host_base(std::vector<std::string>& parts, char drive) {
-    const std::shared_ptr<const SpecialFolders> folders = special_folders();
-    if (holds(folders->program, drive, parts)) {
-        parts.erase(parts.begin(),
-                    parts.begin() + static_cast<long>(folders->program.parts.size()));
-        return program_folder();
+// The host folder and the Windows parts below it that a full path names; parts may come to
+// view the wow parts of folders.
+std::string host_base(Parts& parts, char drive, const SpecialFolders& folders) {
+    if (holds(folders.program, drive, parts)) {
+        parts.erase(parts.begin(), parts.begin() + static_cast<long>(folders.program.parts.size()));
+        return program_folder().string();
     }
-    if (redirection_active() && holds(folders->system, drive, parts)) {
-        parts.erase(parts.begin(), parts.begin() + static_cast<long>(folders->system.parts.size()));
-        parts.insert(parts.begin(), folders->wow.begin(), folders->wow.end());
+    if (redirection_active() && holds(folders.system, drive, parts)) {
+        parts.erase(parts.begin(), parts.begin() + static_cast<long>(folders.system.parts.size()));
+        parts.insert(parts.begin(), folders.wow.begin(), folders.wow.end());
     }
     return pc().drive_dir(drive);
 }
 
-std::optional<std::string> below(const fs::path& host, const fs::path& canonical_base,
-                                 const std::string& root) {
-    // Both paths are canonical: a host path that does not start with the base's text is not
-    // below it.
-    std::string base = canonical_base.native();
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    if (host.native().compare(0, base.size(), base) != 0)
+// The Windows path below root of a canonical host path below the canonical folder base.
+std::optional<std::string> below(std::string_view host, const Root& base) {
+    const std::string& folder = base.canonical;
+    if (host.compare(0, folder.size(), folder) != 0)
         return std::nullopt;
-    const fs::path relative = host.lexically_relative(canonical_base);
-    if (relative.empty() || *relative.begin() == "..")
+    const std::string_view rest = host.substr(folder.size());
+    if (!rest.empty() && rest[0] != '/' && folder.back() != '/')
         return std::nullopt;
-    std::string path = root;
-    for (const fs::path& part : relative) {
+    std::string path = base.windows;
+    path.reserve(path.size() + rest.size());
+    bool upward = false;
+    for_each_part(rest, [&](std::string_view part) {
+        upward = upward || part == "..";
         if (part == ".")
-            continue;
+            return;
         if (path.back() != '\\')
             path += '\\';
-        path += convert(part.string(), CP_UTF8, CP_ACP);
-    }
+        if (is_ascii(part))
+            path += part;
+        else
+            path += convert(part, CP_UTF8, CP_ACP);
+    });
+    if (upward)
+        return std::nullopt;
     return path;
 }
 
@@ -393,21 +467,24 @@ std::optional<std::string> full_path(const std::string& name) {
     const bool trailing = is_separator(name.back());
     if (name.size() >= 4 && name.compare(0, 4, "\\\\?\\") == 0)
         return name;
+    Parts kept;
+    kept.reserve(16);
     if (name.size() >= 2 && is_separator(name[0]) && is_separator(name[1])) {
         // A device ("\\.\X:") or UNC name: the first two parts form the root.
-        std::vector<std::string> parts = split(name);
+        const Parts parts = split(name);
         if (parts.size() < 2)
-            return "\\\\" + (parts.empty() ? std::string() : parts[0]);
-        std::string root = "\\\\" + parts[0] + "\\" + parts[1];
-        parts.erase(parts.begin(), parts.begin() + 2);
-        return normalise(parts.empty() ? root : root + "\\", parts, trailing);
+            return "\\\\" + std::string(parts.empty() ? std::string_view() : parts[0]);
+        std::string root = "\\\\" + std::string(parts[0]) + "\\" + std::string(parts[1]);
+        for (size_t i = 2; i < parts.size(); ++i)
+            keep(parts[i], kept);
+        return joined(parts.size() == 2 ? root : root + "\\", kept, trailing);
     }
     const std::string cwd = current_directory();
     std::string base;
-    std::string rest = name;
+    std::string_view rest = name;
     if (name.size() >= 2 && is_drive_letter(name[0]) && name[1] == ':') {
         const char drive = upper(name[0]);
-        rest = name.substr(2);
+        rest.remove_prefix(2);
         if (rest.empty() || !is_separator(rest[0]))
             base = upper(cwd[0]) == drive ? cwd : std::string(1, drive) + ":\\";
         else
@@ -417,63 +494,64 @@ std::optional<std::string> full_path(const std::string& name) {
     } else {
         base = cwd;
     }
-    std::vector<std::string> parts = split(base.substr(3));
-    for (const std::string& part : split(rest))
-        parts.push_back(part);
-    return normalise(base.substr(0, 3), parts, trailing);
+    keep_all(std::string_view(base).substr(3), kept);
+    keep_all(rest, kept);
+    return joined(std::string_view(base).substr(0, 3), kept, trailing);
 }
 
 HostFile look_up(const std::string& full) {
     HostFile file;
-    std::string path = full;
+    std::string_view path = full;
     if (path.compare(0, 4, "\\\\?\\") == 0)
-        path = path.substr(4);
+        path.remove_prefix(4);
     if (path.size() < 2 || !is_drive_letter(path[0]) || path[1] != ':')
         return file;
     const char drive = upper(path[0]);
     // Even a name that skipped full-path forming never leads out of the drive's folder.
-    std::vector<std::string> parts = split(normalise(std::string(), split(path.substr(2)), false));
-    fs::path host = host_base(parts, drive);
-    std::vector<std::string> names;
-    for (const std::string& part : parts)
-        names.push_back(convert(part, CP_ACP, CP_UTF8));
+    Parts parts;
+    parts.reserve(16);
+    keep_all(path.substr(2), parts);
+    const std::shared_ptr<const SpecialFolders> folders = special_folders();
+    std::string host = host_base(parts, drive, *folders);
     // A name written as it is on disk takes one look-up.
-    std::string whole = host.string();
-    for (const std::string& name : names) {
-        if (whole.empty() || whole.back() != '/')
-            whole += '/';
-        whole += name;
-    }
+    std::string whole = host;
+    whole.reserve(whole.size() + path.size());
+    for (std::string_view part : parts)
+        append_part(whole, part);
     if (look_at(whole, file)) {
-        file.path = whole;
+        file.path = std::move(whole);
         return file;
     }
     // Else a part at a time: the name as written, else the folder's entry in another case.
     bool folder = look_at(host, file) && S_ISDIR(file.st.st_mode);
-    for (const std::string& name : names) {
+    for (std::string_view part : parts) {
+        const std::string name = convert(part, CP_ACP, CP_UTF8);
+        const size_t parent_size = host.size();
         if (!folder) {
-            host /= name;
+            append_name(host, name);
             file.exists = false;
             continue;
         }
         const struct stat folder_st = file.st;
         // A folder listed since it last changed names the entry at once.
         const auto listed = listed_entry(host, folder_st, name);
-        if (listed && look_at(host / *listed, file)) {
-            host /= *listed;
+        append_name(host, listed ? *listed : name);
+        if (listed && look_at(host, file)) {
             folder = S_ISDIR(file.st.st_mode);
             continue;
         }
-        if (look_at(host / name, file)) {
-            host /= name;
+        host.resize(parent_size);
+        append_name(host, name);
+        if (look_at(host, file)) {
             folder = S_ISDIR(file.st.st_mode);
             continue;
         }
+        host.resize(parent_size);
         const auto entry = find_entry(host, folder_st, name);
-        host /= entry ? *entry : name;
+        append_name(host, entry ? *entry : name);
         folder = entry && look_at(host, file) && S_ISDIR(file.st.st_mode);
     }
-    file.path = host.string();
+    file.path = std::move(host);
     return file;
 }
 
@@ -482,12 +560,11 @@ std::string to_host(const std::string& full) {
 }
 
 std::optional<std::string> from_host(const std::string& host, std::optional<bool> link) {
-    std::error_code error;
-    const fs::path real = canonical_path(host, link, error);
-    if (error)
+    const std::optional<std::string> real = canonical_path(host, link);
+    if (!real)
         return std::nullopt;
-    for (const auto& [base, root] : *canonical_roots())
-        if (auto inside = below(real, base, root))
+    for (const Root& root : *canonical_roots())
+        if (auto inside = below(*real, root))
             return inside;
     return std::nullopt;
 }

@@ -37,6 +37,8 @@ const machine::Machine& pc() {
 
 bool call_fails(const char* name) {
     const auto& failing = pc().config().failing_calls;
+    if (failing.empty())
+        return false;
     auto found = failing.find(name);
     if (found == failing.end())
         return false;

@@ -89,8 +89,9 @@ bool decode_utf8(const unsigned char* p, size_t n, bool strict, std::vector<WCHA
 
 void decode_single_byte(const uint16_t* table, const unsigned char* p, size_t n,
                         std::vector<WCHAR>& out) {
+    out.resize(n);
     for (size_t i = 0; i < n; ++i)
-        out.push_back(p[i] < 0x80 ? p[i] : table[p[i] - 0x80]);
+        out[i] = p[i] < 0x80 ? p[i] : table[p[i] - 0x80];
 }
 
 bool encode_utf8(const WCHAR* w, size_t n, bool strict, std::string& out) {
@@ -127,18 +128,15 @@ bool encode_utf8(const WCHAR* w, size_t n, bool strict, std::string& out) {
 bool encode_single_byte(const uint16_t* table, const WCHAR* w, size_t n, char default_char,
                         std::string& out) {
     bool used_default = false;
+    out.resize(n);
     for (size_t i = 0; i < n; ++i) {
         if (w[i] < 0x80) {
-            out += static_cast<char>(w[i]);
+            out[i] = static_cast<char>(w[i]);
             continue;
         }
         const uint16_t* found = std::find(table, table + 128, w[i]);
-        if (found == table + 128) {
-            out += default_char;
-            used_default = true;
-        } else {
-            out += static_cast<char>(0x80 + (found - table));
-        }
+        used_default = used_default || found == table + 128;
+        out[i] = found == table + 128 ? default_char : static_cast<char>(0x80 + (found - table));
     }
     return used_default;
 }
@@ -193,6 +191,7 @@ extern "C" int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR te
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t n = input_length(text, length);
     std::vector<WCHAR> out;
+    out.reserve(n);
     if (*cp == CP_UTF8) {
         if (!decode_utf8(bytes, n, flags & MB_ERR_INVALID_CHARS, out)) {
             SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -214,6 +213,7 @@ extern "C" int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR w
         return 0;
     const size_t n = input_length(wide, length);
     std::string out;
+    out.reserve(n);
     if (*cp == CP_UTF8) {
         if (default_char || used_default) {
             SetLastError(ERROR_INVALID_PARAMETER);

@@ -79,6 +79,29 @@ TEST_F(Paths, HostNamesThatDifferInCaseOnlyEachLeadToTheirOwnFile) {
     EXPECT_EQ(pc.host('C', "dir/NAME.txt"), host_path("C:\\DIR\\NAME.txt"));
 }
 
+TEST_F(Paths, HostFilesGetTheWindowsPathOfTheirDrive) {
+    pc.write('C', "dir/a.txt", "x");
+    pc.write('C', "\xD0\x94\xD0\xBE\xD0\xBA/b.txt", "x"); // "Dok" in Cyrillic
+    const std::filesystem::path drives = std::filesystem::path(pc.host('C', "")).parent_path();
+    std::filesystem::create_directories(drives / "Cx");
+    const struct {
+        std::string host;
+        std::string windows;
+    } cases[] = {
+        {pc.host('C', "dir/a.txt"), "C:\\dir\\a.txt"},
+        {pc.host('C', "dir/none.txt"), "C:\\dir\\none.txt"},
+        {pc.host('C', "dir/../dir/./a.txt"), "C:\\dir\\a.txt"},
+        {pc.host('C', "\xD0\x94\xD0\xBE\xD0\xBA/b.txt"), "C:\\\xC4\xEE\xEA\\b.txt"},
+        {pc.host('C', ""), "C:\\"},
+        {pc.host('D', "x"), "D:\\x"},
+        // A folder whose name only starts like a drive's lies on no drive.
+        {(drives / "Cx" / "a.txt").string(), ""},
+        {"/", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.windows, windows_path(c.host)) << c.host;
+}
+
 TEST_F(Paths, NoNameLeadsOutOfTheDrive) {
     EXPECT_EQ(pc.host('C', "etc/passwd"), host_path("\\\\?\\C:\\..\\..\\..\\etc\\passwd"));
     EXPECT_EQ(pc.host('D', "x"), host_path("D:\\..\\..\\x"));

@@ -41,7 +41,58 @@ protected:
     }
 };
 
+// Output that a reader sees only once the stream is flushed.
+class FlushedText : public std::stringbuf {
+public:
+    std::string seen;
+
+protected:
+    int sync() override {
+        seen = str();
+        return 0;
+    }
+};
+
+// Input that hands out one line at a time, as a front end waiting for each reply does; notes
+// what had reached the reader each time a line was asked for.
+class LinePerRead : public std::streambuf {
+public:
+    LinePerRead(std::vector<std::string> lines, const FlushedText& out)
+        : lines_(std::move(lines)), out_(out) {}
+    std::vector<std::string> seen_at_read;
+
+protected:
+    int_type underflow() override {
+        if (next_ == lines_.size())
+            return traits_type::eof();
+        seen_at_read.push_back(out_.seen);
+        std::string& line = lines_[next_++];
+        setg(line.data(), line.data(), line.data() + line.size());
+        return traits_type::to_int_type(line[0]);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    const FlushedText& out_;
+};
+
 } // namespace
+
+TEST_F(IcfilesRunTest, EachReplyReachesTheReaderBeforeTheNextCommandIsAwaited) {
+    FlushedText output;
+    LinePerRead input({"+C:\\Windows\\notepad.exe\n", "-5\n", "q\n"}, output);
+    std::istream in(&input);
+    std::ostream out(&output);
+    ArgumentVector command_line("icfiles", {"-"});
+    IcfilesRun state;
+    ::testing::internal::CaptureStderr();
+    run_arguments(state, command_line.argc(), command_line.argv(), in, out);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(input.seen_at_read,
+              (std::vector<std::string>{"", "Success: record added.\n",
+                                        "Success: record added.\nFailure: no record removed.\n"}));
+}
 
 TEST_F(IcfilesRunTest, DumpOfAnEmptyList) {
     const Result result = run({"-"}, "#\n");

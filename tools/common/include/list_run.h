@@ -56,7 +56,7 @@ bool open_list_file(ListRun& run, const std::string& name, bool present);
 // option processing has to stop.
 std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages);
 
-// Writes a reply or a message and a line end that flushes the stream.
+// Writes a reply or a message and a line end; command mode sends it before waiting for input.
 void reply(std::ostream& out, const std::string& text);
 
 // The replies of the commands that add or remove a record.
