@@ -1,7 +1,7 @@
 # The GUI programs: Qt 5.15 of the distribution, with moc, uic and rcc run by the build,
 # translations compiled by lrelease, and tests written with Qt Test.
 
-find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets PrintSupport Test LinguistTools)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets PrintSupport Concurrent Test LinguistTools)
 
 # tavrel_qt_target(TARGET): moc, uic and rcc run over the target's sources.
 function(tavrel_qt_target target)

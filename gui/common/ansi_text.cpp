@@ -1,32 +1,26 @@
 #include "ansi_text.h"
 
-#include <QTextCodec>
-
 #include <windows.h>
 
-namespace {
-
-// A lookup by name costs far more than converting a path (the editor converts one a listed file),
-// so each thread keeps the codec of the code page it last saw.
-QTextCodec* ansiCodec() {
-    thread_local UINT codePage = 0;
-    thread_local QTextCodec* codec = nullptr;
-    const UINT current = GetACP();
-    if (!codec || current != codePage) {
-        codec = QTextCodec::codecForName("windows-" + QByteArray::number(current));
-        if (!codec)
-            codec = QTextCodec::codecForName("windows-1252");
-        codePage = current;
-    }
-    return codec;
-}
-
-} // namespace
-
+// The conversions of the system itself: they follow the PC's ANSI code page, and cost a path's
+// length where a codec looked up by name costs far more (the editor converts one a file).
 QByteArray toAnsi(const QString& text) {
-    return ansiCodec()->fromUnicode(text);
+    if (text.isEmpty())
+        return QByteArray();
+    const auto* wide = reinterpret_cast<const WCHAR*>(text.utf16());
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, wide, text.size(), nullptr, 0, nullptr, nullptr);
+    QByteArray ansi(size, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, 0, wide, text.size(), ansi.data(), size, nullptr, nullptr);
+    return ansi;
 }
 
 QString fromAnsi(const QByteArray& bytes) {
-    return ansiCodec()->toUnicode(bytes);
+    if (bytes.isEmpty())
+        return QString();
+    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(), nullptr, 0);
+    QString text(size, Qt::Uninitialized);
+    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(),
+                        reinterpret_cast<WCHAR*>(text.data()), size);
+    return text;
 }

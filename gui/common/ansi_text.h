@@ -1,5 +1,5 @@
 // Texts as the simulated Windows' ANSI calls take and give them: bytes of the PC's ANSI code
-// page, converted with an explicit codec (Qt 5 has no process-wide C-string codec).
+// page, converted by the system's own calls (Qt 5 has no process-wide C-string codec).
 #ifndef ANSI_TEXT_H
 #define ANSI_TEXT_H
 

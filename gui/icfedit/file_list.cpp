@@ -18,6 +18,31 @@
 
 namespace {
 
+// Counts the steps of a progress bar. Each new value repaints the bar at once, so the count
+// reaches the bar in batches and when the counting ends; no event is handled in between, so
+// the bar shows nothing else than it would step by step.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(QProgressBar* bar) : bar_(bar), value_(bar ? bar->value() : 0) {}
+    ~ProgressSteps() { show(); }
+    ProgressSteps(const ProgressSteps&) = delete;
+    ProgressSteps& operator=(const ProgressSteps&) = delete;
+
+    void advance() {
+        if (++value_ % 1024 == 0)
+            show();
+    }
+
+private:
+    void show() {
+        if (bar_)
+            bar_->setValue(value_);
+    }
+
+    QProgressBar* bar_;
+    int value_;
+};
+
 const QString successWord = QStringLiteral("success");
 const QString russianSuccessWord = QStringLiteral("успех");
 // What icfiles prints when it stored a list location, in English and in its Russian catalogue.
@@ -310,12 +335,12 @@ void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& m
     const QStringList fileLines = blocks[1].split('\n');
     if (progressBar)
         progressBar->setMaximum(fileLines.size());
+    ProgressSteps progress(progressBar);
     for (const QString& line : fileLines) {
         const QStringList fields = splitAtCsvSeparators(line);
         if (fields.size() < 3)
             continue;
-        if (progressBar)
-            progressBar->setValue(progressBar->value() + 1);
+        progress.advance();
         bool numbered = false;
         const quint32 volume = fields[1].toUInt(&numbered);
         if (!numbered)

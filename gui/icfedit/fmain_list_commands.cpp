@@ -119,16 +119,24 @@ bool FMain::reload() {
 void FMain::checkFiles() {
     Wow64FsRedirectionGuard guard;
     const QList<VolumeInfo> volumes = FileList::volumes();
-    QStringList missing;
+    QStringList paths;
+    paths.reserve(fileList.records.size());
     for (auto record = fileList.records.cbegin(); record != fileList.records.cend(); ++record) {
         QString root = "N/A:";
         for (const VolumeInfo& volume : volumes) {
             if (volume.device == record.key().first)
                 root = volume.mountPoint;
         }
-        const QString path = root + record.key().second;
-        if (pathExists(path))
+        paths.append(root + record.key().second);
+    }
+    const QVector<bool> exists = existWithoutRedirection(paths);
+    QStringList missing;
+    int index = 0;
+    for (auto record = fileList.records.cbegin(); record != fileList.records.cend();
+         ++record, ++index) {
+        if (exists[index])
             continue;
+        const QString& path = paths[index];
         missing.append(path);
         pendingRemove.append(path);
         missingRecords.insert(path, record.value().number);

@@ -4,8 +4,15 @@
 #define ICFEDIT_PATH_TESTS_H
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 bool pathExists(const QString& windowsPath);
 bool isRegularFile(const QString& windowsPath);
+
+// pathExists of each path, with file-system redirection switched off. The look-ups wait on the
+// disk rather than on each other, so a long list is shared among threads; redirection is a
+// setting of each thread, and each switches it off for itself.
+QVector<bool> existWithoutRedirection(const QStringList& windowsPaths);
 
 #endif

@@ -102,6 +102,29 @@ private slots:
         QVERIFY(editor.window->pendingRemove.contains("N/A:x\\y.txt"));
     }
 
+    void aLongListIsCheckedInItsOrderAndPastRedirection() {
+        ListEditor editor;
+        editor.pc.write('C', "Windows/SysWOW64/only32.dll", "");
+        const QString device = volumeRow(*editor.window, "C:\\")->text(0);
+        auto& records = editor.window->fileList.records;
+        for (int i = 0; i < 3000; ++i)
+            records.insert(RecordKey(device, QString("t\\gone%1.txt").arg(i)), RecordInfo());
+        for (const char* present :
+             {"t\\one.txt", "t\\five.txt", "Windows\\System32\\config\\SYSTEM"})
+            records.insert(RecordKey(device, present), RecordInfo());
+        // Seen by a 32-bit program through redirection, but not there with it switched off.
+        records.insert(RecordKey(device, "Windows\\System32\\only32.dll"), RecordInfo());
+        QStringList expected;
+        for (auto record = records.cbegin(); record != records.cend(); ++record)
+            if (record.key().second.contains("gone") || record.key().second.contains("only32"))
+                expected << "C:\\" + record.key().second;
+        editor.window->pendingRemove.clear();
+        const QStringList& shown = closeNextModal();
+        editor.window->checkFiles();
+        QCOMPARE(shown, expected);
+        QCOMPARE(editor.window->pendingRemove, expected);
+    }
+
     void abortKeepsWhatWasNotSentAndClosingWithoutSavingWritesNothing() {
         ListEditor editor;
         editor.mark({"three.txt"}, true);
