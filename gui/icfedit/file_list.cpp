@@ -329,7 +329,16 @@ void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& m
         const QStringList fields = splitAtCsvSeparators(line);
         if (fields.size() < 6)
             continue;
-        volumeLines[fields[0].toUInt()] = {fields[3].toUpper(), fields[1].toUpper()};
+        VolumeLine volume;
+        volume.serial = fields[3].toUpper();
+        volume.type = fields[1].toUpper();
+        const auto here = mounted.constFind(volume.serial);
+        if (here != mounted.constEnd()) {
+            volume.mounted = true;
+            volume.device = here->device;
+            volume.mountedKind = fsKindOfMounted(here->fsName);
+        }
+        volumeLines[fields[0].toUInt()] = volume;
         charsets[fields[3]] = fields[2];
     }
     const QStringList fileLines = blocks[1].split('\n');
@@ -345,15 +354,13 @@ void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& m
         const quint32 volume = fields[1].toUInt(&numbered);
         if (!numbered)
             continue;
-        addRecord(volumeLines.value(volume), dumpPath(fields[2]), fields[0].toUInt(), mounted);
+        addRecord(volumeLines.value(volume), dumpPath(fields[2]), fields[0].toUInt());
     }
 }
 
-void FileList::addRecord(const VolumeLine& volume, const QString& path, quint32 number,
-                         const QMap<QString, VolumeInfo>& mounted) {
-    const auto here = mounted.constFind(volume.serial);
-    if (here != mounted.constEnd()) {
-        records.insert(RecordKey(here->device, path), {number, 0, fsKindOfMounted(here->fsName)});
+void FileList::addRecord(const VolumeLine& volume, const QString& path, quint32 number) {
+    if (volume.mounted) {
+        records.insert(RecordKey(volume.device, path), {number, 0, volume.mountedKind});
         return;
     }
     const RecordKey key(volume.serial, path);

@@ -88,6 +88,10 @@ private:
     struct VolumeLine {
         QString serial;
         QString type;
+        // The mounted volume of that serial number, looked up once for all the volume's files.
+        bool mounted = false;
+        QString device;
+        int mountedKind = -1;
     };
     struct OneShotRun {
         bool started = false;
@@ -105,8 +109,7 @@ private:
                                  QString& errorText);
     bool readDump(QByteArray& dump);
     void parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted);
-    void addRecord(const VolumeLine& volume, const QString& path, quint32 number,
-                   const QMap<QString, VolumeInfo>& mounted);
+    void addRecord(const VolumeLine& volume, const QString& path, quint32 number);
     OneShotRun runOnce(const QStringList& arguments);
     QString decode(const QByteArray& bytes) const;
 

@@ -1,6 +1,7 @@
 #include "pc.hpp"
 #include "win32_testing.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +14,9 @@ namespace {
 
 std::mutex pc_mutex;
 std::unique_ptr<machine::Machine> loaded;
+// The loaded PC for readers: nearly every call asks for it, from any thread, so a PC once loaded
+// is handed out without taking the lock.
+std::atomic<const machine::Machine*> ready{nullptr};
 
 std::vector<std::function<void()>>& forgetters() {
     static std::vector<std::function<void()>> list;
@@ -22,6 +26,8 @@ std::vector<std::function<void()>>& forgetters() {
 } // namespace
 
 const machine::Machine& pc() {
+    if (const machine::Machine* machine = ready.load(std::memory_order_acquire))
+        return *machine;
     std::lock_guard<std::mutex> hold(pc_mutex);
     if (!loaded) {
         try {
@@ -32,6 +38,7 @@ const machine::Machine& pc() {
             std::exit(70);
         }
     }
+    ready.store(loaded.get(), std::memory_order_release);
     return *loaded;
 }
 
@@ -55,6 +62,7 @@ void reset_process_state() {
     std::vector<std::function<void()>> list;
     {
         std::lock_guard<std::mutex> hold(pc_mutex);
+        ready.store(nullptr, std::memory_order_release);
         loaded.reset();
         list = forgetters();
     }
