@@ -360,7 +360,10 @@ void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& m
 
 void FileList::addRecord(const VolumeLine& volume, const QString& path, quint32 number) {
     if (volume.mounted) {
-        records.insert(RecordKey(volume.device, path), {number, 0, volume.mountedKind});
+        // A list built from folder listings holds its files in key order: the end is then the
+        // place of each new key, which the map checks with one comparison before it searches.
+        records.insert(records.constEnd(), RecordKey(volume.device, path),
+                       {number, 0, volume.mountedKind});
         return;
     }
     const RecordKey key(volume.serial, path);

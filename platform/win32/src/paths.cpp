@@ -1,6 +1,7 @@
 #include "paths.hpp"
 #include "host_path.h"
 #include "pc.hpp"
+#include "pc_cache.hpp"
 #include "redirection.hpp"
 #include "win32_text.h"
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -255,27 +257,23 @@ bool holds(const SpecialFolder& folder, char drive, const Parts& parts) {
 struct SpecialFolders {
     SpecialFolder program;
     SpecialFolder system;
-    std::string wow_dir;
-    Parts wow; // viewed in wow_dir
+    std::vector<std::string> wow;
 };
 
-std::mutex special_mutex;
-std::shared_ptr<const SpecialFolders> special;
+PcCache<SpecialFolders> special;
 
-std::shared_ptr<const SpecialFolders> special_folders() {
-    std::lock_guard<std::mutex> hold(special_mutex);
-    if (!special) {
+const SpecialFolders& special_folders() {
+    return special.get([] {
         const machine::Config& config = pc().config();
-        auto made = std::make_shared<SpecialFolders>();
-        made->program = special_folder(config.program_dir);
-        made->system = special_folder(config.system_dir);
-        made->wow_dir = config.windows_dir + "\\SysWOW64";
-        const Parts wow = split(made->wow_dir);
+        SpecialFolders made;
+        made.program = special_folder(config.program_dir);
+        made.system = special_folder(config.system_dir);
+        const std::string wow_dir = config.windows_dir + "\\SysWOW64";
+        const Parts wow = split(wow_dir);
         if (!wow.empty())
-            made->wow.assign(wow.begin() + 1, wow.end());
-        special = std::move(made);
-    }
-    return special;
+            made.wow.assign(wow.begin() + 1, wow.end());
+        return made;
+    });
 }
 
 // A host path with a name added below it.
@@ -358,8 +356,7 @@ struct Root {
 // The program folder first, then the drives. Formed once for the PC the process uses.
 using Roots = std::vector<Root>;
 
-std::mutex roots_mutex;
-std::shared_ptr<const Roots> roots;
+PcCache<Roots> roots;
 
 void add_root(Roots& made, const fs::path& folder, const std::string& windows) {
     std::error_code error;
@@ -371,34 +368,27 @@ void add_root(Roots& made, const fs::path& folder, const std::string& windows) {
     made.push_back(Root{std::move(canonical), windows});
 }
 
-std::shared_ptr<const Roots> canonical_roots() {
-    std::lock_guard<std::mutex> hold(roots_mutex);
-    if (!roots) {
+const Roots& canonical_roots() {
+    return roots.get([] {
         Roots made;
         add_root(made, program_folder(), pc().config().program_dir);
         for (const machine::Drive& drive : pc().config().drives)
             add_root(made, pc().drive_dir(drive.letter), std::string(1, drive.letter) + ":\\");
-        roots = std::make_shared<const Roots>(std::move(made));
-    }
-    return roots;
+        return made;
+    });
 }
 
-std::mutex current_mutex;
+// Read by every relative name from any thread, set seldom.
+std::shared_mutex current_mutex;
 std::optional<std::string> current;
 
 const bool registered = (on_reset([] {
                              {
-                                 std::lock_guard<std::mutex> hold(current_mutex);
+                                 std::unique_lock<std::shared_mutex> hold(current_mutex);
                                  current.reset();
                              }
-                             {
-                                 std::lock_guard<std::mutex> hold(roots_mutex);
-                                 roots.reset();
-                             }
-                             {
-                                 std::lock_guard<std::mutex> hold(special_mutex);
-                                 special.reset();
-                             }
+                             roots.reset();
+                             special.reset();
                              {
                                  std::lock_guard<std::mutex> hold(canonical_mutex);
                                  canonical_folders.clear();
@@ -511,8 +501,7 @@ HostFile look_up(const std::string& full) {
     Parts parts;
     parts.reserve(16);
     keep_all(path.substr(2), parts);
-    const std::shared_ptr<const SpecialFolders> folders = special_folders();
-    std::string host = host_base(parts, drive, *folders);
+    std::string host = host_base(parts, drive, special_folders());
     // A name written as it is on disk takes one look-up.
     std::string whole = host;
     whole.reserve(whole.size() + path.size());
@@ -563,24 +552,28 @@ std::optional<std::string> from_host(const std::string& host, std::optional<bool
     const std::optional<std::string> real = canonical_path(host, link);
     if (!real)
         return std::nullopt;
-    for (const Root& root : *canonical_roots())
+    for (const Root& root : canonical_roots())
         if (auto inside = below(*real, root))
             return inside;
     return std::nullopt;
 }
 
 std::string current_directory() {
-    std::lock_guard<std::mutex> hold(current_mutex);
-    if (!current) {
-        std::error_code error;
-        auto inside = from_host(fs::current_path(error).string());
-        current = inside ? *inside : pc().config().current_dir;
+    {
+        std::shared_lock<std::shared_mutex> read(current_mutex);
+        if (current)
+            return *current;
     }
+    std::error_code error;
+    const auto inside = from_host(fs::current_path(error).string());
+    std::unique_lock<std::shared_mutex> hold(current_mutex);
+    if (!current)
+        current = inside ? *inside : pc().config().current_dir;
     return *current;
 }
 
 void set_current_directory(const std::string& full) {
-    std::lock_guard<std::mutex> hold(current_mutex);
+    std::unique_lock<std::shared_mutex> hold(current_mutex);
     current = full;
 }
 

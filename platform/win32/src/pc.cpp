@@ -1,7 +1,7 @@
 #include "pc.hpp"
+#include "pc_cache.hpp"
 #include "win32_testing.hpp"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,11 +12,8 @@
 namespace win32 {
 namespace {
 
-std::mutex pc_mutex;
-std::unique_ptr<machine::Machine> loaded;
-// The loaded PC for readers: nearly every call asks for it, from any thread, so a PC once loaded
-// is handed out without taking the lock.
-std::atomic<const machine::Machine*> ready{nullptr};
+std::mutex pc_mutex; // guards the forgetters
+PcCache<machine::Machine> loaded;
 
 std::vector<std::function<void()>>& forgetters() {
     static std::vector<std::function<void()>> list;
@@ -26,20 +23,15 @@ std::vector<std::function<void()>>& forgetters() {
 } // namespace
 
 const machine::Machine& pc() {
-    if (const machine::Machine* machine = ready.load(std::memory_order_acquire))
-        return *machine;
-    std::lock_guard<std::mutex> hold(pc_mutex);
-    if (!loaded) {
+    return loaded.get([] {
         try {
-            loaded = std::make_unique<machine::Machine>(machine::Machine::current());
+            return machine::Machine::current();
         } catch (const std::exception& e) {
             // Without its PC no call can keep its contract: stop loudly instead of guessing.
             std::fprintf(stderr, "simulated PC: %s\n", e.what());
             std::exit(70);
         }
-    }
-    ready.store(loaded.get(), std::memory_order_release);
-    return *loaded;
+    });
 }
 
 bool call_fails(const char* name) {
@@ -62,7 +54,6 @@ void reset_process_state() {
     std::vector<std::function<void()>> list;
     {
         std::lock_guard<std::mutex> hold(pc_mutex);
-        ready.store(nullptr, std::memory_order_release);
         loaded.reset();
         list = forgetters();
     }
