@@ -93,6 +93,13 @@ std::string joined(std::string_view root, const Parts& kept, bool trailing_separ
     return path;
 }
 
+// A host path with a name added below it.
+void append_name(std::string& path, std::string_view name) {
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+}
+
 bool is_ascii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -196,6 +203,31 @@ std::optional<std::string> listed_entry(const std::string& dir, const struct sta
     return found->second;
 }
 
+// The host path that the folders' entries, as last listed, give to a name typed in another case
+// than on disk; nullopt when they change no part. Each part of such a path that exists is an
+// entry of the typed name without regard to case, so a path that exists needs no check of the
+// listings: any that changed since lead to a path that does not.
+std::optional<std::string> listed_candidate(std::string host,
+                                            const std::vector<std::string>& names) {
+    bool changed = false;
+    std::lock_guard<std::mutex> hold(folders_mutex);
+    for (const std::string& name : names) {
+        const std::string* entry = nullptr;
+        const auto listed = folders.find(host);
+        if (listed != folders.end()) {
+            const std::u16string wanted = folded(name);
+            const auto found = listed->second.by_folded.find(wanted);
+            if (!listed->second.shared.count(wanted) && found != listed->second.by_folded.end())
+                entry = &found->second;
+        }
+        changed = changed || (entry && *entry != name);
+        append_name(host, entry ? *entry : name);
+    }
+    if (!changed)
+        return std::nullopt;
+    return host;
+}
+
 // The entry of dir (whose stat is st) whose name equals name without regard to case, when there
 // is one. A name not in the list lists the folder again, in case it changed within the same
 // tick of its time.
@@ -274,13 +306,6 @@ const SpecialFolders& special_folders() {
             made.wow.assign(wow.begin() + 1, wow.end());
         return made;
     });
-}
-
-// A host path with a name added below it.
-void append_name(std::string& path, std::string_view name) {
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
 }
 
 // A host path with the host name of a Windows path's part added below it.
@@ -511,10 +536,18 @@ HostFile look_up(const std::string& full) {
         file.path = std::move(whole);
         return file;
     }
+    std::vector<std::string> names;
+    for (std::string_view part : parts)
+        names.push_back(convert(part, CP_ACP, CP_UTF8));
+    // Else the folders' entries as last listed, when they name a file.
+    auto candidate = listed_candidate(host, names);
+    if (candidate && look_at(*candidate, file)) {
+        file.path = std::move(*candidate);
+        return file;
+    }
     // Else a part at a time: the name as written, else the folder's entry in another case.
     bool folder = look_at(host, file) && S_ISDIR(file.st.st_mode);
-    for (std::string_view part : parts) {
-        const std::string name = convert(part, CP_ACP, CP_UTF8);
+    for (const std::string& name : names) {
         const size_t parent_size = host.size();
         if (!folder) {
             append_name(host, name);

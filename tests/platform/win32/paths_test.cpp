@@ -79,6 +79,17 @@ TEST_F(Paths, HostNamesThatDifferInCaseOnlyEachLeadToTheirOwnFile) {
     EXPECT_EQ(pc.host('C', "dir/NAME.txt"), host_path("C:\\DIR\\NAME.txt"));
 }
 
+TEST_F(Paths, ANameInAnotherCaseFollowsItsFolderAsItChanges) {
+    pc.write('C', "dir/Name.txt", "a");
+    EXPECT_EQ(pc.host('C', "dir/Name.txt"), host_path("C:\\DIR\\NAME.TXT"));
+    std::filesystem::rename(pc.host('C', "dir/Name.txt"), pc.host('C', "dir/nAME.txt"));
+    EXPECT_EQ(pc.host('C', "dir/nAME.txt"), host_path("C:\\DIR\\NAME.TXT"));
+    std::filesystem::rename(pc.host('C', "dir"), pc.host('C', "Dir"));
+    EXPECT_EQ(pc.host('C', "Dir/nAME.txt"), host_path("C:\\DIR\\NAME.TXT"));
+    std::filesystem::remove(pc.host('C', "Dir/nAME.txt"));
+    EXPECT_EQ(pc.host('C', "Dir/NAME.TXT"), host_path("C:\\DIR\\NAME.TXT"));
+}
+
 TEST_F(Paths, HostFilesGetTheWindowsPathOfTheirDrive) {
     pc.write('C', "dir/a.txt", "x");
     pc.write('C', "\xD0\x94\xD0\xBE\xD0\xBA/b.txt", "x"); // "Dok" in Cyrillic
