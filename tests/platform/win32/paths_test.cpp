@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,32 @@ TEST_F(Paths, ANameInAnotherCaseFollowsItsFolderAsItChanges) {
     EXPECT_EQ(pc.host('C', "Dir/nAME.txt"), host_path("C:\\DIR\\NAME.TXT"));
     std::filesystem::remove(pc.host('C', "Dir/nAME.txt"));
     EXPECT_EQ(pc.host('C', "Dir/NAME.TXT"), host_path("C:\\DIR\\NAME.TXT"));
+}
+
+TEST_F(Paths, LookUpsFromManyThreadsAtOnceEachFindTheirFile) {
+    const int files = 200;
+    for (int i = 0; i < files; ++i)
+        pc.write('C', "d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", "x");
+    std::vector<int> found(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &found] {
+            for (int round = 0; round < 5; ++round)
+                for (int i = 0; i < files; ++i) {
+                    std::string name =
+                        "C:\\d" + std::to_string(i % 4) + "\\f" + std::to_string(i) + ".txt";
+                    if ((i + t) % 3 == 0) // typed in another case by some threads, not others
+                        for (char& c : name)
+                            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    char full[MAX_PATH];
+                    if (GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr) &&
+                        GetFileAttributesA(full) == FILE_ATTRIBUTE_ARCHIVE)
+                        ++found[t];
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<int>(8, 5 * files), found);
 }
 
 TEST_F(Paths, HostFilesGetTheWindowsPathOfTheirDrive) {
