@@ -49,12 +49,12 @@ echo "== icregs: the registry list as CSV"
 # probe), a user program reads the device identification, the current user, a user-database
 # record and both logs through /dev/hw_tpm, 32 bytes from /dev/hw_tpm_rng and the text of
 # /proc/hw_tpm, and the module is removed again. The card's texts are CP866.
+tavrel_linux="$bin/platform/linux-pc/tavrel-linux"
 echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
-"$bin/platform/linux-pc/tavrel-linux" tpm | iconv -f CP866 -t UTF-8
+"$tavrel_linux" tpm | iconv -f CP866 -t UTF-8
 
 # The card's microSD slot as the Linux disk /dev/tvrl_sd: its size message and geometry, then a
 # 64 KiB text pattern written from sector 2048 and read back through the disk.
-tavrel_linux="$bin/platform/linux-pc/tavrel-linux"
 linux_pattern="$TAVREL_MACHINE/linux-disk-pattern.txt"
 head -c 65536 < <(yes 'Tavrel-K2 microSD pattern, written by the simulated Linux PC') >"$linux_pattern"
 echo "== tavrel-linux: the microSD disk"

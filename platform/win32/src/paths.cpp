@@ -92,10 +92,15 @@ std::string joined(std::string_view root, const Parts& kept, bool trailing_separ
     return path;
 }
 
-// A host path with a name added below it.
-void append_name(std::string& path, std::string_view name) {
+// A host path ready for a name below it.
+void end_with_separator(std::string& path) {
     if (path.empty() || path.back() != '/')
         path += '/';
+}
+
+// A host path with a name added below it.
+void append_name(std::string& path, std::string_view name) {
+    end_with_separator(path);
     path += name;
 }
 
@@ -119,6 +124,14 @@ std::string convert(std::string_view text, UINT from, UINT to) {
     std::string out(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(to, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
     return out;
+}
+
+// Appends text in another code page; ASCII text, the same in every one, as it stands.
+void append_converted(std::string& out, std::string_view text, UINT from, UINT to) {
+    if (is_ascii(text))
+        out += text;
+    else
+        out += convert(text, from, to);
 }
 
 // A name in a form that compares equal for the same name in another case, as Windows compares
@@ -186,20 +199,26 @@ bool is_current(const FolderNames& names, const struct stat& st) {
     return names.inode == st.st_ino && names.modified_ns == modified_ns(st);
 }
 
+// The listed entry of name, when it is the only one of that name in any case; folders_mutex
+// held.
+const std::string* only_entry(const FolderNames& names, const std::string& name) {
+    const std::u16string wanted = folded(name);
+    const auto found = names.by_folded.find(wanted);
+    if (found == names.by_folded.end() || names.shared.count(wanted))
+        return nullptr;
+    return &found->second;
+}
+
 // The entry for name in dir's list, when the list is current for dir's stat st and the entry is
 // the only one of that name in any case; no look-up of the folder's own.
 std::optional<std::string> listed_entry(const std::string& dir, const struct stat& st,
                                         const std::string& name) {
-    const std::u16string wanted = folded(name);
     std::lock_guard<std::mutex> hold(folders_mutex);
     const auto listed = folders.find(dir);
-    if (listed == folders.end() || !is_current(listed->second, st) ||
-        listed->second.shared.count(wanted))
+    if (listed == folders.end() || !is_current(listed->second, st))
         return std::nullopt;
-    const auto found = listed->second.by_folded.find(wanted);
-    if (found == listed->second.by_folded.end())
-        return std::nullopt;
-    return found->second;
+    const std::string* entry = only_entry(listed->second, name);
+    return entry ? std::optional<std::string>(*entry) : std::nullopt;
 }
 
 // The host path that the folders' entries, as last listed, give to a name typed in another case
@@ -211,14 +230,9 @@ std::optional<std::string> listed_candidate(std::string host,
     bool changed = false;
     std::lock_guard<std::mutex> hold(folders_mutex);
     for (const std::string& name : names) {
-        const std::string* entry = nullptr;
         const auto listed = folders.find(host);
-        if (listed != folders.end()) {
-            const std::u16string wanted = folded(name);
-            const auto found = listed->second.by_folded.find(wanted);
-            if (!listed->second.shared.count(wanted) && found != listed->second.by_folded.end())
-                entry = &found->second;
-        }
+        const std::string* entry =
+            listed == folders.end() ? nullptr : only_entry(listed->second, name);
         changed = changed || (entry && *entry != name);
         append_name(host, entry ? *entry : name);
     }
@@ -309,10 +323,8 @@ const SpecialFolders& special_folders() {
 
 // A host path with the host name of a Windows path's part added below it.
 void append_part(std::string& path, std::string_view part) {
-    if (is_ascii(part))
-        append_name(path, part);
-    else
-        append_name(path, convert(part, CP_ACP, CP_UTF8));
+    end_with_separator(path);
+    append_converted(path, part, CP_ACP, CP_UTF8);
 }
 
 // The canonical forms of folders the process looked at, each with the identity of the folder it
@@ -463,10 +475,7 @@ std::optional<std::string> below(std::string_view host, const Root& base) {
             return;
         if (path.back() != '\\')
             path += '\\';
-        if (is_ascii(part))
-            path += part;
-        else
-            path += convert(part, CP_UTF8, CP_ACP);
+        append_converted(path, part, CP_UTF8, CP_ACP);
     });
     if (upward)
         return std::nullopt;
