@@ -49,7 +49,7 @@ echo "== icregs: the registry list as CSV"
 # probe), a user program reads the device identification, the current user, a user-database
 # record and both logs through /dev/hw_tpm, 32 bytes from /dev/hw_tpm_rng and the text of
 # /proc/hw_tpm, and the module is removed again. The card's texts are CP866.
-tavrel_linux="$bin/platform/linux-pc/tavrel-linux"
+tavrel_linux="$bin/machines/linux-pc/tavrel-linux"
 echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
 "$tavrel_linux" tpm | iconv -f CP866 -t UTF-8
 
@@ -71,7 +71,7 @@ echo "  the same 65536 bytes"
 # \\.\PhysicalDrive1. tavrel-windows shows the disk's length and the storage query's strings and
 # reads back what the Linux side wrote; then it writes 8 sectors of its own at sector 4096, which
 # the Linux side reads back in turn.
-windows="$bin/platform/windows-pc/tavrel-windows"
+windows="$bin/machines/windows-pc/tavrel-windows"
 windows_pattern="$TAVREL_MACHINE/windows-disk-pattern.bin"
 head -c 4096 < <(yes 'Tavrel-K2 microSD, sector pattern of the main job.') >"$windows_pattern"
 echo "== tavrel-windows: the card's microSD disk"
