@@ -3,6 +3,7 @@
 #define WINREG_H
 
 #include "win32_base.h"
+#include "win32_files.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,8 +39,15 @@ typedef DWORD REGSAM;
 #define REG_EXPAND_SZ 2u
 #define REG_BINARY 3u
 #define REG_DWORD 4u
+#define REG_DWORD_LITTLE_ENDIAN 4u
+#define REG_DWORD_BIG_ENDIAN 5u
+#define REG_LINK 6u
 #define REG_MULTI_SZ 7u
+#define REG_RESOURCE_LIST 8u
+#define REG_FULL_RESOURCE_DESCRIPTOR 9u
+#define REG_RESOURCE_REQUIREMENTS_LIST 10u
 #define REG_QWORD 11u
+#define REG_QWORD_LITTLE_ENDIAN 11u
 
 #define ERROR_BADDB 1009L
 #define ERROR_KEY_DELETED 1018L
@@ -52,6 +60,27 @@ LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD options, REGSAM access
 LONG WINAPI RegQueryValueExA(HKEY hkey, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                              LPDWORD size);
 LONG WINAPI RegCloseKey(HKEY hkey);
+/* Counts and longest sizes of a key: name lengths in characters without the terminating zero,
+ * the longest value data in bytes. Keys have no class: class receives "" and *class_size 0
+ * (ERROR_MORE_DATA when the buffer has no room for the zero). Every pointer may be NULL. */
+LONG WINAPI RegQueryInfoKeyA(HKEY hkey, LPSTR class_name, LPDWORD class_size, LPDWORD reserved,
+                             LPDWORD subkeys, LPDWORD max_subkey_length, LPDWORD max_class_length,
+                             LPDWORD values, LPDWORD max_value_name_length,
+                             LPDWORD max_value_length, LPDWORD security_descriptor_size,
+                             LPFILETIME last_write_time);
+/* Subkeys in the registry's order (names compared with Latin letters in upper case). *name_size
+ * is the buffer's size and receives the length without the zero; a name that leaves no room
+ * for its zero is ERROR_MORE_DATA (*name_size unchanged); index past the end is
+ * ERROR_NO_MORE_ITEMS. */
+LONG WINAPI RegEnumKeyExA(HKEY hkey, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD reserved,
+                          LPSTR class_name, LPDWORD class_size, LPFILETIME last_write_time);
+/* Values in the order they were written. *name_size as for RegEnumKeyExA. *data_size is the
+ * buffer's size in bytes and receives the data's size (string data with its zeros); data too
+ * large for it is ERROR_MORE_DATA, with the name stored, *name_size its length and *data_size
+ * the size needed. data NULL with data_size gives the size alone; data without data_size is
+ * ERROR_INVALID_PARAMETER. */
+LONG WINAPI RegEnumValueA(HKEY hkey, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD reserved,
+                          LPDWORD type, LPBYTE data, LPDWORD data_size);
 /* Mounts the hive file at hkey\subkey (hkey HKEY_USERS or HKEY_LOCAL_MACHINE). Needs the
  * backup and restore privileges enabled in the process token. */
 LONG WINAPI RegLoadKeyA(HKEY hkey, LPCSTR subkey, LPCSTR file);

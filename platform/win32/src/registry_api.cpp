@@ -49,20 +49,6 @@ const bool forget_on_reset = (win32::on_reset([] {
                               }),
                               true);
 
-// The full path a handle stands for; false for a handle this process did not open.
-bool handle_path(HKEY hkey, std::string& path) {
-    for (const RootKey& root : ROOT_KEYS)
-        if (root.handle == hkey) {
-            path = root.name;
-            return true;
-        }
-    std::lock_guard<std::mutex> guard(open_handles().lock);
-    if (!open_handles().handles.count(hkey))
-        return false;
-    path = hkey->path;
-    return true;
-}
-
 bool any_handle_within(const std::string& path) {
     std::lock_guard<std::mutex> guard(open_handles().lock);
     for (HKEY handle : open_handles().handles)
@@ -101,7 +87,7 @@ long mount_key(HKEY hkey, LPCSTR subkey, std::string& key) {
     std::string name = text_or_empty(subkey);
     if (name.empty() || name.find('\\') != std::string::npos)
         return ERROR_INVALID_PARAMETER;
-    handle_path(hkey, key);
+    registry_handle_path(hkey, key);
     key = registry_join(key, name);
     return ERROR_SUCCESS;
 }
@@ -145,12 +131,36 @@ long mount_hive(const std::string& key, const std::string& hive, const std::stri
 
 } // namespace
 
+bool registry_handle_path(HKEY hkey, std::string& path, REGSAM* access) {
+    for (const RootKey& root : ROOT_KEYS)
+        if (root.handle == hkey) {
+            path = root.name;
+            if (access)
+                *access = KEY_ALL_ACCESS;
+            return true;
+        }
+    std::lock_guard<std::mutex> guard(open_handles().lock);
+    if (!open_handles().handles.count(hkey))
+        return false;
+    path = hkey->path;
+    if (access)
+        *access = hkey->access;
+    return true;
+}
+
+long registry_handle_lookup(HKEY hkey, std::string& path, RegistryKeyLookup& lookup) {
+    if (!registry_handle_path(hkey, path))
+        return ERROR_INVALID_HANDLE;
+    lookup = registry_lookup(path);
+    return lookup.error == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : lookup.error;
+}
+
 extern "C" LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD, REGSAM access, PHKEY result) {
     RegistryCall call{"RegOpenKeyExA", "", text_or_empty(subkey), access, 0};
     if ((call.result = registry_injected_fault(call.function.c_str())))
         return registry_record(call);
     std::string base;
-    if (!result || !handle_path(hkey, base)) {
+    if (!result || !registry_handle_path(hkey, base)) {
         call.result = result ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
         return registry_record(call);
     }
@@ -172,23 +182,21 @@ extern "C" LONG WINAPI RegQueryValueExA(HKEY hkey, LPCSTR name, LPDWORD reserved
     RegistryCall call{"RegQueryValueExA", "", text_or_empty(name), 0, 0};
     if ((call.result = registry_injected_fault(call.function.c_str())))
         return registry_record(call);
-    if (reserved || !handle_path(hkey, call.key)) {
-        call.result = reserved ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
+    if (reserved) {
+        call.result = ERROR_INVALID_PARAMETER;
         return registry_record(call);
     }
-    RegistryKeyLookup lookup = registry_lookup(call.key);
-    if (lookup.error != ERROR_SUCCESS) {
-        call.result = lookup.error == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : lookup.error;
+    RegistryKeyLookup lookup;
+    if ((call.result = registry_handle_lookup(hkey, call.key, lookup)) != ERROR_SUCCESS)
         return registry_record(call);
-    }
-    const HiveValue* value = lookup.key.find_value(call.argument);
+    const HiveValue* value = lookup.key->find_value(call.argument);
     call.result = value ? copy_value(*value, type, data, size) : ERROR_FILE_NOT_FOUND;
     return registry_record(call);
 }
 
 extern "C" LONG WINAPI RegCloseKey(HKEY hkey) {
     RegistryCall call{"RegCloseKey", "", "", 0, ERROR_SUCCESS};
-    if (!handle_path(hkey, call.key)) {
+    if (!registry_handle_path(hkey, call.key)) {
         call.result = ERROR_INVALID_HANDLE;
         return registry_record(call);
     }

@@ -43,25 +43,68 @@ std::string inner_path(const std::string& path, const std::string& prefix) {
     return inner;
 }
 
-// A key above the mounts exists when it is a root or leads to a mount or link; its subkeys
-// are the next names on those ways.
-bool virtual_key(const RegistryMountTable& table, const std::string& path, HiveKey& key) {
-    std::vector<std::string> parts = registry_path_parts(path);
-    bool exists = parts.size() == 1 && is_root_name(parts[0]);
+char fold_latin(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The next names on the ways of the mounts and links that lie below path, in enumeration order.
+std::vector<std::string> names_below(const RegistryMountTable& table, const std::string& path) {
+    const size_t depth = part_count(path);
+    std::vector<std::string> names;
     auto add_next = [&](const std::string& below) {
         std::vector<std::string> below_parts = registry_path_parts(below);
-        if (below_parts.size() <= parts.size() || !registry_path_within(below, path))
+        if (below_parts.size() <= depth || !registry_path_within(below, path))
             return;
-        exists = true;
-        key.subkey(below_parts[parts.size()]);
+        const std::string& name = below_parts[depth];
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& n) { return registry_names_equal(n, name); }))
+            names.push_back(name);
     };
     for (const RegistryMount& mount : table.mounts)
         add_next(mount.key);
     for (const RegistryLink& link : table.links)
         add_next(link.key);
-    if (exists && !parts.empty())
-        key.name = parts.back();
-    return exists;
+    std::sort(names.begin(), names.end(), registry_name_less);
+    return names;
+}
+
+// A key above the mounts exists when it is a root or leads to a mount or link; its subkeys
+// are the next names on those ways.
+std::shared_ptr<const HiveKey> virtual_key(const RegistryMountTable& table,
+                                           const std::string& path) {
+    std::vector<std::string> parts = registry_path_parts(path);
+    std::vector<std::string> below = names_below(table, path);
+    if (below.empty() && !(parts.size() == 1 && is_root_name(parts[0])))
+        return nullptr;
+    auto key = std::make_shared<HiveKey>();
+    if (!parts.empty())
+        key->name = parts.back();
+    for (const std::string& name : below)
+        key->subkeys.push_back(HiveKey{name, {}, {}});
+    return key;
+}
+
+void sort_subkeys(HiveKey& key) {
+    std::stable_sort(
+        key.subkeys.begin(), key.subkeys.end(),
+        [](const HiveKey& a, const HiveKey& b) { return registry_name_less(a.name, b.name); });
+    for (HiveKey& subkey : key.subkeys)
+        sort_subkeys(subkey);
+}
+
+// Walks a path through subkeys kept in enumeration order.
+const HiveKey* find_sorted_path(const HiveKey& root, const std::string& path) {
+    const HiveKey* key = &root;
+    for (const std::string& part : registry_path_parts(path)) {
+        auto found = std::lower_bound(key->subkeys.begin(), key->subkeys.end(), part,
+                                      [](const HiveKey& k, const std::string& name) {
+                                          return registry_name_less(k.name, name);
+                                      });
+        if (found == key->subkeys.end() || !registry_names_equal(found->name, part))
+            return nullptr;
+        key = &*found;
+    }
+    return key;
 }
 
 // The kernel reads hive files: a 32-bit caller's view of System32 does not apply to them.
@@ -135,6 +178,7 @@ std::shared_ptr<const HiveKey> hive_root(const std::string& host_path) {
         hives.erase(host_path);
         return nullptr;
     }
+    sort_subkeys(*root);
     hives[host_path] = {stamp, root};
     return root;
 }
@@ -189,7 +233,8 @@ RegistryKeyLookup registry_lookup(const std::string& full_path) {
     std::string path = registry_follow_links(table, full_path);
     const RegistryMount* mount = holding_mount(table, path);
     if (!mount) {
-        result.error = virtual_key(table, path, result.key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        result.key = virtual_key(table, path);
+        result.error = result.key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         return result;
     }
     const auto root = hive_root(registry_hive_host_path(mount->hive));
@@ -197,12 +242,32 @@ RegistryKeyLookup registry_lookup(const std::string& full_path) {
         result.error = ERROR_BADDB;
         return result;
     }
-    const HiveKey* key = root->find_path(inner_path(path, mount->key));
+    const HiveKey* key = find_sorted_path(*root, inner_path(path, mount->key));
     if (!key) {
         result.error = ERROR_FILE_NOT_FOUND;
         return result;
     }
-    result.key = *key;
+    result.key = std::shared_ptr<const HiveKey>(root, key);
+    for (const std::string& name : names_below(table, path))
+        if (!find_sorted_path(*key, name))
+            result.linked_subkeys.push_back(name);
     result.error = ERROR_SUCCESS;
     return result;
+}
+
+bool registry_name_less(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(fold_latin(x)) <
+               static_cast<unsigned char>(fold_latin(y));
+    });
+}
+
+std::string RegistryKeyLookup::subkey_name(size_t index) const {
+    if (linked_subkeys.empty())
+        return key->subkeys[index].name;
+    std::vector<std::string> names = linked_subkeys;
+    for (const HiveKey& subkey : key->subkeys)
+        names.push_back(subkey.name);
+    std::sort(names.begin(), names.end(), registry_name_less);
+    return names[index];
 }

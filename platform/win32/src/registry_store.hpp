@@ -6,15 +6,28 @@
 #include "registry_hive.hpp"
 #include "registry_mounts.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// Result of looking a key up: the key (a copy of the hive's key, or for a key above the mounts a
-// key whose subkeys are the next names of the mounts below it).
+// Result of looking a key up: the key of the hive (shared with the parsed hive, which it keeps
+// alive), or for a key above the mounts a key whose subkeys are the next names of the mounts and
+// links below it. Subkeys are in enumeration order (see registry_name_less).
 struct RegistryKeyLookup {
     long error = 0; // ERROR_SUCCESS, ERROR_FILE_NOT_FOUND or ERROR_BADDB
-    HiveKey key;
+    std::shared_ptr<const HiveKey> key;
+    // Names of mounts and links directly below a key of a hive that the hive itself lacks
+    // (CurrentControlSet below SYSTEM), in enumeration order.
+    std::vector<std::string> linked_subkeys;
+
+    size_t subkey_count() const { return key->subkeys.size() + linked_subkeys.size(); }
+    // The name of the subkey at index in enumeration order; index < subkey_count().
+    std::string subkey_name(size_t index) const;
 };
+
+// The order in which the registry enumerates subkeys: by name with Latin letters in upper case,
+// byte by byte.
+bool registry_name_less(const std::string& a, const std::string& b);
 
 std::string registry_machine_dir();
 // Host file of a mount's hive: a Windows path on a drive of the PC, or a volatile hive kept in
