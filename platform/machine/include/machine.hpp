@@ -59,6 +59,11 @@ struct Config {
     // false: the PC has no card, so its driver makes no device.
     bool card_installed = true;
     std::vector<Drive> drives;
+    // Drive letter ("C") to its volume's GUID, "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"; a drive
+    // left out gets one made from its letter and serial. Volumes are enumerated in the order of
+    // their GUIDs, so setting them reorders the enumeration, as a PC's history of attached disks
+    // does on Windows.
+    std::map<std::string, std::string> volume_guids;
     // Files whose data lies in remote storage (FILE_ATTRIBUTE_OFFLINE), as Windows paths.
     std::set<std::string> offline_files;
     // Fault injection: a call named here fails with the given last error.

@@ -3,6 +3,7 @@
 #include <code_pages.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <stdexcept>
@@ -50,6 +51,25 @@ uint64_t serial_from(const json& value) {
     if (used != text.size())
         throw std::runtime_error("bad serial number \"" + text + "\"");
     return serial;
+}
+
+// "{8-4-4-4-12 hexadecimal digits}", the form of a volume GUID.
+bool is_guid(const std::string& text) {
+    static const char form[] = "{########-####-####-####-############}";
+    if (text.size() != sizeof form - 1)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (form[i] == '#' ? !std::isxdigit(static_cast<unsigned char>(text[i]))
+                           : text[i] != form[i])
+            return false;
+    return true;
+}
+
+void check_volume_guids(const std::map<std::string, std::string>& guids) {
+    for (const auto& [letter, guid] : guids)
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z' || !is_guid(guid))
+            throw std::runtime_error("bad volume GUID \"" + guid + "\" of drive \"" + letter +
+                                     "\"");
 }
 
 Drive drive_from(const json& j) {
@@ -134,6 +154,8 @@ void read_config(const json& j, Config& c) {
     if (j.contains("drives"))
         for (const json& d : j.at("drives"))
             c.drives.push_back(drive_from(d));
+    read_if(j, "volume_guids", c.volume_guids);
+    check_volume_guids(c.volume_guids);
     read_if(j, "offline_files", c.offline_files);
     const json& faults = section(j, "faults");
     read_if(faults, "failing_calls", c.failing_calls);
@@ -181,6 +203,7 @@ std::string config_to_json(const Config& c) {
           {"current", c.current_dir}}},
         {"environment", c.environment},
         {"card_installed", c.card_installed},
+        {"volume_guids", c.volume_guids},
         {"drives", drives},
         {"offline_files", c.offline_files},
         {"faults", {{"failing_calls", c.failing_calls}, {"missing_procs", c.missing_procs}}},

@@ -76,6 +76,8 @@ Config default_config() {
         {"windir", c.windows_dir},
         {"USERNAME", c.user_name},
         {"USERPROFILE", c.profile_dir},
+        {"HOMEDRIVE", c.profile_dir.substr(0, 2)},
+        {"HOMEPATH", c.profile_dir.substr(2)},
         {"ProgramFiles", "C:\\Program Files"},
         {"TEMP", c.profile_dir + "\\AppData\\Local\\Temp"},
         {"TMP", c.profile_dir + "\\AppData\\Local\\Temp"},

@@ -114,12 +114,27 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT WINAPI GetDriveTypeA(LPCSTR root);
+/* Bit n set for each drive letter 'A' + n the PC has; 0 with the last error on failure. */
 DWORD WINAPI GetLogicalDrives(void);
 
-/* The NT device name of a drive "X:" (only drive names are answered), as a list of one string
+/* The NT device name of a drive "X:" or of a volume "Volume{GUID}", as a list of one string
  * ending in two NULs; the characters stored, or 0 with ERROR_INSUFFICIENT_BUFFER when max is too
- * small and ERROR_FILE_NOT_FOUND for a name that is no drive. */
+ * small and ERROR_FILE_NOT_FOUND for a name that is neither. */
 DWORD WINAPI QueryDosDeviceA(LPCSTR device, LPSTR target, DWORD max);
+
+/* The volume GUID path "\\?\Volume{GUID}\" of a mount point that ends with a backslash: a
+ * drive root "X:\" or a volume GUID path. ERROR_INVALID_NAME without the trailing backslash,
+ * ERROR_FILE_NOT_FOUND for a drive the PC lacks, ERROR_INVALID_FUNCTION for a network drive,
+ * ERROR_NOT_A_REPARSE_POINT for a folder (the PC mounts no volume in a folder),
+ * ERROR_FILENAME_EXCED_RANGE when the name and its terminator do not fit size characters. */
+BOOL WINAPI GetVolumeNameForVolumeMountPointA(LPCSTR mount_point, LPSTR name, DWORD size);
+/* The volumes of the PC's drives (network drives have none) in the mount manager's order, which
+ * is not the drive letters' order. Names as GetVolumeNameForVolumeMountPointA gives them; a
+ * name that does not fit gives ERROR_FILENAME_EXCED_RANGE (FindNextVolumeA keeps it for the next
+ * call); past the last one ERROR_NO_MORE_FILES. The search is closed by FindVolumeClose. */
+HANDLE WINAPI FindFirstVolumeA(LPSTR name, DWORD size);
+BOOL WINAPI FindNextVolumeA(HANDLE find, LPSTR name, DWORD size);
+BOOL WINAPI FindVolumeClose(HANDLE find);
 
 #define FILE_CASE_SENSITIVE_SEARCH 0x00000001u
 #define FILE_CASE_PRESERVED_NAMES 0x00000002u

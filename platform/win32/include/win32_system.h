@@ -28,6 +28,9 @@ BOOL WINAPI Wow64DisableWow64FsRedirection(PVOID* old_value);
 BOOL WINAPI Wow64RevertWow64FsRedirection(PVOID old_value);
 
 DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+/* Replaces each %NAME% of a variable the PC has; other text stays as written. Returns the
+ * characters stored with the terminator, or, when buffer cannot take them, the size needed with
+ * the terminator and nothing written; 0 with the last error on failure. */
 DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR text, LPSTR buffer, DWORD size);
 
 #ifdef __cplusplus

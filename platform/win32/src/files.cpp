@@ -1,4 +1,5 @@
 // Files and folders of the PC's drives.
+#include "call_record_internal.hpp"
 #include "objects.hpp"
 #include "paths.hpp"
 #include "pc.hpp"
@@ -364,9 +365,11 @@ extern "C" UINT WINAPI GetDriveTypeA(LPCSTR root) {
 
 extern "C" DWORD WINAPI GetLogicalDrives(void) {
     DWORD mask = 0;
-    for (const machine::Drive& drive : pc().config().drives)
-        mask |= 1u << (drive.letter - 'A');
-    return mask;
+    const bool failed = call_fails("GetLogicalDrives");
+    if (!failed)
+        for (const machine::Drive& drive : pc().config().drives)
+            mask |= 1u << (drive.letter - 'A');
+    return record_call("GetLogicalDrives", std::string(), mask, failed);
 }
 
 namespace win32 {

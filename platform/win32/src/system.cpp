@@ -1,3 +1,4 @@
+#include "call_record_internal.hpp"
 #include "pc.hpp"
 #include "redirection.hpp"
 #include "win32_security.h"
@@ -107,7 +108,10 @@ extern "C" DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD
     return copy_with_needed_size(*value, buffer, size);
 }
 
-extern "C" DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR text, LPSTR buffer, DWORD size) {
+namespace win32 {
+namespace {
+
+DWORD expand(LPCSTR text, LPSTR buffer, DWORD size) {
     if (!text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -129,4 +133,12 @@ extern "C" DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR text, LPSTR buffer, DWO
     // This call counts the terminator in both results.
     const DWORD n = copy_with_needed_size(out, buffer, size);
     return n == out.size() ? n + 1 : n;
+}
+
+} // namespace
+} // namespace win32
+
+extern "C" DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR text, LPSTR buffer, DWORD size) {
+    const DWORD n = call_fails("ExpandEnvironmentStringsA") ? 0 : expand(text, buffer, size);
+    return record_call("ExpandEnvironmentStringsA", text ? text : "", n, n == 0);
 }

@@ -1,10 +1,12 @@
 // Names and descriptions of the PC's volumes: their device objects and file systems.
 #include "pc.hpp"
+#include "volume_guids.hpp"
 #include "win32_files.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace win32 {
 namespace {
@@ -14,6 +16,10 @@ const machine::Drive* named_drive(const std::string& text, bool with_separator) 
     if (text.size() != size || text[1] != ':' || (with_separator && text[2] != '\\'))
         return nullptr;
     return pc().drive(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+}
+
+bool has_prefix(const char* text, const char* prefix) {
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 bool uses_disk_volume(machine::DriveType type) {
@@ -64,7 +70,9 @@ using namespace win32;
 extern "C" DWORD WINAPI QueryDosDeviceA(LPCSTR device, LPSTR target, DWORD max) {
     if (call_fails("QueryDosDeviceA"))
         return 0;
-    const machine::Drive* drive = device ? named_drive(device, false) : nullptr;
+    const machine::Drive* drive = !device                         ? nullptr
+                                  : has_prefix(device, "Volume{") ? drive_of_volume(device)
+                                                                  : named_drive(device, false);
     if (!drive) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;

@@ -49,6 +49,7 @@ TEST_F(MachineFolder, ConfigurationSurvivesSaveAndOpen) {
     pc.config().failing_calls = {{"CheckTokenMembership", 5}};
     pc.config().environment["X"] = "y";
     pc.config().offline_files = {"C:\\old.doc"};
+    pc.config().volume_guids["F"] = "{9a0c1e2f-0000-11e0-a000-806e6f6e6963}";
     pc.save();
     const machine::Config c = machine::Machine::open(pc.dir()).config();
     EXPECT_EQ(5u, c.os.major);
@@ -61,6 +62,7 @@ TEST_F(MachineFolder, ConfigurationSurvivesSaveAndOpen) {
     EXPECT_EQ("y", c.environment.at("X"));
     EXPECT_EQ(1u, c.offline_files.count("C:\\old.doc"));
     EXPECT_EQ(pc.config().drives[0].serial, c.drives[0].serial);
+    EXPECT_EQ(pc.config().volume_guids, c.volume_guids);
 }
 
 TEST_F(MachineFolder, BadConfigurationIsRefusedWithItsReason) {
@@ -96,6 +98,8 @@ TEST_F(MachineFolder, ConfigurationsOfAnyShapeOpenOrGiveTheReason) {
         R"({"code_pages": {"ansi": "1251"}})",
         R"({"code_pages": {"ansi": 0}})",
         R"({"code_pages": {"oem": 1250}})",
+        R"({"volume_guids": {"C": "{1234}"}})",
+        R"({"volume_guids": {"c": "{9a0c1e2f-0000-11e0-a000-806e6f6e6963}"}})",
     };
     fs::create_directories(root / "pc");
     for (const std::string& text : refused) {
