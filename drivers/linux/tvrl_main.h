@@ -8,10 +8,7 @@
 #include <linux/wait.h>
 
 #include "tvrl_fpga_io.h"
-
-/* The card's PCI identifiers. */
-#define TVRL_PCI_VENDOR_ID 0x1F3A
-#define TVRL_PCI_DEVICE_ID 0x0B0D
+#include "tvrl_tpm.h"
 
 extern bool tvrl_dev_found;
 /* The port bases and the window mapping are the register accessors'

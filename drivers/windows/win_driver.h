@@ -6,6 +6,7 @@
 
 #include <ntddk.h>
 
+#include "tavrel_driver.h"
 #include "tvrl_lpc.h"
 
 #define WIN_POOL_TAG 0x6C767254u /* "Trvl" */
@@ -121,7 +122,6 @@ void win_ctrl_write(struct win_fdo_extension *ext, USHORT offset, USHORT value);
 ULONG win_sd_read(struct win_fdo_extension *ext, USHORT offset);
 void win_sd_write(struct win_fdo_extension *ext, USHORT offset, ULONG value);
 
-DRIVER_INITIALIZE DriverEntry;
 DRIVER_ADD_DEVICE win_add_device;
 DRIVER_UNLOAD win_unload;
 DRIVER_DISPATCH win_dispatch_create_close;

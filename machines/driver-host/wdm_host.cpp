@@ -7,13 +7,12 @@
 #include <string>
 
 #include "card_model.h"
+#include "tavrel_driver.h"
 #include "wdm_children.h"
 #include "wdm_disk.h"
 #include "wdm_host_sim.h"
 #include "wdm_pnp.h"
 #include "wdm_sim.h"
-
-extern "C" DRIVER_INITIALIZE DriverEntry;
 
 namespace {
 

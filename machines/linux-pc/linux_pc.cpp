@@ -5,7 +5,7 @@ extern "C" {
 #include "lsim/pci_host.h"
 #include "lsim/printk_log.h"
 #include "lsim/work_host.h"
-#include "tvrl_main.h"
+#include "tvrl_tpm.h"
 }
 
 namespace linux_pc {

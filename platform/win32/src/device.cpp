@@ -2,13 +2,12 @@
 // bound to the PC's card. The card's state is shared by every process of the PC: each request
 // holds the lock on it, reads what another process changed since, runs and saves what it changed.
 #include "driver_session.hpp"
-#include "driver_unload.hpp"
 #include "objects.hpp"
 #include "pc.hpp"
 #include "win32_device.h"
+#include "win32_device_path.h"
 
 #include <card_model.h>
-#include <wdm_host.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -19,6 +18,9 @@ namespace win32 {
 namespace {
 
 constexpr int32_t status_buffer_overflow = static_cast<int32_t>(0x80000005u);
+
+// The machine's path down to the driver; none while no machine has set it.
+std::atomic<const win32_device_path*> device_path{nullptr};
 
 // The driver and its card, loaded once for the life of the process.
 struct Session {
@@ -39,9 +41,9 @@ Session& session() {
 // that what fn set going (a configuration after the start) is done before the state is saved.
 template <class Fn> bool with_card_state(struct card* card, Fn fn) {
     auto settled = [&] {
-        wdm_host_settle();
+        driver_path().settle();
         fn();
-        wdm_host_settle();
+        driver_path().settle();
     };
     auto call = [](void* context) { (*static_cast<decltype(settled)*>(context))(); };
     return card_use_state(card, pc().card_dir().c_str(), call, &settled) == 0;
@@ -52,7 +54,7 @@ std::atomic<bool> driver_stopped{false};
 
 void stop_driver() {
     driver_stopped = true;
-    unload_driver();
+    driver_path().stop();
 }
 
 // Starts the driver on the first open; false with the last error when it cannot.
@@ -60,6 +62,11 @@ bool start_driver(Session& s) {
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.started)
         return true;
+    if (!device_path) {
+        // No driver is installed on this PC: there is no device to open.
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     if (!s.card)
         s.card = card_create();
     // The start's own changes to the card are kept when they can be; the driver runs either way.
@@ -67,7 +74,7 @@ bool start_driver(Session& s) {
     bool ran = false;
     with_card_state(s.card, [&] {
         ran = true;
-        status = wdm_host_start(s.card);
+        status = driver_path().start(s.card);
     });
     if (!ran) {
         SetLastError(ERROR_IO_DEVICE);
@@ -116,6 +123,10 @@ const struct {
 
 } // namespace
 
+const win32_device_path& driver_path() {
+    return *device_path;
+}
+
 DWORD error_of(int32_t status) {
     const auto value = static_cast<uint32_t>(status);
     if (value & 0x20000000u)
@@ -128,7 +139,7 @@ DWORD error_of(int32_t status) {
 
 void close_driver_handle(void* handle) {
     if (!driver_stopped)
-        wdm_host_close(handle);
+        driver_path().close(handle);
 }
 
 bool with_driver(const std::function<void()>& call) {
@@ -151,7 +162,7 @@ HANDLE open_device(const std::string& name) {
     }
     if (!start_driver(s))
         return INVALID_HANDLE_VALUE;
-    void* handle = wdm_host_open(name.c_str());
+    void* handle = driver_path().open(name.c_str());
     if (!handle) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -162,6 +173,10 @@ HANDLE open_device(const std::string& name) {
 } // namespace win32
 
 using namespace win32;
+
+extern "C" void win32_set_device_path(const win32_device_path* path) {
+    device_path = path;
+}
 
 extern "C" BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD in_size,
                                        LPVOID out, DWORD out_size, LPDWORD bytes_returned,
@@ -193,8 +208,8 @@ extern "C" BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWO
     uint32_t information = 0;
     int32_t status = 0;
     if (!with_card_state(s.card, [&] {
-            status = wdm_host_device_io_control(opened->handle, code, in, in_size, out, out_size,
-                                                &information);
+            status = driver_path().device_io_control(opened->handle, code, in, in_size, out,
+                                                     out_size, &information);
         })) {
         SetLastError(ERROR_IO_DEVICE);
         return FALSE;

@@ -4,10 +4,9 @@
 #include "driver_session.hpp"
 #include "objects.hpp"
 #include "pc.hpp"
+#include "win32_device_path.h"
 #include "win32_files.h"
 #include "winioctl.h"
-
-#include <wdm_host.h>
 
 #include <cstring>
 
@@ -33,8 +32,9 @@ struct Disk : Drive {
 
     bool read(void* buffer, DWORD size, DWORD& done) override {
         uint32_t moved = 0;
-        const bool ok = request(
-            [&] { return wdm_host_disk_read(handle, uint64_t(position), buffer, size, &moved); });
+        const bool ok = request([&] {
+            return driver_path().disk_read(handle, uint64_t(position), buffer, size, &moved);
+        });
         done = moved;
         position += moved;
         return ok;
@@ -47,8 +47,9 @@ struct Disk : Drive {
             return false;
         }
         uint32_t moved = 0;
-        const bool ok = request(
-            [&] { return wdm_host_disk_write(handle, uint64_t(position), buffer, size, &moved); });
+        const bool ok = request([&] {
+            return driver_path().disk_write(handle, uint64_t(position), buffer, size, &moved);
+        });
         done = moved;
         position += moved;
         return ok;
@@ -60,7 +61,7 @@ struct Disk : Drive {
             return false;
         }
         uint64_t end = 0;
-        if (method == FILE_END && !request([&] { return wdm_host_disk_length(handle, &end); }))
+        if (method == FILE_END && !request([&] { return driver_path().disk_length(handle, &end); }))
             return false;
         const int64_t base = method == FILE_BEGIN     ? 0
                              : method == FILE_CURRENT ? position
@@ -81,8 +82,8 @@ struct Disk : Drive {
         // Everything else goes to the disk device.
         uint32_t information = 0;
         const bool ok = request([&] {
-            return wdm_host_device_io_control(handle, code, in, in_size, out, out_size,
-                                              &information);
+            return driver_path().device_io_control(handle, code, in, in_size, out, out_size,
+                                                   &information);
         });
         returned = information;
         return ok;
@@ -94,7 +95,7 @@ struct Disk : Drive {
             return false;
         }
         uint64_t length = 0;
-        if (!request([&] { return wdm_host_disk_length(handle, &length); }))
+        if (!request([&] { return driver_path().disk_length(handle, &length); }))
             return false;
         GET_LENGTH_INFORMATION info;
         info.Length.QuadPart = static_cast<LONGLONG>(length);
@@ -121,7 +122,7 @@ HANDLE open_drive(unsigned number, DWORD access) {
         return INVALID_HANDLE_VALUE;
     }
     void* handle = nullptr;
-    if (!with_driver([&] { handle = wdm_host_open_disk(); }))
+    if (!with_driver([&] { handle = driver_path().open_disk(); }))
         return INVALID_HANDLE_VALUE;
     if (!handle) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+struct win32_device_path;
+
 namespace win32 {
 
 // Runs call with the driver started, the card brought up to date with the PC's card state and
@@ -15,6 +17,9 @@ namespace win32 {
 // disk found or removed), settles it again and saves what the call changed. false with the last
 // error when the driver cannot start or the state cannot be used.
 bool with_driver(const std::function<void()>& call);
+
+// The path down to the driver, inside a call of with_driver (or on a handle it opened).
+const win32_device_path& driver_path();
 
 // Closes a handle of the driver's gateway; at exit, once the driver is gone, there is nothing to
 // close.
