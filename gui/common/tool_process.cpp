@@ -6,33 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTextCodec>
 
-namespace {
-
-// QProcess encodes the program, its arguments and its redirection files in the locale's codec
-// when it starts the child. While one guard lives that codec is Latin-1, which gives every
-// character below 256 back as that byte, so texts made of bytes leave as those bytes.
-class ByteExactEncoding {
-public:
-    ByteExactEncoding() : previous_(QTextCodec::codecForLocale()) {
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
-    }
-    ~ByteExactEncoding() { QTextCodec::setCodecForLocale(previous_); }
-    ByteExactEncoding(const ByteExactEncoding&) = delete;
-    ByteExactEncoding& operator=(const ByteExactEncoding&) = delete;
-
-private:
-    QTextCodec* previous_;
-};
-
-QString asBytes(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes);
-}
-
-} // namespace
+#include <unistd.h>
 
 QString toolBatchFile(const QString& tool) {
     const QString name = tool + QLatin1String(".bat");
@@ -43,15 +19,28 @@ QString toolBatchFile(const QString& tool) {
     return onPath.isEmpty() ? name : onPath;
 }
 
-void startTool(QProcess& process, const QString& tool, const QStringList& arguments,
-               const QString& standardErrorFile) {
+void ToolProcess::startTool(const QString& tool, const QStringList& arguments,
+                            const QString& standardErrorFile) {
     if (!standardErrorFile.isEmpty())
-        process.setStandardErrorFile(asBytes(QFile::encodeName(standardErrorFile)),
-                                     QIODevice::Truncate);
-    const QString program = asBytes(QFile::encodeName(toolBatchFile(tool)));
-    QStringList ansiArguments;
+        setStandardErrorFile(standardErrorFile, QIODevice::Truncate);
+    const QString program = toolBatchFile(tool);
+    argumentBytes_.clear();
+    argumentBytes_.push_back(QFile::encodeName(program));
     for (const QString& argument : arguments)
-        ansiArguments << asBytes(toAnsi(argument));
-    const ByteExactEncoding encoding;
-    process.start(program, ansiArguments, QIODevice::ReadWrite);
+        argumentBytes_.push_back(toAnsi(argument));
+    argv_.clear();
+    for (QByteArray& bytes : argumentBytes_)
+        argv_.push_back(bytes.data());
+    argv_.push_back(nullptr);
+    start(program, arguments, QIODevice::ReadWrite);
+    // The fork is done: a later start of this object runs what it is given.
+    argv_.clear();
+    argumentBytes_.clear();
+}
+
+void ToolProcess::setupChildProcess() {
+    // A program that is missing or cannot run fails QProcess's own exec the same way, which then
+    // reports the failure to the parent.
+    if (!argv_.empty())
+        ::execv(argv_[0], argv_.data());
 }

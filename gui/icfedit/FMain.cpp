@@ -67,7 +67,11 @@ FMain::FMain(QWidget* parent) : QMainWindow(parent) {
     for (int i = 0; i < ui.twTree->topLevelItemCount(); ++i)
         currentItemChanged(ui.twTree->topLevelItem(i), nullptr);
     refreshCharsetColumn();
-    fileList.progressBar = ui.progbar;
+    fileList.progress = [this](int value, int maximum) {
+        ui.progbar->show();
+        ui.progbar->setMaximum(maximum);
+        ui.progbar->setValue(value);
+    };
     ui.twList->clear();
     updateStatusBar();
     setWindowIcon(QIcon(":/images/logo.png"));

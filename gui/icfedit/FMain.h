@@ -102,6 +102,7 @@ private:
     void showListState();
     void showMissing(const QStringList& paths, bool withTail);
     bool reload();
+    void loadList();
     bool saveList();
     bool saveAsList();
     bool replaceTarget(const QString& name);

@@ -1,63 +1,49 @@
 #include "file_list.h"
 
-#include "dump_end.h"
+#include "console_text.h"
 #include "host_file.h"
 #include "split_csv_line.h"
-#include "tool_process.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProgressBar>
-#include <QTextCodec>
-
-#include <windows.h>
 
 namespace {
 
-// Counts the steps of a progress bar. Each new value repaints the bar at once, so the count
-// reaches the bar in batches and when the counting ends; no event is handled in between, so
-// the bar shows nothing else than it would step by step.
+// Counts the steps of a load and tells them in batches and when the counting ends: each report
+// may repaint a progress bar at once.
 class ProgressSteps {
 public:
-    explicit ProgressSteps(QProgressBar* bar) : bar_(bar), value_(bar ? bar->value() : 0) {}
-    ~ProgressSteps() { show(); }
+    ProgressSteps(const std::function<void(int, int)>& report, int maximum)
+        : report_(report), maximum_(maximum) {}
+    ~ProgressSteps() { tell(); }
     ProgressSteps(const ProgressSteps&) = delete;
     ProgressSteps& operator=(const ProgressSteps&) = delete;
 
     void advance() {
         if (++value_ % 1024 == 0)
-            show();
+            tell();
     }
 
 private:
-    void show() {
-        if (bar_)
-            bar_->setValue(value_);
+    void tell() {
+        if (report_)
+            report_(value_, maximum_);
     }
 
-    QProgressBar* bar_;
-    int value_;
+    const std::function<void(int, int)>& report_;
+    int maximum_;
+    int value_ = 0;
 };
 
-const QString successWord = QStringLiteral("success");
-const QString russianSuccessWord = QStringLiteral("успех");
 // What icfiles prints when it stored a list location, in English and in its Russian catalogue.
 const QStringList locationSavedReplies = {
     QStringLiteral("File location saved in device."),
     QStringLiteral("Расположение файла сохранено в устройстве.")};
 
-QByteArray cutAtNul(const QByteArray& bytes) {
-    const int nul = bytes.indexOf('\0');
-    return nul < 0 ? bytes : bytes.left(nul);
-}
-
-bool isSuccess(const QString& reply) {
-    const QString lower = reply.toLower();
-    return lower.startsWith(successWord) || lower.startsWith(russianSuccessWord);
+ToolPolicy icfilesPolicy() {
+    ToolPolicy policy;
+    policy.tool = QStringLiteral("icfiles");
+    policy.dumpEnd = blankLinesDumpEnd(2);
+    return policy;
 }
 
 int fsKindOfMounted(const QString& fsName) {
@@ -73,13 +59,6 @@ int fsKindOfType(const QString& type) {
     return kinds.value(type.toUpper(), -1);
 }
 
-QTextCodec* childCodec() {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    const bool beforeVista = GetVersionExA(&version) && version.dwMajorVersion < 6;
-    return QTextCodec::codecForName(beforeVista ? "IBM866" : "windows-1251");
-}
-
 // Paths inside a dump: the line's CR goes, and so do the quotes around a quoted path (doubled
 // quotes inside stay as they are).
 QString dumpPath(const QString& field) {
@@ -91,9 +70,7 @@ QString dumpPath(const QString& field) {
 
 } // namespace
 
-FileList::FileList()
-    : errorFile_(QDir::tempPath() + QLatin1String("/icfedit-errors-XXXXXX")),
-      decoder_(childCodec()), commandCodec_(QTextCodec::codecForName("IBM866")) {
+FileList::FileList() : session_(icfilesPolicy()) {
     duplicatedSerials = hasDuplicatedSerials(volumes());
 }
 
@@ -105,34 +82,8 @@ QList<VolumeInfo> FileList::volumes() {
     return mountedVolumes();
 }
 
-QString FileList::decode(const QByteArray& bytes) const {
-    return decoder_->toUnicode(cutAtNul(bytes));
-}
-
-QByteArray FileList::readOutput() {
-    return cutAtNul(process_->readAllStandardOutput());
-}
-
-QString FileList::unreadErrorText() {
-    QFile file(errorFile_.fileName());
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(errorReadPosition_))
-        return QString();
-    const QByteArray text = file.readAll();
-    errorReadPosition_ += text.size();
-    return decode(text);
-}
-
-// After a load, what the child said about the dump is old news: a later add must not fail on it.
-void FileList::skipErrorText() {
-    errorReadPosition_ = QFileInfo(errorFile_.fileName()).size();
-}
-
-void FileList::discardChild() {
-    if (!process_)
-        return;
-    process_->kill();
-    process_->waitForFinished(waitLimit_);
-    process_.reset();
+void FileList::setWaitLimit(int milliseconds) {
+    session_.setWaitLimit(milliseconds);
 }
 
 int FileList::openList(const QString& fileName) {
@@ -157,25 +108,16 @@ int FileList::openList(const QString& fileName) {
 }
 
 bool FileList::startListChild(const QString& fileName) {
-    if (!errorFile_.isOpen() && !errorFile_.open()) {
-        errors << QObject::tr("Unable to start");
-        return false;
-    }
-    errorReadPosition_ = 0;
-    process_ = std::make_unique<QProcess>();
     QString listName = fileName;
     listName.replace('/', '\\');
-    startTool(*process_, QStringLiteral("icfiles"), {"-f", listName, "-"}, errorFile_.fileName());
-    if (!process_->waitForStarted(waitLimit_)) {
+    if (!session_.start({"-f", listName, "-"})) {
         errors << QObject::tr("Unable to start");
-        discardChild();
         return false;
     }
-    process_->waitForReadyRead(0);
-    const QString early = decode(readOutput());
+    const QString early = session_.pendingOutput();
     if (!early.isEmpty()) {
         errors << early;
-        discardChild();
+        session_.discard();
         return false;
     }
     return true;
@@ -185,25 +127,17 @@ void FileList::close() {
     charsets.clear();
     errors.clear();
     records.clear();
-    if (!process_)
-        return;
-    process_->write("q\n");
-    if (!process_->waitForFinished(waitLimit_))
-        discardChild();
-    process_.reset();
+    session_.quit();
 }
 
 bool FileList::finish() {
-    if (!process_) {
+    if (!session_.exists()) {
         close();
         return true;
     }
-    process_->write("q\n");
-    const bool ended =
-        process_->waitForFinished(waitLimit_) && process_->exitStatus() == QProcess::NormalExit;
-    const int exitCode = ended ? process_->exitCode() : -1;
-    discardChild();
-    const QString errorText = unreadErrorText();
+    int exitCode = -1;
+    session_.quit(&exitCode);
+    const QString errorText = session_.unreadErrorText();
     close();
     if (!errorText.isEmpty())
         errors << errorText;
@@ -213,7 +147,7 @@ bool FileList::finish() {
 }
 
 void FileList::abandon() {
-    discardChild();
+    session_.discard();
 }
 
 void FileList::clear() {
@@ -228,28 +162,28 @@ QList<quint32> FileList::recordNumbers(const QString& volume, const QString& pat
     return numbers;
 }
 
-// Writes one command and reads its reply up to the reply's line end: a reply judged on a part
-// of it could miss the word that decides. Whether the reply is a success; nullopt when no child
-// could take the command (errors tell why). errorText is what the child wrote to standard error
-// meanwhile.
+// Writes one command and reads its whole reply. Whether the reply is a success; nullopt when no
+// child could take the command (errors tell why). errorText is what the child wrote to standard
+// error meanwhile, or else what happened when it gave no whole reply.
 std::optional<bool> FileList::exchange(const QString& command, const QString& fileName,
                                        QString& errorText) {
-    if (!process_ && openList(fileName) != 0) {
+    if (!session_.exists() && openList(fileName) != 0) {
         errors << QObject::tr("Error while starting database initialization");
         return std::nullopt;
     }
-    if (process_->state() != QProcess::Running) {
+    if (!session_.running()) {
         errors << QObject::tr("Internal error. Restart application");
         return std::nullopt;
     }
-    process_->write(commandCodec_->fromUnicode(command));
-    QByteArray reply;
-    const QDeadlineTimer deadline(waitLimit_);
-    while (!reply.contains('\n') && process_->waitForReadyRead(int(deadline.remainingTime())))
-        reply += readOutput();
+    const ToolSession::Reply reply = session_.exchange(command);
     errors.clear();
-    errorText = unreadErrorText();
-    return isSuccess(decode(reply));
+    errorText = session_.unreadErrorText();
+    if (reply.outcome != ToolSession::Outcome::Answered) {
+        if (errorText.isEmpty())
+            errorText = session_.describe(reply.outcome);
+        return false;
+    }
+    return session_.isSuccess(reply.text);
 }
 
 void FileList::addFile(const QString& localPath, const QString& fileName) {
@@ -286,35 +220,30 @@ void FileList::load(const QString& fileName) {
         errors << QObject::tr("Error while starting database initialization");
         return;
     }
-    if (progressBar) {
-        progressBar->show();
-        progressBar->reset();
-    }
-    process_->write("#\n");
+    if (progress)
+        progress(0, 0);
+    session_.send(QStringLiteral("#\n"));
     QByteArray dump;
     if (readDump(dump)) {
-        parseDump(decode(dump), mounted);
-        skipErrorText();
+        parseDump(session_.decode(dump), mounted);
+        session_.skipErrorText();
     }
-    if (progressBar)
-        progressBar->hide();
 }
 
 // Reads the dump up to the empty line that ends its second block. When the child falls silent
-// first, the child is ended and one error tells what it said, the dump read so far included.
+// or ends first, the child is ended and one error tells what it said, the dump read so far
+// included, or else what happened.
 bool FileList::readDump(QByteArray& dump) {
-    DumpEnd end;
-    while (!end.reached(dump)) {
-        if (!process_->waitForReadyRead(waitLimit_)) {
-            const QString errorText = unreadErrorText();
-            const QString output = decode(dump + readOutput());
-            errors << errorText + output;
-            discardChild();
-            return false;
-        }
-        dump += readOutput();
-    }
-    return true;
+    const ToolSession::Dump read = session_.readDump();
+    dump = read.bytes;
+    if (read.outcome == ToolSession::Outcome::Answered)
+        return true;
+    QString said = session_.unreadErrorText() + session_.decode(dump) + session_.pendingOutput();
+    if (said.isEmpty())
+        said = session_.describe(read.outcome);
+    errors << said;
+    session_.discard();
+    return false;
 }
 
 void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted) {
@@ -342,14 +271,12 @@ void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& m
         charsets[fields[3]] = fields[2];
     }
     const QStringList fileLines = blocks[1].split('\n');
-    if (progressBar)
-        progressBar->setMaximum(fileLines.size());
-    ProgressSteps progress(progressBar);
+    ProgressSteps steps(progress, fileLines.size());
     for (const QString& line : fileLines) {
         const QStringList fields = splitAtCsvSeparators(line);
         if (fields.size() < 3)
             continue;
-        progress.advance();
+        steps.advance();
         bool numbered = false;
         const quint32 volume = fields[1].toUInt(&numbered);
         if (!numbered)
@@ -378,41 +305,37 @@ void FileList::addRecord(const VolumeLine& volume, const QString& path, quint32 
     }
 }
 
-FileList::OneShotRun FileList::runOnce(const QStringList& arguments) {
-    OneShotRun run;
-    QProcess child;
-    startTool(child, QStringLiteral("icfiles"), arguments);
-    if (!child.waitForStarted(waitLimit_)) {
+// A one-shot run of icfiles; a child that does not start, or ends or hangs without a word, leaves
+// an error that says so.
+ToolRun FileList::runOnce(const QStringList& arguments) {
+    const int waitLimit = session_.policy().waitLimit;
+    const ToolRun run = runToolOnce(session_.policy().tool, arguments, waitLimit, waitLimit);
+    if (!run.started)
         errors << QObject::tr("Unable to start");
-        child.kill();
-        child.waitForFinished(waitLimit_);
-        return run;
-    }
-    run.started = true;
-    child.closeWriteChannel();
-    child.waitForReadyRead(waitLimit_);
-    if (!child.waitForFinished(waitLimit_)) {
-        child.kill();
-        child.waitForFinished(waitLimit_);
-    }
-    run.finishedWithZero = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    run.output = decode(child.readAllStandardOutput());
-    run.errorText = decode(child.readAllStandardError());
-    if (!run.errorText.isEmpty())
+    else if (!run.errorText.isEmpty())
         errors << run.errorText;
+    else if (!run.ended)
+        errors << session_.describe(ToolSession::Outcome::Silent);
     return run;
 }
 
 // Only icfiles' own word that it stored the location counts: an empty standard error may also
 // mean that it never got as far as the card.
 void FileList::setLocationInDevice(const QString& fileName) {
-    const OneShotRun run = runOnce({"-s", fileName});
-    if (!run.started || !run.errorText.isEmpty())
+    const int before = errors.size();
+    const ToolRun run = runOnce({"-s", fileName});
+    if (errors.size() != before)
         return;
-    if (!run.finishedWithZero || !locationSavedReplies.contains(run.output.trimmed()))
+    if (run.output.isEmpty())
+        errors << session_.describe(ToolSession::Outcome::Ended);
+    else if (!run.exitedWithZero || !locationSavedReplies.contains(run.output.trimmed()))
         errors << run.output.trimmed();
 }
 
 QString FileList::locationInDevice() {
-    return runOnce({"-g"}).output.trimmed();
+    const int before = errors.size();
+    const ToolRun run = runOnce({"-g"});
+    if (errors.size() == before && run.output.isEmpty())
+        errors << session_.describe(ToolSession::Outcome::Ended);
+    return run.output.trimmed();
 }

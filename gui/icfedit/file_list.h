@@ -4,6 +4,8 @@
 #ifndef FILE_LIST_H
 #define FILE_LIST_H
 
+#include "tool_run.h"
+#include "tool_session.h"
 #include "volume_info.h"
 
 #include <QByteArray>
@@ -13,14 +15,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 
-#include <memory>
+#include <functional>
 #include <optional>
-
-class QProcess;
-class QProgressBar;
-class QTextCodec;
 
 // The editor's code for a volume's file system.
 enum FsKind { FsFat = 0, FsFat16 = 1, FsFat32 = 2, FsNtfs = 3, FsExt2 = 4, FsExt3 = 5, FsExt4 = 6 };
@@ -71,15 +68,16 @@ public:
     QString locationInDevice();
 
     // The longest wait for a child, in milliseconds (30000; tests make it short).
-    void setWaitLimit(int milliseconds) { waitLimit_ = milliseconds; }
+    void setWaitLimit(int milliseconds);
 
     // Records on the volumes mounted here, by (device, path); several may share a key.
     QMultiMap<RecordKey, RecordInfo> records;
     // Records on volumes not mounted here, by (upper-case serial, path).
     QMap<RecordKey, RecordInfo> unmountedRecords;
     QStringList errors;
-    // Set by the main window; load advances it.
-    QProgressBar* progressBar = nullptr;
+    // Told how far a load has read the dump's file lines (value of maximum): 0 of 0 when the
+    // dump is asked for, then in batches as the lines are taken, the last count at the end.
+    std::function<void(int value, int maximum)> progress;
     // Serial number text to code-page text, as the dump prints them.
     QMap<QString, QString> charsets;
     bool duplicatedSerials = false;
@@ -93,32 +91,15 @@ private:
         QString device;
         int mountedKind = -1;
     };
-    struct OneShotRun {
-        bool started = false;
-        bool finishedWithZero = false;
-        QString output;
-        QString errorText;
-    };
-
     bool startListChild(const QString& fileName);
-    QByteArray readOutput();
-    QString unreadErrorText();
-    void skipErrorText();
-    void discardChild();
     std::optional<bool> exchange(const QString& command, const QString& fileName,
                                  QString& errorText);
     bool readDump(QByteArray& dump);
     void parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted);
     void addRecord(const VolumeLine& volume, const QString& path, quint32 number);
-    OneShotRun runOnce(const QStringList& arguments);
-    QString decode(const QByteArray& bytes) const;
+    ToolRun runOnce(const QStringList& arguments);
 
-    std::unique_ptr<QProcess> process_;
-    QTemporaryFile errorFile_;
-    qint64 errorReadPosition_ = 0;
-    QTextCodec* decoder_;
-    QTextCodec* commandCodec_;
-    int waitLimit_ = 30000;
+    ToolSession session_;
 };
 
 #endif

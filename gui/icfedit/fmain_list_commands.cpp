@@ -97,7 +97,7 @@ bool FMain::reload() {
     clearPending();
     fileList.errors.clear();
     relistCurrent();
-    fileList.load(listFile);
+    loadList();
     sentUnsaved = false;
     if (!fileList.errors.isEmpty()) {
         dialogs::critical(this, tr("ZURUZ IC management tool for OS files"),
@@ -114,6 +114,12 @@ bool FMain::reload() {
     relistCurrent();
     checkFiles();
     return true;
+}
+
+// Loads the list file, the progress bar showing how far the load has come.
+void FMain::loadList() {
+    fileList.load(listFile);
+    ui.progbar->hide();
 }
 
 void FMain::checkFiles() {
@@ -323,7 +329,7 @@ bool FMain::saveAsList() {
     fileList.close();
     fileList.errors.clear();
     listFile = name;
-    fileList.load(listFile);
+    loadList();
     return saveList();
 }
 

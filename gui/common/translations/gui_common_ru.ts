@@ -28,4 +28,15 @@
         <translation>Список файлов</translation>
     </message>
 </context>
+<context>
+    <name>ToolSession</name>
+    <message>
+        <source>%1 ended without answering</source>
+        <translation>%1 завершился, не ответив</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation>%1 не ответил за %2 с</translation>
+    </message>
+</context>
 </TS>

@@ -1,9 +1,6 @@
 #include "fake_icfiles.h"
 
-#include <QFile>
 #include <QTextCodec>
-
-#include <cstdlib>
 
 namespace {
 
@@ -37,27 +34,7 @@ done
 
 } // namespace
 
-FakeIcfiles::FakeIcfiles() : oldPath_(qgetenv("PATH")) {
-    write("icfiles.bat", script);
-    QFile::setPermissions(dir_.filePath("icfiles.bat"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + oldPath_);
-}
-
-FakeIcfiles::~FakeIcfiles() {
-    qputenv("PATH", oldPath_);
-}
-
-void FakeIcfiles::write(const QString& name, const QByteArray& bytes) const {
-    QFile file(dir_.filePath(name));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-QByteArray FakeIcfiles::read(const QString& name) const {
-    QFile file(dir_.filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+FakeIcfiles::FakeIcfiles() : script_("icfiles", script) {}
 
 void FakeIcfiles::setDump(const QByteArray& dump, const QByteArray& errorText, bool exitAfter) {
     write("dump", dump);

@@ -3,16 +3,14 @@
 #ifndef FAKE_ICFILES_H
 #define FAKE_ICFILES_H
 
+#include "script_on_path.h"
+
 #include <QByteArray>
 #include <QStringList>
-#include <QTemporaryDir>
 
 class FakeIcfiles {
 public:
     FakeIcfiles();
-    ~FakeIcfiles();
-    FakeIcfiles(const FakeIcfiles&) = delete;
-    FakeIcfiles& operator=(const FakeIcfiles&) = delete;
 
     // Printed on standard output as soon as the script runs.
     void setEarlyOutput(const QByteArray& bytes) { write("early", bytes); }
@@ -33,11 +31,10 @@ public:
     QByteArray commands() const;
 
 private:
-    void write(const QString& name, const QByteArray& bytes) const;
-    QByteArray read(const QString& name) const;
+    void write(const QString& name, const QByteArray& bytes) const { script_.write(name, bytes); }
+    QByteArray read(const QString& name) const { return script_.read(name); }
 
-    QTemporaryDir dir_;
-    QByteArray oldPath_;
+    ScriptOnPath script_;
 };
 
 #endif

@@ -2,7 +2,6 @@
 #include "file_list.h"
 #include "gui_test_main.h"
 
-#include <QProgressBar>
 #include <QTextCodec>
 
 #include <win32_testing.hpp>
@@ -134,15 +133,13 @@ private slots:
         QVERIFY(list.records.isEmpty());
     }
 
-    void theProgressBarCountsTheFileLines() {
+    void theProgressCountsTheFileLines() {
         fake_->setDump(mixedDump);
         FileList list;
-        QProgressBar bar;
-        list.progressBar = &bar;
+        QList<QPair<int, int>> told;
+        list.progress = [&told](int value, int maximum) { told.append({value, maximum}); };
         list.load("C:\\a.fdb");
-        QCOMPARE(bar.maximum(), 7);
-        QCOMPARE(bar.value(), 5);
-        QVERIFY(bar.isHidden());
+        QCOMPARE(told, (QList<QPair<int, int>>{{0, 0}, {6, 7}}));
     }
 
     void theRepliesDecideAddsAndRemovals_data() {
@@ -166,8 +163,6 @@ private slots:
         QTest::newRow("success with warning")
             << QByteArray("Success: record added.\r\n") << QByteArray("Warning: offline.\r\n")
             << QStringList{"Warning: offline.\r\n"} << QStringList();
-        QTest::newRow("reply in pieces")
-            << QByteArray("Succ") << QByteArray() << QStringList{""} << QStringList{""};
     }
     void theRepliesDecideAddsAndRemovals() {
         QFETCH(QByteArray, reply);
@@ -183,6 +178,27 @@ private slots:
         list.removeRecord(7, "C:\\a.fdb");
         QCOMPARE(list.errors, removeErrors);
         QCOMPARE(fake_->commands(), QByteArray("+C:\\\\Windows\\x.exe\n-7\n"));
+    }
+
+    // A reply without its line end is never judged: the child that stopped in the middle of it is
+    // ended, and the list is not written.
+    void aReplyCutShortIsNotJudged() {
+        fake_->setReply(1, "Success: rec");
+        FileList list;
+        list.setWaitLimit(waitForSilence);
+        list.addFile("C:\\x", "C:\\a.fdb");
+        QCOMPARE(list.errors, QStringList{"icfiles did not answer within 2 s"});
+        list.errors.clear();
+        list.removeRecord(7, "C:\\a.fdb");
+        QCOMPARE(list.errors, QStringList{"Internal error. Restart application"});
+        QVERIFY(!list.finish());
+    }
+
+    void aChildThatEndsWithoutAWordIsTold() {
+        fake_->setReply(1, "", "", true);
+        FileList list;
+        list.removeRecord(7, "C:\\a.fdb");
+        QCOMPARE(list.errors, QStringList{"icfiles ended without answering"});
     }
 
     void oldErrorTextOfTheDumpFailsNoLaterAdd() {
@@ -270,6 +286,22 @@ private slots:
         QCOMPARE(list.errors, QStringList{"Error: can't read list.\r\nVolNo;FS"});
     }
 
+    void aDumpThatNeverComesIsTold_data() {
+        QTest::addColumn<bool>("exits");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ends") << true << "icfiles ended without answering";
+        QTest::newRow("hangs") << false << "icfiles did not answer within 2 s";
+    }
+    void aDumpThatNeverComesIsTold() {
+        QFETCH(bool, exits);
+        QFETCH(QString, error);
+        fake_->setDump("", "", exits);
+        FileList list;
+        list.setWaitLimit(waitForSilence);
+        list.load("C:\\a.fdb");
+        QCOMPARE(list.errors, QStringList{error});
+    }
+
     void storingTheLocationNeedsTheToolsOwnWord_data() {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QByteArray>("errorText");
@@ -283,7 +315,8 @@ private slots:
             << QByteArray() << 0 << QStringList();
         QTest::newRow("card error") << QByteArray() << QByteArray("Error: device busy.\r\n") << 1
                                     << QStringList{"Error: device busy.\r\n"};
-        QTest::newRow("silent failure") << QByteArray() << QByteArray() << 2 << QStringList{""};
+        QTest::newRow("silent failure")
+            << QByteArray() << QByteArray() << 2 << QStringList{"icfiles ended without answering"};
         QTest::newRow("word but exit code")
             << QByteArray("File location saved in device.\r\n") << QByteArray() << 1
             << QStringList{"File location saved in device."};

@@ -1,0 +1,138 @@
+#include "tool_session.h"
+
+#include "console_text.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+ToolSession::ToolSession(ToolPolicy policy)
+    : policy_(std::move(policy)),
+      errorFile_(QDir::tempPath() + QLatin1Char('/') + QCoreApplication::applicationName() +
+                 QLatin1String("-errors-XXXXXX")),
+      decoder_(consoleCodec()), commandCodec_(QTextCodec::codecForName(policy_.commandCodec)) {}
+
+ToolSession::~ToolSession() {
+    discard();
+}
+
+bool ToolSession::running() const {
+    return process_ && process_->state() == QProcess::Running;
+}
+
+bool ToolSession::start(const QStringList& arguments) {
+    discard();
+    if (!errorFile_.isOpen() && !errorFile_.open())
+        return false;
+    errorReadPosition_ = 0;
+    process_ = std::make_unique<ToolProcess>();
+    process_->startTool(policy_.tool, arguments, errorFile_.fileName());
+    if (process_->waitForStarted(policy_.waitLimit))
+        return true;
+    discard();
+    return false;
+}
+
+QString ToolSession::decode(const QByteArray& bytes) const {
+    return consoleText(bytes, decoder_);
+}
+
+QByteArray ToolSession::readOutput() {
+    return cutAtNul(process_->readAllStandardOutput());
+}
+
+QString ToolSession::pendingOutput() {
+    if (!process_)
+        return QString();
+    process_->waitForReadyRead(0);
+    return decode(readOutput());
+}
+
+QString ToolSession::unreadErrorText() {
+    QFile file(errorFile_.fileName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(errorReadPosition_))
+        return QString();
+    const QByteArray text = file.readAll();
+    errorReadPosition_ += text.size();
+    return decode(text);
+}
+
+void ToolSession::skipErrorText() {
+    errorReadPosition_ = QFileInfo(errorFile_.fileName()).size();
+}
+
+void ToolSession::send(const QString& command) {
+    process_->write(commandCodec_->fromUnicode(command));
+}
+
+ToolSession::Reply ToolSession::exchange(const QString& command) {
+    send(command);
+    QByteArray reply;
+    const QDeadlineTimer deadline(policy_.waitLimit);
+    while (!reply.contains('\n') && process_->waitForReadyRead(int(deadline.remainingTime())))
+        reply += readOutput();
+    reply += readOutput();
+    if (reply.contains('\n'))
+        return {Outcome::Answered, decode(reply)};
+    if (!running())
+        return {Outcome::Ended, decode(reply)};
+    process_->kill();
+    process_->waitForFinished(policy_.waitLimit);
+    return {Outcome::Silent, decode(reply)};
+}
+
+bool ToolSession::isSuccess(const QString& reply) const {
+    return isSuccessReply(reply, policy_.successWords);
+}
+
+ToolSession::Dump ToolSession::readDump() {
+    const std::unique_ptr<DumpEnd> end = policy_.dumpEnd();
+    Dump dump{Outcome::Answered, QByteArray()};
+    while (!end->reached(dump.bytes)) {
+        if (!process_->waitForReadyRead(policy_.waitLimit)) {
+            dump.outcome = running() ? Outcome::Silent : Outcome::Ended;
+            return dump;
+        }
+        dump.bytes += readOutput();
+    }
+    return dump;
+}
+
+bool ToolSession::quit(int* exitCode) {
+    int code = -1;
+    if (process_) {
+        process_->write("q\n");
+        process_->waitForFinished(policy_.waitLimit);
+        if (process_->state() == QProcess::NotRunning &&
+            process_->exitStatus() == QProcess::NormalExit)
+            code = process_->exitCode();
+        discard();
+    } else {
+        code = 0;
+    }
+    if (exitCode)
+        *exitCode = code;
+    return code == 0;
+}
+
+void ToolSession::discard() {
+    if (!process_)
+        return;
+    process_->kill();
+    process_->waitForFinished(policy_.waitLimit);
+    process_.reset();
+}
+
+QString ToolSession::describe(Outcome outcome) const {
+    switch (outcome) {
+    case Outcome::Ended:
+        return tr("%1 ended without answering").arg(policy_.tool);
+    case Outcome::Silent:
+        return tr("%1 did not answer within %2 s").arg(policy_.tool).arg(policy_.waitLimit / 1000);
+    case Outcome::Answered:
+        break;
+    }
+    return QString();
+}
