@@ -18,3 +18,11 @@ QStringList splitCsvLine(const QString& line) {
     }
     return fields;
 }
+
+QString csvField(const QString& field) {
+    QString text = field;
+    text.replace(QLatin1String("\""), QLatin1String("\"\""));
+    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(';')))
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    return text;
+}

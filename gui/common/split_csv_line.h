@@ -13,4 +13,8 @@ QStringList splitCsvLine(const QString& line);
 // The parts of line between the semicolons outside quotes, as they stand (quotes kept).
 QStringList splitAtCsvSeparators(const QString& line);
 
+// A field as the console tools' CSV quoting writes it, for ';'-separated files: every '"' doubled,
+// and the whole field in quotes when it holds '"' or ';'.
+QString csvField(const QString& field);
+
 #endif

@@ -88,6 +88,13 @@ const QString& VolumeInfo::operator[](int field) const {
     }
 }
 
+QString bootSectorSerial(char letter) {
+    Sector sector;
+    if (!readBootSector(letter, sector))
+        return QString();
+    return QString::number(serialOf(sector), 16).toUpper().rightJustified(16, '0');
+}
+
 QList<VolumeInfo> mountedVolumes() {
     QList<VolumeInfo> volumes;
     for (char letter = 'a'; letter <= 'z'; ++letter) {
@@ -95,8 +102,8 @@ QList<VolumeInfo> mountedVolumes() {
         if (GetDriveTypeA(drive.constData()) != DRIVE_FIXED)
             continue;
         const QString device = deviceName(drive);
-        Sector sector;
-        if (!readBootSector(letter, sector))
+        const QString serial = bootSectorSerial(letter);
+        if (serial.isEmpty())
             continue;
         const QByteArray root = drive + '\\';
         std::array<char, MAX_PATH> fsName{};
@@ -107,7 +114,7 @@ QList<VolumeInfo> mountedVolumes() {
         volume.device = device;
         volume.mountPoint = QString::fromLatin1(root).toUpper();
         volume.fsName = fromAnsi(QByteArray(fsName.data()));
-        volume.serial = QString::number(serialOf(sector), 16).toUpper().rightJustified(16, '0');
+        volume.serial = serial;
         volumes << volume;
     }
     return volumes;

@@ -25,6 +25,11 @@ struct VolumeInfo {
     const QString& operator[](int field) const;
 };
 
+// The serial number in the boot sector of a drive's volume as 16 upper-case hexadecimal digits
+// (16 zeros when no file-system signature matches); empty when the volume cannot be opened or its
+// first sector read.
+QString bootSectorSerial(char letter);
+
 // The fixed drives' volumes in drive-letter order. A drive whose raw volume cannot be opened or
 // read, or whose file system Windows does not name, is left out and the scan goes on.
 QList<VolumeInfo> mountedVolumes();

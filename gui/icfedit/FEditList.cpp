@@ -2,11 +2,9 @@
 
 #include "FMain.h"
 #include "dialogs.h"
+#include "list_deletion.h"
 #include "wildcard.h"
 
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QSet>
 #include <QSettings>
 
@@ -157,16 +155,7 @@ void FEditList::removeItem() {
 }
 
 bool FEditList::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        removeItem();
-    } else if (event->type() == QEvent::ContextMenu) {
-        QMenu menu(this);
-        QAction* remove = menu.addAction(tr("Delete"));
-        remove->setEnabled(ui.twList->currentItem() != nullptr);
-        connect(remove, &QAction::triggered, this, &FEditList::removeItem);
-        menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-    }
+    handleListDeletion(this, ui.twList, event, tr("Delete"), [this] { removeItem(); });
     return false;
 }
 

@@ -1,10 +1,8 @@
 #include "file_list.h"
 
 #include "console_text.h"
-#include "host_file.h"
+#include "list_header.h"
 #include "split_csv_line.h"
-
-#include <QFile>
 
 namespace {
 
@@ -87,21 +85,16 @@ void FileList::setWaitLimit(int milliseconds) {
 }
 
 int FileList::openList(const QString& fileName) {
-    QFile list(hostFile(fileName));
-    if (list.exists()) {
-        if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            errors << QObject::tr("Error read file");
-            return -1;
-        }
-        const QByteArray header = list.read(8);
-        if (header.size() < 8) {
-            errors << QObject::tr("Error read file");
-            return -1;
-        }
-        if (QString::fromLatin1(cutAtNul(header)).toLower() != QLatin1String("filetsil")) {
-            errors << QObject::tr("Invalid file format");
-            return -1;
-        }
+    switch (listHeader(fileName, QStringLiteral("filetsil"))) {
+    case ListHeader::Unreadable:
+        errors << QObject::tr("Error read file");
+        return -1;
+    case ListHeader::Other:
+        errors << QObject::tr("Invalid file format");
+        return -1;
+    case ListHeader::Missing:
+    case ListHeader::Fits:
+        break;
     }
     close();
     return startListChild(fileName) ? 0 : -1;

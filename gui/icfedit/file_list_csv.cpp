@@ -25,11 +25,7 @@ QStringList exportPaths(const QStringList& pendingAdd, const QStringList& pendin
 }
 
 QString line(const QString& path) {
-    QString text = path;
-    text.replace("\"", "\"\"");
-    if (text.contains('"') || text.contains(';'))
-        text = '"' + text + '"';
-    return text.replace("\\\\", "\\");
+    return csvField(path).replace("\\\\", "\\");
 }
 
 QString importedPath(const QString& line) {

@@ -1,4 +1,4 @@
-#include "fake_icfiles.h"
+#include "replay_tool.h"
 
 #include <QTextCodec>
 
@@ -13,6 +13,7 @@ if [ "$1" != "-f" ]; then
     cat "$here/oneshot.err" >&2 2>/dev/null
     exit "$(cat "$here/oneshot.code" 2>/dev/null || echo 0)"
 fi
+cat "$here/early.err" >&2 2>/dev/null
 cat "$here/early" 2>/dev/null
 n=0
 while IFS= read -r line; do
@@ -34,9 +35,9 @@ done
 
 } // namespace
 
-FakeIcfiles::FakeIcfiles() : script_("icfiles", script) {}
+ReplayTool::ReplayTool(const QString& tool) : script_(tool, script) {}
 
-void FakeIcfiles::setDump(const QByteArray& dump, const QByteArray& errorText, bool exitAfter) {
+void ReplayTool::setDump(const QByteArray& dump, const QByteArray& errorText, bool exitAfter) {
     write("dump", dump);
     if (!errorText.isEmpty())
         write("dump.err", errorText);
@@ -44,8 +45,8 @@ void FakeIcfiles::setDump(const QByteArray& dump, const QByteArray& errorText, b
         write("dump.exit", "");
 }
 
-void FakeIcfiles::setReply(int n, const QByteArray& reply, const QByteArray& errorText,
-                           bool exitAfter) {
+void ReplayTool::setReply(int n, const QByteArray& reply, const QByteArray& errorText,
+                          bool exitAfter) {
     write(QStringLiteral("reply.%1").arg(n), reply);
     if (!errorText.isEmpty())
         write(QStringLiteral("error.%1").arg(n), errorText);
@@ -53,13 +54,13 @@ void FakeIcfiles::setReply(int n, const QByteArray& reply, const QByteArray& err
         write(QStringLiteral("exit.%1").arg(n), "");
 }
 
-void FakeIcfiles::setOneShot(const QByteArray& output, const QByteArray& errorText, int exitCode) {
+void ReplayTool::setOneShot(const QByteArray& output, const QByteArray& errorText, int exitCode) {
     write("oneshot.out", output);
     write("oneshot.err", errorText);
     write("oneshot.code", QByteArray::number(exitCode));
 }
 
-QList<QStringList> FakeIcfiles::runs() const {
+QList<QStringList> ReplayTool::runs() const {
     QList<QStringList> runs;
     for (const QByteArray& pid : read("runs").split('\n'))
         if (!pid.isEmpty()) {
@@ -71,6 +72,6 @@ QList<QStringList> FakeIcfiles::runs() const {
     return runs;
 }
 
-QByteArray FakeIcfiles::commands() const {
+QByteArray ReplayTool::commands() const {
     return read("commands");
 }

@@ -1,0 +1,159 @@
+#include "gui_test_main.h"
+#include "registry_dump.h"
+
+namespace {
+
+QByteArray crlf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
+
+QString path(const QStringList& parts) {
+    return parts.join(QChar(0));
+}
+
+const PlaceContext xp{"C:\\WINDOWS\\system32", "Documents and Settings\\admin", "3C5E1A2B7D9F0468"};
+
+// A dump as icregs prints it for "#": three blocks, each closed by an empty line.
+QString dump(const QByteArray& volumes, const QByteArray& files, const QByteArray& keys) {
+    return QString::fromLatin1(crlf("VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n" +
+                                    volumes + "\nFileNo;VolNo;Filename\n" + files +
+                                    "\nRecNo;FileNo;Registry key name;Registry value name\n" +
+                                    keys + "\n"));
+}
+
+} // namespace
+
+class RegistryDumpTest : public QObject {
+    Q_OBJECT
+
+    struct Maps {
+        QMap<long, long> recordFiles;
+        QMap<long, VolumeRow> volumes;
+        QMap<long, HiveFileRow> files;
+        QMultiMap<QString, long> records;
+        void read(const QString& text, const PlaceContext& context = xp) {
+            readDump(text, context, {recordFiles, volumes, files, records});
+        }
+    };
+
+private slots:
+    void theEmptyListGivesEmptyMaps() {
+        Maps maps;
+        maps.read(dump("", "", ""));
+        QVERIFY(maps.volumes.isEmpty());
+        QVERIFY(maps.files.isEmpty());
+        QVERIFY(maps.records.isEmpty());
+        QVERIFY(maps.recordFiles.isEmpty());
+    }
+
+    void thePlaceRule_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("place");
+        const QString system = "3C5E1A2B7D9F0468";
+        QTest::newRow("system hive")
+            << "C:\\"
+            << "WINDOWS\\system32\\config\\system" << system << "HKEY_LOCAL_MACHINE\\System";
+        QTest::newRow("any case") << "c:\\"
+                                  << "windows\\SYSTEM32\\CONFIG\\SYSTEM"
+                                  << "3c5e1a2b7d9f0468"
+                                  << "HKEY_LOCAL_MACHINE\\System";
+        QTest::newRow("software hive")
+            << "C:\\"
+            << "WINDOWS\\system32\\config\\software" << system << "HKEY_LOCAL_MACHINE\\Software";
+        QTest::newRow("current user by name alone")
+            << "E:\\"
+            << "DOCUMENTS AND SETTINGS\\Admin\\NTUSER.DAT" << system << "HKEY_CURRENT_USER";
+        QTest::newRow("another serial") << "C:\\"
+                                        << "WINDOWS\\system32\\config\\system"
+                                        << "0000000062A41F3C"
+                                        << "C:\\WINDOWS\\system32\\config\\system";
+        QTest::newRow("another user's hive")
+            << "C:\\"
+            << "Documents and Settings\\guest\\ntuser.dat" << system
+            << "C:\\Documents and Settings\\guest\\ntuser.dat";
+        QTest::newRow("volume not here") << "N/A"
+                                         << "hives\\user.dat"
+                                         << "1122334455667788"
+                                         << "N/A: hives\\user.dat";
+    }
+    void thePlaceRule() {
+        QFETCH(QString, device);
+        QFETCH(QString, name);
+        QFETCH(QString, serial);
+        QFETCH(QString, place);
+        QCOMPARE(placeOf(device, name, serial, xp), place);
+    }
+
+    void keyRowsBecomeRecordPaths() {
+        Maps maps;
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
+                       "2;FAT32;CP866;0000000062A41F3C;D:\\;1\n"
+                       "3;NTFS;N/A;1122334455667788;N/A;1\n",
+                       "3;1;WINDOWS\\system32\\config\\system\n"
+                       "4;1;WINDOWS\\system32\\config\\software\n"
+                       "5;2;\"hives\\a;b.dat\"\n"
+                       "6;3;hives/user.dat\n",
+                       "12;3;ControlSet001\\Services\\Foo;Start\n"
+                       "13;3;ControlSet001\\Services\\Foo;\n"
+                       "14;4;Classes/x;\n"
+                       "15;5;Key;\"va;lue\"\n"
+                       "16;6;Key/Sub;v/w\n"));
+        const QMultiMap<QString, long> expected = {
+            {path({"HKEY_LOCAL_MACHINE\\System", "ControlSet001\\Services\\Foo", "Start"}), 12},
+            {path({"HKEY_LOCAL_MACHINE\\System", "ControlSet001\\Services\\Foo"}), 13},
+            {path({"HKEY_LOCAL_MACHINE\\Software", "Classes/x"}), 14},
+            {path({"D:\\hives\\a;b.dat", "Key", "va;lue"}), 15},
+            {path({"N\\A: hives\\user.dat", "Key\\Sub", "v\\w"}), 16}};
+        QCOMPARE(maps.records, expected);
+        QCOMPARE(maps.recordFiles, (QMap<long, long>{{12, 3}, {13, 3}, {14, 4}, {15, 5}, {16, 6}}));
+        QCOMPARE(maps.files.value(5).name, QString("hives\\a;b.dat"));
+        QCOMPARE(maps.files.value(5).volume, 2L);
+        QCOMPARE(maps.volumes.value(2).serial, QString("0000000062A41F3C"));
+        QCOMPARE(maps.volumes.value(2).device, QString("D:\\"));
+        QCOMPARE(maps.volumes.value(2).codepage, QString("CP866"));
+        QCOMPARE(maps.volumes.value(2).files, QString("1\r"));
+    }
+
+    void aQuotedHiveFileNameLosesItsQuotes() {
+        Maps maps;
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;1\n", "1;1;\"hives\\a,\"\"b\"\".dat\"\n",
+                       "2;1;Key;\n"));
+        QCOMPARE(maps.files.value(1).name, QString("hives\\a,\"b\".dat"));
+        QCOMPARE(maps.records.keys(), QStringList{path({"C:\\hives\\a,\"b\".dat", "Key"})});
+    }
+
+    void duplicatesOrphansAndMalformedLines() {
+        Maps maps;
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
+                       "2;NTFS;N/A;3C5E1A2B7D9F0468;C:\\\n",
+                       "1;1;hive.dat\n"
+                       "2;7;elsewhere.dat\n"
+                       "3;1\n",
+                       "4;1;Key;Value\n"
+                       "9;1;Key;Value\n"
+                       "10;5;Orphan;\n"
+                       "11;2;No volume;\n"
+                       "12;1;Too;many;fields;here\n"));
+        QCOMPARE(maps.records.values(path({"C:\\hive.dat", "Key", "Value"})), (QList<long>{9, 4}));
+        QCOMPARE(maps.records.size(), 2);
+        QCOMPARE(maps.volumes.keys(), QList<long>{1});
+        QCOMPARE(maps.files.keys(), (QList<long>{1, 2}));
+        QVERIFY(!maps.files.contains(0)); // the block's header is no row
+        QVERIFY(!maps.recordFiles.contains(10));
+        QVERIFY(!maps.recordFiles.contains(11));
+    }
+
+    void laterRowsReplaceEarlierOnesAndRecordsAccumulate() {
+        Maps maps;
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;1\n", "1;1;one.dat\n", "1;1;Key;\n"));
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;E:\\;1\n", "1;1;two.dat\n", "2;1;Key;\n"));
+        QCOMPARE(maps.volumes.value(1).device, QString("E:\\"));
+        QCOMPARE(maps.files.value(1).name, QString("two.dat"));
+        QCOMPARE(maps.records.size(), 2);
+    }
+};
+
+TAVREL_GUI_TEST_MAIN(RegistryDumpTest)
+#include "registry_dump_test.moc"
