@@ -52,7 +52,7 @@ static int sd_short_cmd(u8 index, u32 arg, u32 state)
 u32 sd_card_address(void)
 {
 	return tvrl_sd_master_dev.card_type == SD_CARD_MMC
-		       ? 0x10000
+		       ? SD_MMC_RCA
 		       : tvrl_sd_master_dev.rca;
 }
 
@@ -61,7 +61,7 @@ int sd_go_idle_state(void)
 	int i;
 
 	for (i = 0; i < SD_TRIES; i++)
-		if (!sd_send_cmd(0, 0, SD_RESP_NONE))
+		if (!sd_send_cmd(SD_CMD_GO_IDLE_STATE, 0, SD_RESP_NONE))
 			break;
 	if (i == SD_TRIES)
 		return -1;
@@ -80,7 +80,8 @@ int sd_send_acmd(bool *unsent)
 	int i, ret = -1;
 
 	for (i = 0; i < SD_TRIES; i++) {
-		ret = sd_cmd_once(55, arg, SD_RESP_SHORT, 0, resp, unsent);
+		ret = sd_cmd_once(SD_CMD_APP_CMD, arg, SD_RESP_SHORT, 0, resp,
+				  unsent);
 		if (*unsent)
 			return ret;
 		if (!ret && (resp[0] & SD_R1_APP_CMD))
@@ -99,7 +100,8 @@ int sd_send_stop(void)
 	int i, ret = -1;
 
 	for (i = 0; i < SD_TRIES; i++) {
-		ret = sd_cmd_once(12, 0, SD_RESP_SHORT, 0, resp, &unsent);
+		ret = sd_cmd_once(SD_CMD_STOP_TRANSMISSION, 0, SD_RESP_SHORT, 0,
+				  resp, &unsent);
 		if (!ret)
 			return 0;
 	}
@@ -113,8 +115,8 @@ int sd_check_status(void)
 	int ret;
 
 	for (;;) {
-		ret = sd_cmd_tried(13, sd_card_address(), SD_RESP_SHORT, 0,
-				   resp);
+		ret = sd_cmd_tried(SD_CMD_SEND_STATUS, sd_card_address(),
+				   SD_RESP_SHORT, 0, resp);
 		if (ret)
 			break;
 		if ((resp[0] & SD_R1_STATE_MASK) == SD_R1_STATE_TRAN)
@@ -130,7 +132,7 @@ int sd_check_status(void)
 
 int sd_set_block_length(void)
 {
-	return sd_short_cmd(16, 512, SD_R1_STATE_TRAN);
+	return sd_short_cmd(SD_CMD_SET_BLOCKLEN, 512, SD_R1_STATE_TRAN);
 }
 
 /* An application command tried SD_TRIES times, each try after its CMD55. */
@@ -156,12 +158,14 @@ static int sd_acmd_tries(u8 index, u32 arg, u32 state)
 
 int sd_send_acmd_bus_width(void)
 {
-	return sd_acmd_tries(6, 2, SD_R1_STATE_TRAN);
+	return sd_acmd_tries(SD_ACMD_SET_BUS_WIDTH, SD_BUS_WIDTH_4,
+			     SD_R1_STATE_TRAN);
 }
 
 int sd_send_acmd_set_clr_card_detect(u32 x)
 {
-	return sd_acmd_tries(42, (x & 1) | 0xFF8000, SD_R1_STATE_TRAN);
+	return sd_acmd_tries(SD_ACMD_SET_CLR_CARD_DETECT, (x & 1) | 0xFF8000,
+			     SD_R1_STATE_TRAN);
 }
 
 int sd_send_switch_func(u32 arg)
@@ -171,7 +175,7 @@ int sd_send_switch_func(u32 arg)
 
 	if (ret)
 		return ret;
-	ret = sd_cmd_tried(6, arg, SD_RESP_SHORT, 0, resp);
+	ret = sd_cmd_tried(SD_CMD_SWITCH_FUNC, arg, SD_RESP_SHORT, 0, resp);
 	if (ret)
 		return ret;
 	return (resp[0] & SD_R1_STATE_MASK) == SD_R1_STATE_TRAN ? 0 : -1;
@@ -195,12 +199,12 @@ static int sd_data_cmd(u8 index, u32 sector, u32 count)
 
 int sd_send_read_block(u32 sector)
 {
-	return sd_data_cmd(17, sector, 1);
+	return sd_data_cmd(SD_CMD_READ_SINGLE_BLOCK, sector, 1);
 }
 
 int sd_send_read_multiple_block(u32 sector, u32 count)
 {
-	return sd_data_cmd(18, sector, count);
+	return sd_data_cmd(SD_CMD_READ_MULTIPLE_BLOCK, sector, count);
 }
 
 /* A write command's own failure is left to its data phase to show. */
@@ -216,10 +220,10 @@ static int sd_write_cmd(u8 index, u32 sector, u32 count)
 
 int sd_send_write_block(u32 sector)
 {
-	return sd_write_cmd(24, sector, 1);
+	return sd_write_cmd(SD_CMD_WRITE_BLOCK, sector, 1);
 }
 
 int sd_send_write_multiple_block(u32 sector, u32 count)
 {
-	return sd_write_cmd(25, sector, count);
+	return sd_write_cmd(SD_CMD_WRITE_MULTIPLE_BLOCK, sector, count);
 }

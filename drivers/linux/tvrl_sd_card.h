@@ -5,12 +5,7 @@
 
 #include <linux/types.h>
 
-/* Card state and ready-for-data in a short response (bits 12:8). */
-#define SD_R1_STATE_MASK 0x1F00
-#define SD_R1_STATE_IDENT 0x500
-#define SD_R1_STATE_STBY 0x700
-#define SD_R1_STATE_TRAN 0x900
-#define SD_R1_APP_CMD 0x20
+#include "tvrl_sd_cmd.h"
 
 /* One issue of a command and its response: 0 when the response is good and
  * shows the state (bits 12:8; 0 takes any), -1 for another state, else the
@@ -24,7 +19,7 @@ int sd_cmd_tried(u8 index, u32 arg, int kind, u32 state, u32 *resp);
  * when the card took it; *unsent as for one issue. */
 int sd_send_acmd(bool *unsent);
 
-/* The argument of addressed commands: the RCA, 0x10000 for an MMC card. */
+/* The argument of addressed commands: the RCA, SD_MMC_RCA for an MMC card. */
 u32 sd_card_address(void);
 /* CMD0: 0 once the controller sent it, -1 otherwise. */
 int sd_go_idle_state(void);

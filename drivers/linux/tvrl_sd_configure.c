@@ -17,9 +17,6 @@
 #define SD_OP_COND_TICKS (HZ * 11 / 10) /* 1.1 s */
 #define SD_DATA_READ_TICKS (HZ / 10)	/* 100 ms */
 #define SD_LAST_DIVIDER 124
-#define SD_OCR_READY 0x80000000
-#define SD_OCR_HIGH_CAPACITY 0x40000000
-#define SD_IF_COND 0x1AA
 #define SD_SCR_WORDS 2
 #define SD_SWITCH_WORDS 16
 #define SD_SWITCH_CHECK 0x00FFFFFF
@@ -55,8 +52,9 @@ static bool sd_send_if_cond(void)
 {
 	u32 resp[4];
 
-	return !sd_cmd_tried(8, SD_IF_COND, SD_RESP_SHORT, 0, resp) &&
-	       resp[0] == SD_IF_COND;
+	return !sd_cmd_tried(SD_CMD_SEND_IF_COND, SD_IF_COND_CHECK,
+			     SD_RESP_SHORT, 0, resp) &&
+	       resp[0] == SD_IF_COND_CHECK;
 }
 
 /* The OCR loop of ACMD41 (acmd) or CMD1, for 1.1 s at most: true once the
@@ -73,8 +71,9 @@ static bool sd_op_cond(bool acmd, u32 arg)
 		if (unsent)
 			return false;
 		if (!ret) {
-			ret = sd_cmd_once(acmd ? 41 : 1, arg, SD_RESP_SHORT, 0,
-					  resp, &unsent);
+			ret = sd_cmd_once(acmd ? SD_ACMD_SD_SEND_OP_COND
+					       : SD_CMD_SEND_OP_COND,
+					  arg, SD_RESP_SHORT, 0, resp, &unsent);
 			if (unsent)
 				return false;
 			if (!ret) {
@@ -96,10 +95,10 @@ static u8 sd_identify_type(void)
 	if (sd_go_idle_state())
 		return SD_CARD_NONE;
 	v2 = sd_send_if_cond();
-	if (sd_op_cond(true, v2 ? 0x40FF8000 : 0x00FF8000))
+	if (sd_op_cond(true, SD_OCR_VOLTAGES | (v2 ? SD_OCR_HIGH_CAPACITY : 0)))
 		return (sd->ocr & SD_OCR_HIGH_CAPACITY) ? SD_CARD_SDHC
 							: SD_CARD_SD;
-	if (sd_op_cond(false, 0x00FF8000)) {
+	if (sd_op_cond(false, SD_OCR_VOLTAGES)) {
 		sd_set_bits(SDM_REG_CONTROL, SDM_CTL_MMC);
 		return SD_CARD_MMC;
 	}
@@ -112,20 +111,22 @@ static int sd_read_registers_and_select(void)
 	u32 resp[4];
 	int ret;
 
-	ret = sd_cmd_tried(2, 0, SD_RESP_LONG, 0, sd->cid);
+	ret = sd_cmd_tried(SD_CMD_ALL_SEND_CID, 0, SD_RESP_LONG, 0, sd->cid);
 	if (ret)
 		return ret;
-	ret = sd_cmd_tried(3, sd->card_type == SD_CARD_MMC ? 0x10000 : 0,
+	ret = sd_cmd_tried(SD_CMD_SEND_RELATIVE_ADDR,
+			   sd->card_type == SD_CARD_MMC ? SD_MMC_RCA : 0,
 			   SD_RESP_SHORT, SD_R1_STATE_IDENT, resp);
 	if (ret)
 		return ret;
-	sd->rca = resp[0] & 0xFFFF0000;
-	ret = sd_cmd_tried(9, sd_card_address(), SD_RESP_LONG, 0, sd->csd);
+	sd->rca = resp[0] & SD_RCA_MASK;
+	ret = sd_cmd_tried(SD_CMD_SEND_CSD, sd_card_address(), SD_RESP_LONG, 0,
+			   sd->csd);
 	if (ret)
 		return ret;
 	sd->capacity = tvrl_sd_capacity(sd->card_type, sd->csd);
-	return sd_cmd_tried(7, sd_card_address(), SD_RESP_SHORT,
-			    SD_R1_STATE_STBY, resp);
+	return sd_cmd_tried(SD_CMD_SELECT_CARD, sd_card_address(),
+			    SD_RESP_SHORT, SD_R1_STATE_STBY, resp);
 }
 
 /* MMC: the first divider at which CMD16 passes; the 1-bit bus stays. */
@@ -204,7 +205,7 @@ static int sd_read_scr(u32 *scr)
 		if (unsent)
 			break;
 		if (!ret) {
-			ret = sd_cmd_once(51, 0, SD_RESP_SHORT,
+			ret = sd_cmd_once(SD_ACMD_SEND_SCR, 0, SD_RESP_SHORT,
 					  SD_R1_STATE_TRAN, resp, &unsent);
 			if (unsent)
 				break;

@@ -14,6 +14,7 @@
 
 #include "tvrl_main.h"
 #include "tvrl_regs.h"
+#include "tvrl_sd_cmd.h"
 #include "tvrl_sd_master.h"
 #include "tvrl_sdm_regs.h"
 
@@ -189,79 +190,69 @@ u32 sd_cmd_status(void)
 	return status;
 }
 
-int sd_send_cmd(u8 index, u32 arg, int kind)
+static u32 sd_link_read(void *ctx, u16 reg)
+{
+	return sd_read(reg);
+}
+
+static void sd_link_write(void *ctx, u16 reg, u32 value)
+{
+	sd_write(reg, value);
+}
+
+static u64 sd_link_now_ms(void *ctx)
+{
+	return (u64)jiffies * 1000 / HZ;
+}
+
+static void sd_link_pause(void *ctx)
+{
+	yield();
+}
+
+static void sd_link_clear_events(void *ctx, u32 ack)
 {
 	struct tvrl_sd_master_dev *sd = &tvrl_sd_master_dev;
-	unsigned long start = jiffies, flags;
-	u32 word = (index & SDM_CMD_INDEX_MASK) | SDM_CMD_START;
+	unsigned long flags;
 
-	while (sd_read(SDM_REG_STATUS) & SDM_ST_CMD_BUSY) {
-		if (time_after_eq(jiffies, start + HZ))
-			return -1;
-		yield();
-		sd_write(SDM_REG_COMMAND, 0);
-	}
-	/* Events of an earlier, cancelled command still waiting in the status
-	 * register are acknowledged with the status cleared, so that their late
-	 * interrupt is not taken for this command's answer. */
 	spin_lock_irqsave(&sd->cmd_lock, flags);
-	sd_write(SDM_REG_INT_CLEAR, SDM_ST_CMD_BITS | SDM_ST_CMD_BUSY);
+	sd_write(SDM_REG_INT_CLEAR, ack);
 	sd->cmd_status = 0;
 	spin_unlock_irqrestore(&sd->cmd_lock, flags);
+}
 
-	if (kind == SD_RESP_SHORT)
-		word |= SDM_CMD_RESP_SHORT;
-	else if (kind == SD_RESP_LONG)
-		word |= SDM_CMD_RESP_LONG;
-	sd_write(SDM_REG_ARGUMENT, arg);
+static u32 sd_link_wait_events(void *ctx)
+{
+	wait_event_interruptible_timeout(tvrl_sd_completion,
+					 sd_cmd_status() & SDM_ST_CMD_END, HZ);
+	return sd_cmd_status();
+}
+
+static void sd_link_store_fence(void *ctx)
+{
 	wmb();
-	sd_write(SDM_REG_COMMAND, word);
-	return 0;
 }
 
-static void sd_cancel_cmd(void)
-{
-	sd_write(SDM_REG_COMMAND, 0);
-	sd_write(SDM_REG_ARGUMENT, 0xFFFFFFFF);
-}
+/* The module also takes a CMD6 response whatever index it echoes. */
+static const struct sd_cmd_link sd_cmd_link = {
+	.read = sd_link_read,
+	.write = sd_link_write,
+	.now_ms = sd_link_now_ms,
+	.pause = sd_link_pause,
+	.clear_events = sd_link_clear_events,
+	.wait_events = sd_link_wait_events,
+	.store_fence = sd_link_store_fence,
+	.unechoed = SD_CMD_UNECHOED_OCR | SD_CMD_BIT(SD_CMD_SWITCH_FUNC),
+};
 
-/* Commands whose response fails the controller's check by nature. */
-static bool sd_check_excused(u8 index)
+int sd_send_cmd(u8 index, u32 arg, int kind)
 {
-	return index == 41 || index == 1 || index == 12;
+	return sd_cmd_issue(&sd_cmd_link, NULL, index, arg, kind);
 }
 
 int sd_get_cmd_resp(u8 index, int kind, u32 *resp)
 {
-	u32 status;
-	int i;
-
-	wait_event_interruptible_timeout(tvrl_sd_completion,
-					 sd_cmd_status() & SDM_ST_CMD_END, HZ);
-	status = sd_cmd_status();
-	if (!(status & SDM_ST_CMD_END)) {
-		sd_cancel_cmd();
-		return -1;
-	}
-	if (status & SDM_ST_CMD_TIMEOUT) {
-		sd_cancel_cmd();
-		return status;
-	}
-	if (status & SDM_ST_CMD_ERROR) {
-		if (!sd_check_excused(sd_read(SDM_REG_COMMAND) &
-				      SDM_CMD_INDEX_MASK))
-			return status;
-		sd_cancel_cmd();
-	}
-	if (kind == SD_RESP_SHORT &&
-	    (sd_read(SDM_REG_RESP_INDEX) & SDM_CMD_INDEX_MASK) != index &&
-	    index != 41 && index != 1 && index != 6)
-		return SD_RESP_WRONG_INDEX;
-	resp[0] = sd_read(SDM_REG_RESPONSE);
-	if (kind == SD_RESP_LONG)
-		for (i = 1; i < 4; i++)
-			resp[i] = sd_read(SDM_REG_RESPONSE + 4 * i);
-	return 0;
+	return sd_cmd_response(&sd_cmd_link, NULL, index, kind, resp);
 }
 
 static int sd_reset_and_start(void)

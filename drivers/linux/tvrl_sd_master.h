@@ -10,6 +10,7 @@
 #include <linux/types.h>
 #include <linux/wait.h>
 
+#include "tvrl_sd_cmd.h"
 #include "tvrl_sd_values.h"
 
 #define SD_DMA_MAX_SEGMENTS 32
@@ -65,17 +66,6 @@ struct tvrl_sd_master_dev {
 #define SD_CARD_SD TVRL_SD_CARD_SD
 #define SD_CARD_SDHC TVRL_SD_CARD_SDHC
 
-/* Response kinds of sd_send_cmd and sd_get_cmd_resp. */
-#define SD_RESP_NONE 0
-#define SD_RESP_SHORT 1
-#define SD_RESP_LONG 2
-
-/* sd_get_cmd_resp: a short response that echoes another command's index. */
-#define SD_RESP_WRONG_INDEX ((int)0x8FFFFFFF)
-/* A response result that counts as failed: bit 0 or bit 2 set (-1 and
- * SD_RESP_WRONG_INDEX have both). */
-#define SD_RESP_FAILED(r) (((u32)(r)) & 5)
-
 /* The identification clock divider: 400 kHz. */
 #define SD_IDENT_CLOCK_DIVIDER 123
 
@@ -107,11 +97,9 @@ void sd_rx_disable(void);
 
 /* The command events gathered since the last command was issued. */
 u32 sd_cmd_status(void);
-/* Issues one command: 0, or -1 when the controller stays busy for 1 s. */
+/* sd_cmd_issue and sd_cmd_response (tvrl_sd_cmd.h) on this controller: the
+ * response is waited for 1 s at most, interruptibly. */
 int sd_send_cmd(u8 index, u32 arg, int kind);
-/* Waits for the response of command index: 0 with the response in resp (one
- * word, four for a long one); -1 without one within 1 s; the command status
- * when the card gave no good response; SD_RESP_WRONG_INDEX. */
 int sd_get_cmd_resp(u8 index, int kind, u32 *resp);
 
 /* Data-phase idioms: stop, stop and acknowledge every event, empty the receive

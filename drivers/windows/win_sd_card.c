@@ -1,5 +1,6 @@
 #include "win_sd_master.h"
 
+#include "tvrl_sd_cmd.h"
 #include "tvrl_sd_values.h"
 #include "tvrl_sdm_regs.h"
 
@@ -8,15 +9,6 @@
 #define WIN_SD_STATUS_LIMIT 50000000LL	/* 5 s */
 #define WIN_SD_CMD0_WAIT (-10000000LL)	/* 1 s */
 #define WIN_SD_LAST_DIVIDER 82
-#define WIN_SD_OCR_READY 0x80000000
-#define WIN_SD_OCR_HIGH_CAPACITY 0x40000000
-#define WIN_SD_IF_COND 0x1AA
-
-#define WIN_SD_STATE_MASK 0x1F00
-#define WIN_SD_STATE_IDENT 0x500
-#define WIN_SD_STATE_STBY 0x700
-#define WIN_SD_STATE_TRAN 0x900
-#define WIN_SD_APP_CMD 0x20
 
 /* One issue and its response: 0 when good and in the state (0 takes any),
  * -1 for another state, else the response result; *unsent when the command
@@ -33,7 +25,7 @@ static int win_sd_cmd_once(struct win_fdo_extension *ext, UCHAR index,
 	ret = win_sd_get_cmd_resp(ext, index, kind, resp);
 	if (WIN_SD_RESP_FAILED(ret))
 		return ret;
-	if (state && (resp[0] & WIN_SD_STATE_MASK) != state)
+	if (state && (resp[0] & SD_R1_STATE_MASK) != state)
 		return -1;
 	return 0;
 }
@@ -64,7 +56,7 @@ static int win_sd_short_cmd(struct win_fdo_extension *ext, UCHAR index,
 
 static ULONG win_sd_card_address(struct win_fdo_extension *ext)
 {
-	return ext->card.type == WIN_SD_CARD_MMC ? 0x10000 : ext->card.rca;
+	return ext->card.type == WIN_SD_CARD_MMC ? SD_MMC_RCA : ext->card.rca;
 }
 
 static int win_sd_go_idle_state(struct win_fdo_extension *ext)
@@ -73,7 +65,8 @@ static int win_sd_go_idle_state(struct win_fdo_extension *ext)
 	int i;
 
 	for (i = 0; i < WIN_SD_TRIES; i++)
-		if (!win_sd_send_cmd(ext, 0, 0, WIN_SD_RESP_NONE))
+		if (!win_sd_send_cmd(ext, SD_CMD_GO_IDLE_STATE, 0,
+				     WIN_SD_RESP_NONE))
 			break;
 	if (i == WIN_SD_TRIES)
 		return -1;
@@ -96,11 +89,11 @@ int win_sd_send_acmd(struct win_fdo_extension *ext, BOOLEAN *unsent)
 	int i, ret = -1;
 
 	for (i = 0; i < WIN_SD_TRIES; i++) {
-		ret = win_sd_cmd_once(ext, 55, arg, WIN_SD_RESP_SHORT, 0, resp,
-				      unsent);
+		ret = win_sd_cmd_once(ext, SD_CMD_APP_CMD, arg,
+				      WIN_SD_RESP_SHORT, 0, resp, unsent);
 		if (*unsent)
 			return ret;
-		if (!ret && (resp[0] & WIN_SD_APP_CMD))
+		if (!ret && (resp[0] & SD_R1_APP_CMD))
 			return 0;
 		if (!ret)
 			ret = -1;
@@ -115,8 +108,8 @@ int win_sd_send_stop(struct win_fdo_extension *ext)
 	int i, ret = -1;
 
 	for (i = 0; i < WIN_SD_TRIES; i++) {
-		ret = win_sd_cmd_once(ext, 12, 0, WIN_SD_RESP_SHORT, 0, resp,
-				      &unsent);
+		ret = win_sd_cmd_once(ext, SD_CMD_STOP_TRANSMISSION, 0,
+				      WIN_SD_RESP_SHORT, 0, resp, &unsent);
 		if (!ret)
 			return 0;
 	}
@@ -130,11 +123,12 @@ int win_sd_check_status(struct win_fdo_extension *ext)
 	int ret;
 
 	for (;;) {
-		ret = win_sd_cmd_tried(ext, 13, win_sd_card_address(ext),
+		ret = win_sd_cmd_tried(ext, SD_CMD_SEND_STATUS,
+				       win_sd_card_address(ext),
 				       WIN_SD_RESP_SHORT, 0, resp);
 		if (ret)
 			break;
-		if ((resp[0] & WIN_SD_STATE_MASK) == WIN_SD_STATE_TRAN)
+		if ((resp[0] & SD_R1_STATE_MASK) == SD_R1_STATE_TRAN)
 			return 0;
 		ret = -1;
 		if (win_sd_now() >= deadline)
@@ -147,7 +141,8 @@ int win_sd_check_status(struct win_fdo_extension *ext)
 
 int win_sd_set_block_length(struct win_fdo_extension *ext)
 {
-	return win_sd_short_cmd(ext, 16, 512, WIN_SD_STATE_TRAN);
+	return win_sd_short_cmd(ext, SD_CMD_SET_BLOCKLEN, 512,
+				SD_R1_STATE_TRAN);
 }
 
 int win_sd_send_acmd_bus_width(struct win_fdo_extension *ext)
@@ -162,8 +157,9 @@ int win_sd_send_acmd_bus_width(struct win_fdo_extension *ext)
 			return ret;
 		if (ret)
 			continue;
-		ret = win_sd_cmd_once(ext, 6, 2, WIN_SD_RESP_SHORT,
-				      WIN_SD_STATE_TRAN, resp, &unsent);
+		ret = win_sd_cmd_once(ext, SD_ACMD_SET_BUS_WIDTH,
+				      SD_BUS_WIDTH_4, WIN_SD_RESP_SHORT,
+				      SD_R1_STATE_TRAN, resp, &unsent);
 		if (!ret || unsent)
 			return ret;
 	}
@@ -185,9 +181,12 @@ int win_sd_send_data_cmd(struct win_fdo_extension *ext, UCHAR index,
 
 	if (win_sd_sector_arg(ext, sector, count, &arg))
 		return -1;
-	ret = win_sd_short_cmd(ext, index, arg, WIN_SD_STATE_TRAN);
+	ret = win_sd_short_cmd(ext, index, arg, SD_R1_STATE_TRAN);
 	/* A write's own failure is left to its data phase to show. */
-	return index == 24 || index == 25 ? 0 : ret;
+	return index == SD_CMD_WRITE_BLOCK ||
+			       index == SD_CMD_WRITE_MULTIPLE_BLOCK
+		       ? 0
+		       : ret;
 }
 
 /* The OCR loop of ACMD41 (acmd) or CMD1, for 1.1 s at most. */
@@ -204,14 +203,16 @@ static BOOLEAN win_sd_op_cond(struct win_fdo_extension *ext, BOOLEAN acmd,
 		if (unsent)
 			return FALSE;
 		if (!ret) {
-			ret = win_sd_cmd_once(ext, acmd ? 41 : 1, arg,
-					      WIN_SD_RESP_SHORT, 0, resp,
+			ret = win_sd_cmd_once(ext,
+					      acmd ? SD_ACMD_SD_SEND_OP_COND
+						   : SD_CMD_SEND_OP_COND,
+					      arg, WIN_SD_RESP_SHORT, 0, resp,
 					      &unsent);
 			if (unsent)
 				return FALSE;
 			if (!ret) {
 				ext->card.ocr = resp[0];
-				if (ext->card.ocr & WIN_SD_OCR_READY)
+				if (ext->card.ocr & SD_OCR_READY)
 					return TRUE;
 			}
 		}
@@ -227,14 +228,14 @@ static UCHAR win_sd_identify_type(struct win_fdo_extension *ext)
 
 	if (win_sd_go_idle_state(ext))
 		return WIN_SD_CARD_NONE;
-	v2 = !win_sd_cmd_tried(ext, 8, WIN_SD_IF_COND, WIN_SD_RESP_SHORT, 0,
-			       resp) &&
-	     resp[0] == WIN_SD_IF_COND;
-	if (win_sd_op_cond(ext, TRUE, v2 ? 0x40FF8000 : 0x00FF8000))
-		return (ext->card.ocr & WIN_SD_OCR_HIGH_CAPACITY)
-			       ? WIN_SD_CARD_SDHC
-			       : WIN_SD_CARD_SD;
-	if (win_sd_op_cond(ext, FALSE, 0x00FF8000)) {
+	v2 = !win_sd_cmd_tried(ext, SD_CMD_SEND_IF_COND, SD_IF_COND_CHECK,
+			       WIN_SD_RESP_SHORT, 0, resp) &&
+	     resp[0] == SD_IF_COND_CHECK;
+	if (win_sd_op_cond(ext, TRUE,
+			   SD_OCR_VOLTAGES | (v2 ? SD_OCR_HIGH_CAPACITY : 0)))
+		return (ext->card.ocr & SD_OCR_HIGH_CAPACITY) ? WIN_SD_CARD_SDHC
+							      : WIN_SD_CARD_SD;
+	if (win_sd_op_cond(ext, FALSE, SD_OCR_VOLTAGES)) {
 		win_sd_write(ext, SDM_REG_CONTROL,
 			     win_sd_read(ext, SDM_REG_CONTROL) | SDM_CTL_MMC);
 		return WIN_SD_CARD_MMC;
@@ -248,23 +249,25 @@ static int win_sd_read_registers_and_select(struct win_fdo_extension *ext)
 	ULONG resp[4];
 	int ret;
 
-	ret = win_sd_cmd_tried(ext, 2, 0, WIN_SD_RESP_LONG, 0, card->cid);
+	ret = win_sd_cmd_tried(ext, SD_CMD_ALL_SEND_CID, 0, WIN_SD_RESP_LONG, 0,
+			       card->cid);
 	if (ret)
 		return ret;
-	ret = win_sd_cmd_tried(ext, 3,
-			       card->type == WIN_SD_CARD_MMC ? 0x10000 : 0,
-			       WIN_SD_RESP_SHORT, WIN_SD_STATE_IDENT, resp);
+	ret = win_sd_cmd_tried(ext, SD_CMD_SEND_RELATIVE_ADDR,
+			       card->type == WIN_SD_CARD_MMC ? SD_MMC_RCA : 0,
+			       WIN_SD_RESP_SHORT, SD_R1_STATE_IDENT, resp);
 	if (ret)
 		return ret;
-	card->rca = resp[0] & 0xFFFF0000;
-	ret = win_sd_cmd_tried(ext, 9, win_sd_card_address(ext),
+	card->rca = resp[0] & SD_RCA_MASK;
+	ret = win_sd_cmd_tried(ext, SD_CMD_SEND_CSD, win_sd_card_address(ext),
 			       WIN_SD_RESP_LONG, 0, card->csd);
 	if (ret)
 		return ret;
 	card->capacity =
 		tvrl_sd_capacity(card->type, (const uint32_t *)card->csd);
-	return win_sd_cmd_tried(ext, 7, win_sd_card_address(ext),
-				WIN_SD_RESP_SHORT, WIN_SD_STATE_STBY, resp);
+	return win_sd_cmd_tried(ext, SD_CMD_SELECT_CARD,
+				win_sd_card_address(ext), WIN_SD_RESP_SHORT,
+				SD_R1_STATE_STBY, resp);
 }
 
 static void win_sd_set_divider(struct win_fdo_extension *ext, ULONG divider)

@@ -3,6 +3,7 @@
 #ifndef WIN_SD_MASTER_H
 #define WIN_SD_MASTER_H
 
+#include "tvrl_sd_cmd.h"
 #include "tvrl_sd_values.h"
 #include "win_driver.h"
 
@@ -11,14 +12,12 @@
 #define WIN_SD_CARD_SD TVRL_SD_CARD_SD
 #define WIN_SD_CARD_SDHC TVRL_SD_CARD_SDHC
 
-/* Response kinds of win_sd_send_cmd. */
-#define WIN_SD_RESP_NONE 0
-#define WIN_SD_RESP_SHORT 1
-#define WIN_SD_RESP_LONG 2
-/* A short response that echoes another command's index. */
-#define WIN_SD_RESP_WRONG_INDEX ((int)0x8FFFFFFF)
-/* A response result that counts as failed: bit 0 or bit 2 set. */
-#define WIN_SD_RESP_FAILED(r) (((ULONG)(r)) & 5)
+/* Response kinds and results of win_sd_send_cmd and win_sd_get_cmd_resp. */
+#define WIN_SD_RESP_NONE SD_RESP_NONE
+#define WIN_SD_RESP_SHORT SD_RESP_SHORT
+#define WIN_SD_RESP_LONG SD_RESP_LONG
+#define WIN_SD_RESP_WRONG_INDEX SD_RESP_WRONG_INDEX
+#define WIN_SD_RESP_FAILED(r) SD_RESP_FAILED(r)
 
 #define WIN_SD_DIVIDER_IDENT 0x51
 #define WIN_SD_FLUSH_POLLS 1000
@@ -41,12 +40,10 @@ void win_sd_rx_disable(struct win_fdo_extension *ext);
 
 /* The command events gathered since the last command was issued. */
 ULONG win_sd_cmd_status(struct win_fdo_extension *ext);
-/* Issues one command: 0, or -1 when the controller stays busy for 1 s. */
+/* sd_cmd_issue and sd_cmd_response (tvrl_sd_cmd.h) on this controller: the
+ * response is waited for in waits of 500 ms, until one times out. */
 int win_sd_send_cmd(struct win_fdo_extension *ext, UCHAR index, ULONG arg,
 		    int kind);
-/* The response of command index: 0 with it in resp; -1 without one; the
- * command status when the card gave no good response;
- * WIN_SD_RESP_WRONG_INDEX. */
 int win_sd_get_cmd_resp(struct win_fdo_extension *ext, UCHAR index, int kind,
 			PULONG resp);
 

@@ -109,7 +109,8 @@ static NTSTATUS win_sd_transfer(struct win_fdo_extension *ext, PUCHAR buffer,
 NTSTATUS win_sd_read_block(struct win_fdo_extension *ext, PUCHAR buffer,
 			   ULONG sector)
 {
-	static const struct win_sd_phase read = {17, FALSE, FALSE};
+	static const struct win_sd_phase read = {SD_CMD_READ_SINGLE_BLOCK,
+						 FALSE, FALSE};
 
 	if (!buffer)
 		return STATUS_UNSUCCESSFUL;
@@ -119,7 +120,8 @@ NTSTATUS win_sd_read_block(struct win_fdo_extension *ext, PUCHAR buffer,
 NTSTATUS win_sd_write_block(struct win_fdo_extension *ext, PUCHAR buffer,
 			    ULONG sector)
 {
-	static const struct win_sd_phase write = {24, TRUE, FALSE};
+	static const struct win_sd_phase write = {SD_CMD_WRITE_BLOCK, TRUE,
+						  FALSE};
 
 	if (!buffer)
 		return STATUS_UNSUCCESSFUL;
@@ -140,7 +142,8 @@ static NTSTATUS win_sd_multiple(struct win_fdo_extension *ext, PUCHAR buffer,
 NTSTATUS win_sd_read_multiple_block(struct win_fdo_extension *ext,
 				    PUCHAR buffer, ULONG sector, ULONG count)
 {
-	static const struct win_sd_phase read = {18, FALSE, TRUE};
+	static const struct win_sd_phase read = {SD_CMD_READ_MULTIPLE_BLOCK,
+						 FALSE, TRUE};
 
 	return win_sd_multiple(ext, buffer, sector, count, &read);
 }
@@ -148,7 +151,8 @@ NTSTATUS win_sd_read_multiple_block(struct win_fdo_extension *ext,
 NTSTATUS win_sd_write_multiple_block(struct win_fdo_extension *ext,
 				     PUCHAR buffer, ULONG sector, ULONG count)
 {
-	static const struct win_sd_phase write = {25, TRUE, TRUE};
+	static const struct win_sd_phase write = {SD_CMD_WRITE_MULTIPLE_BLOCK,
+						  TRUE, TRUE};
 
 	return win_sd_multiple(ext, buffer, sector, count, &write);
 }
