@@ -95,6 +95,20 @@ BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
                       LPOVERLAPPED overlapped);
 
+/* Byte-range locks of a file opened by CreateFileA with read or write access. A lock belongs to
+ * its handle: another handle, in this process or another, cannot lock an overlapping range until
+ * the range is unlocked or its handle closed. Without LOCKFILE_FAIL_IMMEDIATELY the call waits
+ * for the range; with it a held range fails with ERROR_LOCK_VIOLATION. A range may lie past the
+ * file's end; an exclusive range may not overlap one the handle holds already. The offset is
+ * the overlapped's Offset and OffsetHigh; reserved must be 0. UnlockFileEx releases exactly a
+ * range that was locked (else ERROR_NOT_LOCKED). Locks bind only programs that lock too. */
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
+BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD size_low, DWORD size_high,
+                       LPOVERLAPPED overlapped);
+BOOL WINAPI UnlockFileEx(HANDLE file, DWORD reserved, DWORD size_low, DWORD size_high,
+                         LPOVERLAPPED overlapped);
+
 DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part);
 DWORD WINAPI GetFileAttributesA(LPCSTR name);
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size, DWORD flags);

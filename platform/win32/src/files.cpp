@@ -1,5 +1,6 @@
 // Files and folders of the PC's drives.
 #include "call_record_internal.hpp"
+#include "file_locks.hpp"
 #include "objects.hpp"
 #include "paths.hpp"
 #include "pc.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 struct File : Stream {
     File(std::string host, bool link, int fd, bool ntfs)
-        : host(std::move(host)), link(link), fd(fd), ntfs(ntfs) {}
+        : host(std::move(host)), link(link), fd(fd), ntfs(ntfs), locks(this->host) {}
     ~File() override {
         if (fd >= 0)
             ::close(fd);
@@ -31,6 +32,7 @@ struct File : Stream {
     bool link; // the name opened was a link, followed to the file
     int fd;
     bool ntfs;
+    ByteRangeLocks locks; // released with the handle, as Windows releases them on close
 
     bool read(void* buffer, DWORD size, DWORD& done) override {
         const ssize_t n = fd < 0 ? -1 : ::read(fd, buffer, size);
@@ -55,6 +57,14 @@ struct File : Stream {
         }
         position = at;
         return true;
+    }
+
+    // A handle that only names the file has no access to lock with.
+    ByteRangeLocks* range_locks() override {
+        if (fd >= 0)
+            return &locks;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
     }
 };
 

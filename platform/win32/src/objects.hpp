@@ -9,6 +9,8 @@
 
 namespace win32 {
 
+class ByteRangeLocks;
+
 // An object ReadFile and SetFilePointer work on.
 struct Stream : Object {
     // false with the last error set.
@@ -20,6 +22,12 @@ struct Stream : Object {
         done = 0;
         SetLastError(ERROR_INVALID_FUNCTION);
         return false;
+    }
+    // The byte-range locks of a file handle (LockFileEx); nullptr with the last error set for
+    // what cannot be locked.
+    virtual ByteRangeLocks* range_locks() {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return nullptr;
     }
 };
 
