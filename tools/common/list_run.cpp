@@ -1,9 +1,14 @@
 #include "list_run.h"
 
 #include "code_page_text.h"
+#include "list_file_lock.h"
 #include "messages.h"
 #include "record_number.h"
 #include "tool_exit_code.h"
+
+#include <iostream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,9 +48,36 @@ void ListRun::note_change(bool succeeded) {
         records_intact = false;
 }
 
+bool ListRun::name_output(const std::string& name, const std::function<bool()>& read) {
+    // One lock at a time, and never a wait while holding one: runs cannot wait for each other
+    // in a circle.
+    output_lock_.reset();
+    auto lock = std::make_unique<ListFileLock>(name);
+    if (!read())
+        return false;
+    output_as_named_ = list_file_content(name);
+    output_name = name;
+    if (keeps_lock)
+        output_lock_ = std::move(lock);
+    return true;
+}
+
+bool ListRun::save_output() {
+    const auto lock = output_lock_ ? nullptr : std::make_unique<ListFileLock>(output_name);
+    if (list_file_content(output_name) != output_as_named_) {
+        std::cerr << message_format("Error: %s was changed by another program meanwhile, the "
+                                    "changes are not saved.",
+                                    display_name(output_name).c_str())
+                  << std::endl;
+        return false;
+    }
+    return save_list(output_name);
+}
+
 int ListRun::finish() {
-    if (changed && !load_failed && !output_name.empty() && !save_list(output_name))
+    if (changed && !load_failed && !output_name.empty() && !save_output())
         records_intact = false;
+    output_lock_.reset();
     if (!records_intact)
         return TOOL_EXIT_RECORDS_FAILED;
     if (!card_intact)
@@ -67,8 +99,7 @@ bool run_shared_option(ListRun& run, int option, const std::string& argument, st
         run.print_list(out, option == 't');
         return true;
     case 'o':
-        run.output_name = argument;
-        return true;
+        return run.name_output(argument, [] { return true; });
     case 'g': {
         std::string path;
         if (read_location(run.selector, path))
@@ -89,11 +120,8 @@ bool run_shared_option(ListRun& run, int option, const std::string& argument, st
     }
 }
 
-bool open_list_file(ListRun& run, const std::string& name, bool present) {
-    if (present && !run.load(name))
-        return false;
-    run.output_name = name;
-    return true;
+bool open_list_file(ListRun& run, const std::string& name, bool (*present)(const std::string&)) {
+    return run.name_output(name, [&] { return !present(name) || run.load(name); });
 }
 
 std::optional<long long> remove_option_number(const std::string& argument, std::ostream& messages) {
@@ -183,8 +211,31 @@ bool read_command_lines(std::istream& in, std::ostream& out, const CommandRunner
     return true;
 }
 
-void run_list_arguments(int argc, char** argv, const ListToolOptions& options,
+namespace {
+
+// Whether a "-" stands among the arguments that are no options: a silent scan of a copy of the
+// argument vector, which the scan reorders.
+bool asks_for_command_mode(int argc, char** argv, const ListToolOptions& options) {
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    const int reporting = opterr;
+    opterr = 0;
+    optind = 0;
+    while (getopt_long(argc, arguments.data(), options.short_options, options.long_options,
+                       nullptr) != -1) {
+    }
+    opterr = reporting;
+    for (int i = optind; i < argc; ++i)
+        if (std::string(arguments[i]) == "-")
+            return true;
+    return false;
+}
+
+} // namespace
+
+void run_list_arguments(ListRun& run, int argc, char** argv, const ListToolOptions& options,
                         const OptionRunner& run_option, const CommandMode& command_mode) {
+    run.keeps_lock = !asks_for_command_mode(argc, argv, options);
     optind = 0; // a fresh scan of this argument vector
     int option;
     while ((option = getopt_long(argc, argv, options.short_options, options.long_options,

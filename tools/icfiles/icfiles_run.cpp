@@ -34,7 +34,7 @@ bool exists(const std::string& name) {
 bool run_option(IcfilesRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
     case 'f':
-        return open_list_file(run, argument, exists(argument));
+        return open_list_file(run, argument, exists);
     case 'a':
         run.note_change(run.db.add_file(argument));
         return true;
@@ -97,7 +97,7 @@ bool run_command_mode(IcfilesRun& run, std::istream& in, std::ostream& out) {
 
 void run_arguments(IcfilesRun& run, int argc, char** argv, std::istream& in, std::ostream& out) {
     run_list_arguments(
-        argc, argv, options,
+        run, argc, argv, options,
         [&](int option, const std::string& argument) {
             return run_option(run, option, argument, out);
         },

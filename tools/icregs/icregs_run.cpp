@@ -53,7 +53,7 @@ bool can_read(const std::string& name) {
 bool run_option(IcregsRun& run, int option, const std::string& argument, std::ostream& out) {
     switch (option) {
     case 'f':
-        return open_list_file(run, argument, can_read(argument));
+        return open_list_file(run, argument, can_read);
     case 'k':
         run.key_name = argument;
         return true;
@@ -148,7 +148,7 @@ void run_command_mode(IcregsRun& run, std::istream& in, std::ostream& out) {
 
 void run_arguments(IcregsRun& run, int argc, char** argv, std::istream& in, std::ostream& out) {
     run_list_arguments(
-        argc, argv, options,
+        run, argc, argv, options,
         [&](int option, const std::string& argument) {
             return run_option(run, option, argument, out);
         },

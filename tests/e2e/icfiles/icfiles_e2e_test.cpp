@@ -118,3 +118,31 @@ TEST_F(IcfilesE2eTest, RussianCatalogue) {
                           "№ файла;№ тома;Имя файла\n\n"
                           "Ошибка: неизвестный запрос '!'.\n")));
 }
+
+// Runs that add to one list at the same time queue for it: every add that reports success is in
+// the list afterwards.
+TEST_F(IcfilesE2eTest, RunsAtOnceOnOneListLoseNoAdd) {
+    constexpr int ROUNDS = 10;
+    constexpr int RUNS = 4;
+    const std::string list = "C:\\lists\\shared.fdb";
+    pc.write_file("C:\\lists\\readme.txt", "lists live here");
+    std::vector<std::string> names;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<ToolInvocation> runs;
+        for (int run = 0; run < RUNS; ++run) {
+            const std::string name = "data\\f" + std::to_string(round) + "_" + std::to_string(run);
+            pc.write_file("C:\\" + name, name);
+            names.push_back(name);
+            runs.push_back(ToolInvocation{ICFILES_PATH,
+                                          "",
+                                          {"-f", list, "-a", "C:\\" + name},
+                                          "",
+                                          {{"TAVREL_MACHINE", pc.dir()}}});
+        }
+        for (const ToolRun& run : run_tools_together(runs))
+            ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const ToolRun dump = icfiles({"-f", list, "-c"});
+    for (const std::string& name : names)
+        EXPECT_NE(dump.out.find(";0;" + name + "\r\n"), std::string::npos) << name;
+}

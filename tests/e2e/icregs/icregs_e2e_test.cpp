@@ -126,4 +126,28 @@ TEST_F(IcregsE2eTest, StoresTheRegistryListLocationAndReadsItBack) {
     EXPECT_EQ(read.status, 0) << read.err;
 }
 
+// Runs that add to one list at the same time queue for it, as icfiles runs do: every add that
+// reports success is in the list afterwards.
+TEST_F(IcregsE2eTest, RunsAtOnceOnOneListLoseNoAdd) {
+    constexpr int ROUNDS = 5;
+    constexpr int RUNS = 4;
+    const std::string list = "C:\\Users\\Administrator\\shared.rdb";
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<ToolInvocation> runs(
+            RUNS, ToolInvocation{ICREGS_PATH,
+                                 "",
+                                 {"-f", list, "-k", "HKLM\\SOFTWARE\\velmarion", "-a"},
+                                 "",
+                                 {{"TAVREL_MACHINE", pc.dir()}}});
+        for (const ToolRun& run : run_tools_together(runs))
+            ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const ToolRun dump = icregs({"-f", list, "-c"});
+    size_t records = 0;
+    for (size_t at = dump.out.find("velmarion"); at != std::string::npos;
+         at = dump.out.find("velmarion", at + 1))
+        ++records;
+    EXPECT_EQ(records, size_t{ROUNDS * RUNS}) << dump.out;
+}
+
 } // namespace

@@ -7,8 +7,11 @@
 
 #include "host_path.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -76,6 +79,44 @@ private:
     size_t next_ = 0;
     const FlushedText& out_;
 };
+
+// Input of a session that stays open: between its first line and the rest, something else
+// happens, as another program may run while an editor keeps its session.
+class PausingInput : public std::streambuf {
+public:
+    PausingInput(std::string first, std::string rest, std::function<void()> meanwhile)
+        : first_(std::move(first)), rest_(std::move(rest)), meanwhile_(std::move(meanwhile)) {
+        setg(first_.data(), first_.data(), first_.data() + first_.size());
+    }
+
+protected:
+    int_type underflow() override {
+        if (resumed_ || rest_.empty())
+            return traits_type::eof();
+        resumed_ = true;
+        meanwhile_();
+        setg(rest_.data(), rest_.data(), rest_.data() + rest_.size());
+        return traits_type::to_int_type(rest_[0]);
+    }
+
+private:
+    std::string first_;
+    std::string rest_;
+    std::function<void()> meanwhile_;
+    bool resumed_ = false;
+};
+
+// Whether another program could lock the list now, without waiting.
+bool list_lock_is_free(const std::string& list) {
+    HANDLE file = CreateFileA((list + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED first_byte = {};
+    const bool free = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                                 &first_byte) != FALSE;
+    CloseHandle(file);
+    return free;
+}
 
 } // namespace
 
@@ -220,4 +261,47 @@ TEST_F(IcfilesRunTest, HelpAndUnknownOptionsPrintTheUsageAndGoOn) {
               "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
               "FileNo;VolNo;Filename\n");
     EXPECT_NE(result.err.find("x"), std::string::npos); // the parser's own word on -x
+}
+
+// A session leaves the list unlocked while it waits for commands, and saves only over the list
+// it read: a list that another program changed or created meanwhile keeps that program's work.
+TEST_F(IcfilesRunTest, ASessionDoesNotSaveOverAListChangedMeanwhile) {
+    struct Case {
+        std::string at_start; // empty: no list file
+        std::string meanwhile;
+        int status;
+        std::string err;
+    };
+    const std::string refusal = "Error: C:\\lists\\session.fdb was changed by another program "
+                                "meanwhile, the changes are not saved.\n";
+    const std::vector<Case> cases = {
+        {golden("mixed.fdb"), golden("one_ntfs_file.fdb"), -2, refusal},
+        {"", golden("empty.fdb"), -2, refusal},
+        {golden("mixed.fdb"), golden("mixed.fdb"), 0, ""},
+    };
+    const std::string list = "C:\\lists\\session.fdb";
+    for (const Case& c : cases) {
+        std::filesystem::remove(host_path(list));
+        if (!c.at_start.empty())
+            pc().write_file(list, c.at_start);
+        bool free_while_idle = false;
+        PausingInput input("+C:\\Windows\\notepad.exe\n", "#\n", [&] {
+            free_while_idle = list_lock_is_free(list);
+            pc().write_file(list, c.meanwhile);
+        });
+        std::istream in(&input);
+        std::ostringstream out;
+        ArgumentVector command_line("icfiles", {"-f", list, "-"});
+        IcfilesRun state;
+        ::testing::internal::CaptureStderr();
+        run_arguments(state, command_line.argc(), command_line.argv(), in, out);
+        const int status = finish_run(state);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(free_while_idle);
+        if (c.status == 0)
+            EXPECT_NE(pc().read_file(list), c.meanwhile); // saved with the added record
+        else
+            EXPECT_EQ(pc().read_file(list), c.meanwhile);
+    }
 }

@@ -4,12 +4,14 @@
 // database stands behind the three list operations.
 #pragma once
 
+#include "list_file_lock.h"
 #include "list_location.h"
 
 #include <getopt.h>
 
 #include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +28,11 @@ struct ListRun {
 
     ListSelector selector; // which list's location the card is asked about
     std::string output_name;
+    // A run given options only keeps the lock of its output list from the moment it names it
+    // to its end, so that runs of the list tools on one list queue. A command-mode session,
+    // which may wait for commands for as long as an editor stays open, locks the list only
+    // while it reads it and while it saves it.
+    bool keeps_lock = true;
     bool changed = false;
     bool records_intact = true;
     bool card_intact = true;
@@ -35,10 +42,20 @@ struct ListRun {
 
     // Loads a list for -i or -f; a failure spoils the exit status and forbids saving.
     bool load(const std::string& name);
+    // Makes name the output list (-f, -o), under its lock, after read() (the load of -f) ran
+    // under the same lock; notes the file as it stands then. Gives read()'s result.
+    bool name_output(const std::string& name, const std::function<bool()>& read);
     // An add or a removal: success marks the list changed, failure spoils the exit status.
     void note_change(bool succeeded);
     // Saves a changed list to the output name, when there is one, and gives the exit status.
+    // A list file that another program changed since the run named it is not saved over.
     int finish();
+
+private:
+    bool save_output();
+
+    std::unique_ptr<ListFileLock> output_lock_;
+    std::optional<std::string> output_as_named_; // the output file's bytes; none: no file
 };
 
 // The options both tools share: -i, -o, -t, -c, -g and -s, whose failures clear card intact,
@@ -49,8 +66,9 @@ bool run_shared_option(ListRun& run, int option, const std::string& argument, st
 
 // The option -f: a list file that is present is loaded; either way it becomes the output name.
 // False when it could not be read whole: then option processing stops, it is never saved over,
-// and the run ends with a failure. Each tool decides itself what counts as present.
-bool open_list_file(ListRun& run, const std::string& name, bool present);
+// and the run ends with a failure. Each tool decides itself what counts as present; the test
+// runs under the list's lock, so that a list another run is creating is read once it is there.
+bool open_list_file(ListRun& run, const std::string& name, bool (*present)(const std::string&));
 
 // The record number of -r; none after the wrong-argument message has gone to messages, and then
 // option processing has to stop.
@@ -86,6 +104,6 @@ using OptionRunner = std::function<bool(int option, const std::string& argument)
 using CommandMode = std::function<bool()>;
 
 // Carries out the options in command-line order, then command mode for each "-" argument left
-// behind them, until q.
-void run_list_arguments(int argc, char** argv, const ListToolOptions& options,
+// behind them, until q. A run that will enter command mode does not keep its list locked.
+void run_list_arguments(ListRun& run, int argc, char** argv, const ListToolOptions& options,
                         const OptionRunner& run_option, const CommandMode& command_mode);
