@@ -1,4 +1,5 @@
 // Port I/O routed to the port ranges that the host mapped.
+#include <cstring>
 #include <vector>
 
 #include "wdm_internal.hpp"
@@ -79,14 +80,23 @@ void WRITE_PORT_ULONG(PULONG port, ULONG value) {
         r.ops.write32(r.ctx, offset, value);
 }
 
+// The processor's string instructions take a buffer at any address: the words are copied as
+// bytes.
 void READ_PORT_BUFFER_ULONG(PULONG port, PULONG buffer, ULONG count) {
-    for (ULONG i = 0; i < count; ++i)
-        buffer[i] = READ_PORT_ULONG(port);
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer);
+    for (ULONG i = 0; i < count; ++i) {
+        const ULONG value = READ_PORT_ULONG(port);
+        std::memcpy(bytes + i * sizeof value, &value, sizeof value);
+    }
 }
 
 void WRITE_PORT_BUFFER_ULONG(PULONG port, PULONG buffer, ULONG count) {
-    for (ULONG i = 0; i < count; ++i)
-        WRITE_PORT_ULONG(port, buffer[i]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer);
+    for (ULONG i = 0; i < count; ++i) {
+        ULONG value;
+        std::memcpy(&value, bytes + i * sizeof value, sizeof value);
+        WRITE_PORT_ULONG(port, value);
+    }
 }
 
 } // extern "C"

@@ -73,3 +73,35 @@ TEST_F(KernelTest, OnlyTheTranslatedResourcesReachTheDevice) {
     EXPECT_EQ(taken.port, 0x1000u);
     EXPECT_EQ(taken.read, 0xFFFF);
 }
+
+namespace {
+
+uint32_t fifo_word = 0;
+uint32_t fifo_out(void*, uint16_t) {
+    return ++fifo_word * 0x01010101u;
+}
+std::vector<uint32_t> fifo_in;
+void fifo_take(void*, uint16_t, uint32_t value) {
+    fifo_in.push_back(value);
+}
+
+} // namespace
+
+// The processor's string instructions move port words to and from a buffer at any address, as
+// a storage driver's data buffer may be aligned to two bytes only.
+TEST_F(KernelTest, PortBuffersMayLieAtAnyAddress) {
+    static const wdm_port_ops ops = {nullptr, nullptr, fifo_out, fifo_take};
+    wdm_port_map(0xE000, 128, &ops, nullptr);
+    auto* fifo = reinterpret_cast<PULONG>(static_cast<ULONG_PTR>(0xE044));
+    alignas(4) UCHAR bytes[16] = {};
+    for (ULONG_PTR shift : {1, 2, 3}) {
+        fifo_word = 0;
+        READ_PORT_BUFFER_ULONG(fifo, reinterpret_cast<PULONG>(bytes + shift), 3);
+        EXPECT_EQ(bytes[shift], 1);
+        EXPECT_EQ(bytes[shift + 4], 2);
+        EXPECT_EQ(bytes[shift + 11], 3);
+        fifo_in.clear();
+        WRITE_PORT_BUFFER_ULONG(fifo, reinterpret_cast<PULONG>(bytes + shift), 3);
+        EXPECT_EQ(fifo_in, (std::vector<uint32_t>{0x01010101u, 0x02020202u, 0x03030303u}));
+    }
+}

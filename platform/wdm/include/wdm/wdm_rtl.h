@@ -69,7 +69,8 @@ NTSTATUS RtlQueryRegistryValues(ULONG relative_to, PCWSTR path,
 				PRTL_QUERY_REGISTRY_TABLE table, PVOID context,
 				PVOID environment);
 
-/* Port I/O: the port address is a port number, never dereferenced. */
+/* Port I/O: the port address is a port number, never dereferenced. A buffer
+ * may lie at any address, as for the processor's string instructions. */
 USHORT READ_PORT_USHORT(PUSHORT port);
 ULONG READ_PORT_ULONG(PULONG port);
 void WRITE_PORT_USHORT(PUSHORT port, USHORT value);
