@@ -9,13 +9,17 @@ QStringList splitAtCsvSeparators(const QString& line) {
     return line.split(separator);
 }
 
+QString unquoteCsvField(const QString& field) {
+    QString text = field;
+    if (text.startsWith('"') && text.endsWith('"'))
+        text = text.mid(1, text.size() - 2);
+    return text.replace(QLatin1String("\"\""), QLatin1String("\""));
+}
+
 QStringList splitCsvLine(const QString& line) {
     QStringList fields = splitAtCsvSeparators(line);
-    for (QString& field : fields) {
-        if (field.startsWith('"') && field.endsWith('"'))
-            field = field.mid(1, field.size() - 2);
-        field.replace(QLatin1String("\"\""), QLatin1String("\""));
-    }
+    for (QString& field : fields)
+        field = unquoteCsvField(field);
     return fields;
 }
 

@@ -17,4 +17,8 @@ QStringList splitAtCsvSeparators(const QString& line);
 // and the whole field in quotes when it holds '"' or ';'.
 QString csvField(const QString& field);
 
+// One field as the tools quote it, unquoted: the enclosing quotes go (when it both begins and ends
+// with one) and each doubled quote becomes one.
+QString unquoteCsvField(const QString& field);
+
 #endif

@@ -1,0 +1,42 @@
+#include "TpmIntLogWidget.h"
+
+#include "TpmLogTreeModel.h"
+#include "device_loaders.h"
+#include "view_settings.h"
+
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString columnsPrefix = QStringLiteral("_logTree");
+const int columns = 2;
+
+} // namespace
+
+TpmIntLogWidget::TpmIntLogWidget(const LoaderTiming& timing)
+    : view_(new QTreeView(this)),
+      model_(std::make_unique<TpmLogTreeModel>(IntegrityLog, nullptr, timing)) {
+    connect(model_.get(), &TpmLogTreeModel::dataChanged, this, &TpmIntLogWidget::dataChanged);
+    view_->setModel(model_.get());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_);
+    view_->setRootIsDecorated(false);
+    restoreColumnWidths(view_, columnsPrefix, columns);
+}
+
+TpmIntLogWidget::~TpmIntLogWidget() {
+    saveColumnWidths(view_, columnsPrefix, columns);
+    view_->setModel(nullptr);
+}
+
+void TpmIntLogWidget::print(QPrinter* printer) {
+    model_->print(printer);
+}
+
+void TpmIntLogWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex&) {
+    if (!topLeft.isValid() || topLeft.row() != 0)
+        return;
+    disconnect(model_.get(), &TpmLogTreeModel::dataChanged, this, &TpmIntLogWidget::dataChanged);
+    restoreColumnWidths(view_, columnsPrefix, columns);
+}

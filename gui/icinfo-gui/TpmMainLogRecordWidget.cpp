@@ -1,0 +1,65 @@
+#include "TpmMainLogRecordWidget.h"
+
+#include "console_tool.h"
+#include "log_message_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TpmMainLogRecordWidget::TpmMainLogRecordWidget(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QHBoxLayout;
+    fields_[0] = addField(first, tr("Record number"));
+    fields_[1] = addField(first, tr("Session ID"));
+    fields_[2] = addField(first, tr("Record Date"));
+    fields_[3] = addField(first, tr("Record Time"));
+    first->addStretch();
+    first->addStretch();
+    layout->addLayout(first);
+    const QString rowLabels[] = {tr("AUM ID"), tr("Last name"), tr("First name"),
+                                 tr("Fathers name"), tr("Login")};
+    for (int i = 0; i < 5; ++i) {
+        auto* row = new QHBoxLayout;
+        fields_[4 + i] = addField(row, rowLabels[i]);
+        layout->addLayout(row);
+    }
+    layout->addWidget(new QLabel(tr("Message") + QLatin1Char(':'), this));
+    message_ = new QTextEdit(this);
+    layout->addWidget(message_);
+}
+
+QLineEdit* TpmMainLogRecordWidget::addField(QBoxLayout* row, const QString& label) {
+    row->addWidget(new QLabel(label + QLatin1Char(':'), this));
+    auto* edit = new QLineEdit(this);
+    setupLineEdit(edit);
+    row->addWidget(edit);
+    return edit;
+}
+
+void TpmMainLogRecordWidget::setupLineEdit(QLineEdit* edit) {
+    edit->setFrame(false);
+    edit->unsetCursor();
+    edit->setReadOnly(true);
+    const QLabel label;
+    edit->setStyleSheet(QStringLiteral("QLineEdit{ background: %1 }")
+                            .arg(label.palette().color(QPalette::Window).name()));
+}
+
+void TpmMainLogRecordWidget::setRecord(const std::optional<QString>& line) {
+    if (!line)
+        return;
+    const QStringList fields = viewer::splitCsvLine(*line);
+    for (int i = 0; i < 9; ++i)
+        fields_[i]->setText(fields.value(i));
+    message_->setPlainText(withoutRecordNumber(fields.value(9)));
+}
+
+void TpmMainLogRecordWidget::clear() {
+    for (QLineEdit* field : fields_)
+        field->clear();
+    message_->clear();
+}

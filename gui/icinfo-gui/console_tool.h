@@ -1,0 +1,39 @@
+// The viewer's access to icinfo: one run of the tool per request, through icinfo.bat, read after
+// the tool has ended.
+#ifndef ICINFO_GUI_CONSOLE_TOOL_H
+#define ICINFO_GUI_CONSOLE_TOOL_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace viewer {
+
+// What one run printed, decoded. When the tool could not be started or awaited, error holds the
+// viewer's own message and output is empty.
+struct ToolResult {
+    QString error;  // standard error
+    QString output; // standard output
+};
+
+// Runs icinfo.bat with the arguments, one argument each, and waits for it to end; nothing is
+// written to its standard input. When cancel is given and becomes true while the tool runs, the
+// tool is killed and the run counts as a failed wait.
+ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel = nullptr);
+
+// The bytes in the console code page of the PC's Windows version (CP866 before Vista, CP1251 from
+// Vista on), asked again on every call.
+QString decodeConsoleOutput(const QByteArray& bytes);
+
+// The fields of one output line: split at the semicolons outside double quotes, each field
+// trimmed of white space, then unquoted (enclosing quotes dropped, doubled quotes made one).
+QStringList splitCsvLine(const QString& line);
+
+// Whether a line of output is one of icinfo's error messages (in English or in Russian).
+bool isErrorLine(const QString& line);
+
+} // namespace viewer
+
+#endif
