@@ -9,6 +9,8 @@ packages=(
     # The GUI programs: Qt 5 widgets, tests and translations; the smoke tests' X server and the
     # X client library with which they find, photograph and close a program's window.
     qtbase5-dev qttools5-dev qttools5-dev-tools xvfb xauth libxcb1-dev fonts-dejavu-core
+    # The viewer's print tests read the text of the PDF files they print.
+    poppler-utils
 )
 
 missing=()

@@ -12,7 +12,10 @@ QString documentHead() {
 }
 
 QString xhtmlText(const QString& text) {
-    return text.toHtmlEscaped();
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
 }
 
 void printDocument(const QString& html, QPrinter* printer) {

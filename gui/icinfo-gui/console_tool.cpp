@@ -1,16 +1,12 @@
 #include "console_tool.h"
 
+#include "console_text.h"
 #include "split_csv_line.h"
 #include "tool_process.h"
 
 #include <QDeadlineTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
-#include <QProcess>
 #include <QTextCodec>
-
-#include <windows.h>
 
 #include <climits>
 
@@ -21,18 +17,6 @@ const int startLimitMs = 30000;
 const int endLimitMs = INT_MAX;
 // How often a cancellable wait looks at its flag.
 const int cancelCheckMs = 50;
-
-QByteArray beforeNul(const QByteArray& bytes) {
-    const int nul = bytes.indexOf('\0');
-    return nul < 0 ? bytes : bytes.left(nul);
-}
-
-// startTool changes the process-wide codec for the moment of the start; the GUI thread and the
-// log pages' loader threads start tools at the same time.
-QMutex& startLock() {
-    static QMutex lock;
-    return lock;
-}
 
 bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
     if (!cancel)
@@ -53,24 +37,19 @@ bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
 } // namespace
 
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel) {
-    QProcess process;
-    {
-        const QMutexLocker locker(&startLock());
-        startTool(process, QStringLiteral("icinfo"), arguments);
-    }
+    ToolProcess process;
+    process.startTool(QStringLiteral("icinfo"), arguments);
     if (!process.waitForStarted(startLimitMs))
         return {QObject::tr("Error while starting icinfo"), QString()};
     if (!waitForEnd(process, cancel))
         return {QStringLiteral("Error in wait for finished"), QString()};
-    return {decodeConsoleOutput(beforeNul(process.readAllStandardError())),
-            decodeConsoleOutput(beforeNul(process.readAllStandardOutput()))};
+    QTextCodec* codec = consoleCodec();
+    return {consoleText(process.readAllStandardError(), codec),
+            consoleText(process.readAllStandardOutput(), codec)};
 }
 
 QString decodeConsoleOutput(const QByteArray& bytes) {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    const bool beforeVista = GetVersionExA(&version) && version.dwMajorVersion < 6;
-    return QTextCodec::codecForName(beforeVista ? "IBM866" : "windows-1251")->toUnicode(bytes);
+    return consoleCodec()->toUnicode(bytes);
 }
 
 QStringList splitCsvLine(const QString& line) {

@@ -15,6 +15,9 @@ if [ -f "$here/hold.$key" ]; then
     echo "$$" > "$here/held"
     while [ ! -f "$here/release" ]; do sleep 0.05; done
 fi
+n=$(($(cat "$here/count.$key" 2>/dev/null || echo 0) + 1))
+echo "$n" > "$here/count.$key"
+if [ -f "$here/out.$key.$n" ]; then key="$key.$n"; fi
 cat "$here/err.$key" >&2 2>/dev/null
 cat "$here/out.$key" 2>/dev/null
 exit 0
@@ -57,6 +60,12 @@ void FakeIcinfo::setOutput(const QStringList& arguments, const QByteArray& outpu
                            const QByteArray& errorText) {
     write("out." + key(arguments), output);
     write("err." + key(arguments), errorText);
+}
+
+void FakeIcinfo::setOutputOfRun(int n, const QStringList& arguments, const QByteArray& output,
+                                const QByteArray& errorText) {
+    write(QStringLiteral("out.%1.%2").arg(key(arguments)).arg(n), output);
+    write(QStringLiteral("err.%1.%2").arg(key(arguments)).arg(n), errorText);
 }
 
 void FakeIcinfo::hold(const QStringList& arguments) {

@@ -19,6 +19,9 @@ public:
     // text holds "\n" only).
     void setOutput(const QStringList& arguments, const QByteArray& output,
                    const QByteArray& errorText = QByteArray());
+    // What only the n-th run (from 1) with these arguments prints.
+    void setOutputOfRun(int n, const QStringList& arguments, const QByteArray& output,
+                        const QByteArray& errorText = QByteArray());
     // Runs with these arguments wait, before they print, until release() (or until killed).
     void hold(const QStringList& arguments);
     void release();

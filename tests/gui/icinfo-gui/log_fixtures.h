@@ -27,7 +27,7 @@ const LoaderTiming wokenOnly{std::chrono::hours(24), std::chrono::milliseconds(3
 // settings.
 class FakeIcinfoTest : public QObject {
     Q_OBJECT
-private slots:
+protected slots:
     void init() {
         viewerSettings()->clear();
         pc_ = std::make_unique<win32::TemporaryPc>();

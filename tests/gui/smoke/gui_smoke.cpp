@@ -1,7 +1,7 @@
-// gui_smoke PROGRAM SCREENSHOT: starts a GUI program on a fresh simulated PC on a private X
-// server, waits for its window, saves a screenshot of it as PNG, asks the window to close and
-// expects the program to end with 0. Every wait has a limit; the server and the program end
-// with this run whatever happens.
+// gui_smoke PROGRAM SCREENSHOT [TITLE]: starts a GUI program on a fresh simulated PC on a private
+// X server, waits for its window, checks its title when one is given, saves a screenshot of it as
+// PNG, asks the window to close and expects the program to end with 0. Every wait has a limit; the
+// server and the program end with this run whatever happens.
 #include "child_process.h"
 #include "x_display.h"
 
@@ -51,7 +51,7 @@ std::string describe(int status) {
     return "signal " + std::to_string(WTERMSIG(status));
 }
 
-int run(const std::string& program, const QString& screenshot) {
+int run(const std::string& program, const QString& screenshot, const char* expectedTitle) {
     QTemporaryDir work;
     if (!work.isValid())
         throw std::runtime_error("no temporary folder");
@@ -70,7 +70,14 @@ int run(const std::string& program, const QString& screenshot) {
                      status ? describe(*status).c_str() : "still running at the limit");
         return 1;
     }
-    std::printf("smoke: window shown: \"%s\"\n", x.title(window).c_str());
+    const std::string title = x.title(window);
+    std::printf("smoke: window shown: \"%s\"\n", title.c_str());
+    if (expectedTitle && title != expectedTitle) {
+        std::fprintf(stderr, "smoke: the window's title is not \"%s\"\n", expectedTitle);
+        x.askToClose(window);
+        child.waitUntil(deadlineIn(closeLimit));
+        return 1;
+    }
     const QImage image = x.steadyShot(window, deadlineIn(paintLimit));
     if (image.isNull()) {
         std::fprintf(stderr, "smoke: the window was not painted steadily\n");
@@ -101,12 +108,12 @@ int run(const std::string& program, const QString& screenshot) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gui_smoke PROGRAM SCREENSHOT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: gui_smoke PROGRAM SCREENSHOT [TITLE]\n");
         return 2;
     }
     try {
-        return run(argv[1], QString::fromLocal8Bit(argv[2]));
+        return run(argv[1], QString::fromLocal8Bit(argv[2]), argc == 4 ? argv[3] : nullptr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "smoke: %s\n", e.what());
         return 1;

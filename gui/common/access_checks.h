@@ -1,6 +1,6 @@
-// What the editor demands of the account that runs it.
-#ifndef ICFEDIT_ACCESS_CHECKS_H
-#define ICFEDIT_ACCESS_CHECKS_H
+// What the GUI programs demand of the account that runs them.
+#ifndef GUI_ACCESS_CHECKS_H
+#define GUI_ACCESS_CHECKS_H
 
 // Whether the token is a member of the built-in Administrators group; a failed test is no.
 bool isAdministrator();

@@ -1,0 +1,204 @@
+#include "CentralWidget.h"
+
+#include "TpmType.h"
+#include "TpmWidget.h"
+#include "device_loaders.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString splitterKey = QStringLiteral("_splitterSizes");
+
+QGroupBox* framed(const QString& title, QWidget* content, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(content);
+    return group;
+}
+
+QTreeWidgetItem* topItem(QTreeWidget* tree, std::unique_ptr<TpmType> node) {
+    auto* item = new TpmTreeWidgetItem(std::move(node));
+    tree->addTopLevelItem(item);
+    return item;
+}
+
+} // namespace
+
+CentralWidget::CentralWidget(QWidget* parent)
+    : QWidget(parent), tree_(new QTreeWidget), splitter_(new QSplitter(this)),
+      pages_(new QStackedWidget), blank_(new QWidget), status_(new QLabel(this)),
+      steps_(new QProgressBar(this)), users_(new QProgressBar(this)) {
+    tree_->setColumnCount(1);
+    tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree_->setAnimated(false);
+    tree_->setAllColumnsShowFocus(true);
+    splitter_->addWidget(framed(tr("Elements"), tree_, splitter_));
+    splitter_->addWidget(framed(tr("Properties"), pages_, splitter_));
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 10);
+    splitter_->setChildrenCollapsible(true);
+    status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter_);
+    layout->addWidget(status_);
+    layout->addWidget(steps_);
+    layout->addWidget(users_);
+    pages_->addWidget(blank_);
+    pages_->setCurrentWidget(blank_);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, &CentralWidget::currentItemChanged);
+    reload();
+}
+
+// The log pages belong to their nodes: the tree goes first, so the stack never destroys them.
+CentralWidget::~CentralWidget() {
+    removePages();
+    tree_->clear();
+    if (cycle_)
+        cycle_->wait();
+}
+
+void CentralWidget::reload() {
+    if (cycle_)
+        return;
+    cycle_ = std::make_unique<TpmThread>();
+    connect(cycle_.get(), &QThread::started, this, &CentralWidget::threadStarted,
+            Qt::QueuedConnection);
+    connect(cycle_.get(), &QThread::finished, this, &CentralWidget::threadFinished,
+            Qt::QueuedConnection);
+    cycle_->start(QThread::InheritPriority);
+}
+
+void CentralWidget::threadStarted() {
+    tree_->setEnabled(false);
+    tree_->blockSignals(true);
+    QCoreApplication::processEvents();
+    inLoad_ = true;
+    loadAll();
+    inLoad_ = false;
+    if (finishPending_)
+        endCycle();
+}
+
+void CentralWidget::threadFinished() {
+    if (inLoad_)
+        finishPending_ = true;
+    else
+        endCycle();
+}
+
+void CentralWidget::endCycle() {
+    finishPending_ = false;
+    tree_->setEnabled(true);
+    tree_->blockSignals(false);
+    cycle_->wait();
+    cycle_.reset();
+}
+
+void CentralWidget::step(const QString& status) {
+    status_->setText(status);
+    QCoreApplication::processEvents();
+}
+
+void CentralWidget::dropPerSelectionPage() {
+    if (!perSelectionPage_)
+        return;
+    pages_->removeWidget(perSelectionPage_);
+    delete perSelectionPage_;
+    perSelectionPage_ = nullptr;
+}
+
+void CentralWidget::removePages() {
+    dropPerSelectionPage();
+    while (pages_->count() > 1)
+        pages_->removeWidget(pages_->widget(pages_->widget(0) == blank_ ? 1 : 0));
+    pages_->setCurrentWidget(blank_);
+}
+
+void CentralWidget::loadAll() {
+    loaded_ = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    steps_->show();
+    users_->show();
+    status_->show();
+    tree_->setEnabled(false);
+    pages_->setEnabled(false);
+    steps_->setMaximum(6);
+    steps_->setValue(0);
+    QCoreApplication::processEvents();
+
+    removePages();
+    tree_->clear();
+    tree_->setColumnCount(1);
+
+    step(tr("Loading main log. Wait, please..."));
+    topItem(tree_, std::make_unique<TpmMainLog>());
+    QCoreApplication::processEvents();
+    steps_->setValue(steps_->value() + 1);
+    step(tr("Loading integrity log. Wait, please..."));
+    topItem(tree_, std::make_unique<TpmIntLog>());
+    steps_->setValue(steps_->value() + 1);
+    users_->hide();
+    step(tr("Loading information about user. Wait, please..."));
+    topItem(tree_, std::make_unique<TpmWho>());
+    steps_->setValue(steps_->value() + 1);
+    step(tr("Loading information about ANP. Wait, please..."));
+    topItem(tree_, std::make_unique<TpmKeyInfo>());
+    steps_->setValue(steps_->value() + 1);
+    step(tr("Loading information about device. Wait, please..."));
+    topItem(tree_, std::make_unique<TpmDevice>());
+    if (loadDeviceInfo()->statusCode == QLatin1String("4B")) {
+        steps_->setValue(steps_->value() + 1);
+        status_->setText(tr("Loading information about users. Wait, please..."));
+        auto node = std::make_unique<TpmUsers>(loadUsers(users_));
+        const UsersInfo& users = node->users();
+        QTreeWidgetItem* item = topItem(tree_, std::move(node));
+        for (const UserInfo& user : users.users)
+            item->addChild(new TpmTreeWidgetItem(std::make_unique<TpmUser>(&user)));
+    }
+    steps_->setValue(steps_->value() + 1);
+    steps_->hide();
+    status_->hide();
+    tree_->setEnabled(true);
+    pages_->setEnabled(true);
+    QCoreApplication::processEvents();
+    QApplication::restoreOverrideCursor();
+    loaded_ = true;
+}
+
+void CentralWidget::currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
+    if (!loaded_ || !current)
+        return;
+    TpmType* node = static_cast<TpmTreeWidgetItem*>(current)->node();
+    QWidget* page = node->widget()->pageWidget();
+    dropPerSelectionPage();
+    if (pages_->indexOf(page) < 0)
+        pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+    if (!node->keepsPage())
+        perSelectionPage_ = page;
+}
+
+void CentralWidget::print(QPrinter* printer) {
+    if (pages_->currentWidget() == blank_)
+        return;
+    static_cast<TpmWidget*>(pages_->currentWidget())->print(printer);
+}
+
+void CentralWidget::readSettings(QSettings& settings) {
+    splitter_->restoreState(settings.value(splitterKey).toByteArray());
+}
+
+void CentralWidget::writeSettings(QSettings& settings) const {
+    settings.setValue(splitterKey, splitter_->saveState());
+}

@@ -1,0 +1,75 @@
+// The main window's working area: the navigation tree ("Elements") beside the page of the
+// selected node ("Properties"), with the status line and progress bars of a load.
+#ifndef ICINFO_GUI_CENTRAL_WIDGET_H
+#define ICINFO_GUI_CENTRAL_WIDGET_H
+
+#include <QThread>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QSettings;
+class QSplitter;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Only its start and end notifications matter: they begin the load from the event loop and end
+// the load cycle.
+class TpmThread : public QThread {
+protected:
+    void run() override {}
+};
+
+class CentralWidget : public QWidget {
+    Q_OBJECT
+public:
+    // Starts the first load, which runs once the event loop runs.
+    explicit CentralWidget(QWidget* parent = nullptr);
+    ~CentralWidget() override;
+
+    // Prints the page on show; nothing for the blank page.
+    void print(QPrinter* printer);
+    void readSettings(QSettings& settings);
+    void writeSettings(QSettings& settings) const;
+
+    QTreeWidget* tree() const { return tree_; }
+    QStackedWidget* pages() const { return pages_; }
+    QWidget* blankPage() const { return blank_; }
+    // Whether a load cycle runs now.
+    bool loading() const { return cycle_ != nullptr; }
+
+public slots:
+    void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void reload();
+
+private slots:
+    void threadFinished();
+    void threadStarted();
+
+private:
+    void loadAll();
+    void endCycle();
+    void step(const QString& status);
+    void removePages();
+    void dropPerSelectionPage();
+
+    QTreeWidget* tree_;
+    QSplitter* splitter_;
+    QStackedWidget* pages_;
+    QWidget* blank_;
+    QLabel* status_;
+    QProgressBar* steps_;
+    QProgressBar* users_;
+    std::unique_ptr<TpmThread> cycle_;
+    bool loaded_ = false;
+    bool inLoad_ = false;
+    bool finishPending_ = false;
+    // The page on show when it was made for the selection (it is the stack's to destroy).
+    QWidget* perSelectionPage_ = nullptr;
+};
+
+#endif

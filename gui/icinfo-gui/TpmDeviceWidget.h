@@ -1,0 +1,36 @@
+// The card's identification as a table.
+#ifndef ICINFO_GUI_TPM_DEVICE_WIDGET_H
+#define ICINFO_GUI_TPM_DEVICE_WIDGET_H
+
+#include "PropertyPageHtml.h"
+#include "TpmWidget.h"
+#include "device_records.h"
+
+#include <memory>
+
+class QTreeWidget;
+
+class TpmDeviceWidget : public TpmWidget {
+    Q_OBJECT
+public:
+    // Reads the identification now.
+    TpmDeviceWidget();
+    ~TpmDeviceWidget() override;
+
+    QWidget* pageWidget() override { return this; }
+    void refresh() override {}
+    void print(QPrinter* printer) override;
+    // The print document of the record the page holds.
+    QString document() const;
+
+    QTreeWidget* table() const { return table_; }
+
+private:
+    QList<PropertyRow> rows() const;
+    void fillData();
+
+    std::unique_ptr<DeviceInfo> record_;
+    QTreeWidget* table_;
+};
+
+#endif

@@ -1,0 +1,37 @@
+// The report of the attached AUM's check, as read-only text.
+#ifndef ICINFO_GUI_TPM_KEY_INFO_WIDGET_H
+#define ICINFO_GUI_TPM_KEY_INFO_WIDGET_H
+
+#include "TpmWidget.h"
+#include "device_records.h"
+
+#include <memory>
+
+class QLabel;
+class QTextEdit;
+
+class TpmKeyInfoWidget : public TpmWidget {
+    Q_OBJECT
+public:
+    // Runs the check now (once more when it fails).
+    TpmKeyInfoWidget();
+    ~TpmKeyInfoWidget() override;
+
+    QWidget* pageWidget() override { return this; }
+    // Runs the check again and shows the new report.
+    void refresh() override;
+    void print(QPrinter* printer) override;
+    // The print document of the record the page holds.
+    QString document() const;
+
+    QTextEdit* textView() const { return text_; }
+
+private:
+    void createLayout();
+
+    std::unique_ptr<KeyInfo> record_;
+    QLabel* label_;
+    QTextEdit* text_;
+};
+
+#endif

@@ -1,0 +1,162 @@
+#include "TpmLogPrintDialog.h"
+#include "TpmLogReader.h"
+#include "device_loaders.h"
+#include "gui_test_main.h"
+#include "log_fixtures.h"
+#include "printed_pdf.h"
+#include "scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Answers the range dialog of the next print once it is shown.
+void whenRangeAsked(std::function<void(TpmLogPrintDialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TpmLogPrintDialog*>(widget))
+                if (dialog->isVisible())
+                    answer(*dialog);
+    });
+}
+
+void acceptAsShown(TpmLogPrintDialog& dialog) {
+    QVERIFY(dialog.printAll()->isChecked());
+    dialog.okButton()->click();
+}
+
+} // namespace
+
+class LogPrintingTest : public FakeIcinfoTest {
+    Q_OBJECT
+private slots:
+    void theRangeDialogRefusesARangeBackwards() {
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(QMessageBox::Ok);
+        TpmLogPrintDialog dialog;
+        dialog.from()->setRange(0, 9);
+        dialog.to()->setRange(0, 9);
+        dialog.printAll()->setChecked(true);
+        QVERIFY(!dialog.from()->isEnabled());
+        QCOMPARE(dialog.to()->value(), 9);
+        dialog.printAll()->setChecked(false);
+        QVERIFY(dialog.from()->isEnabled() && dialog.to()->isEnabled());
+        dialog.show();
+        dialog.from()->setValue(5);
+        dialog.to()->setValue(3);
+        dialog.okButton()->click();
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().at(0).text, QString("Invalid diapazon"));
+        QCOMPARE(dialogs.messages().at(0).title, QString("ZURUZ service information"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.accepted());
+        dialog.to()->setValue(5);
+        dialog.okButton()->click();
+        QVERIFY(dialog.accepted());
+        QVERIFY(!dialog.isVisible());
+        dialog.show();
+        dialog.cancelButton()->click();
+        QVERIFY(!dialog.accepted());
+    }
+
+    void aWholyLoadedLogPrintsWithoutAsking() {
+        setTotals(*fake_, 0, 150);
+        setLog(*fake_, IntegrityLog, 150);
+        TpmLogReader reader(IntegrityLog, wokenOnly);
+        QVERIFY(waitForRecord(&reader, 0));
+        QVERIFY(waitForRecord(&reader, 149));
+        ScriptedDialogs dialogs;
+        whenRangeAsked([](TpmLogPrintDialog& dialog) {
+            QCOMPARE(dialog.from()->value(), 0);
+            QCOMPARE(dialog.to()->value(), 149);
+            acceptAsShown(dialog);
+        });
+        PrintedPdf pdf;
+        reader.print(pdf.printer());
+        QVERIFY(dialogs.messages().isEmpty());
+        const QString text = pdf.compactText();
+        QVERIFY2(text.startsWith("IntegritycontroldevicelogRecordnumberMessagetext0[00001]:"
+                                 "Checkofthebootsectorofdisk01[00001]:"),
+                 qPrintable(text.left(200)));
+        QVERIFY(text.contains("149[00001]:Checkofthebootsectorofdisk149"));
+    }
+
+    void recordsNotLoadedAreLeftOutAfterTheQuestion() {
+        setTotals(*fake_, 250, 0);
+        setLog(*fake_, MainLog, 250);
+        TpmLogReader reader(MainLog, wokenOnly);
+        QVERIFY(waitForRecord(&reader, 0));
+        QVERIFY(waitForRecord(&reader, 200));
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(QMessageBox::Yes);
+        whenRangeAsked([](TpmLogPrintDialog& dialog) {
+            dialog.printAll()->setChecked(false);
+            dialog.from()->setValue(98);
+            dialog.to()->setValue(201);
+            dialog.okButton()->click();
+        });
+        PrintedPdf pdf;
+        reader.print(pdf.printer());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().at(0).defaultButton, QMessageBox::No);
+        QVERIFY(dialogs.messages().at(0).text.startsWith("Not all records loaded."));
+        const QString text = pdf.compactText();
+        QVERIFY2(text.startsWith("MaindevicelogRecordnumberSessionID"), qPrintable(text.left(200)));
+        QVERIFY(text.contains("login98"));
+        QVERIFY(text.contains("login99"));
+        QVERIFY(!text.contains("login100"));
+        QVERIFY(!text.contains("login199"));
+        QVERIFY(text.contains("login200"));
+        QVERIFY(text.contains("[00007]:Event;number201"));
+        QVERIFY(!text.contains("login202"));
+        // Printing loads nothing.
+        QCOMPARE(fake_->runs().size(), 3);
+    }
+
+    void declinedOrCancelledPrintsNothing() {
+        setTotals(*fake_, 250, 0);
+        TpmLogReader reader(MainLog, wokenOnly);
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(QMessageBox::No);
+        PrintedPdf declined;
+        reader.print(declined.printer());
+        QVERIFY(!declined.exists());
+        dialogs.answerMessage(QMessageBox::Yes);
+        whenRangeAsked([](TpmLogPrintDialog& dialog) { dialog.cancelButton()->click(); });
+        PrintedPdf cancelled;
+        reader.print(cancelled.printer());
+        QVERIFY(!cancelled.exists());
+        QCOMPARE(dialogs.messages().size(), 2);
+    }
+
+    void anEmptyLogPrintsItsTitleAndHeader() {
+        setTotals(*fake_, 0, 0);
+        TpmLogReader reader(MainLog, wokenOnly);
+        whenRangeAsked(acceptAsShown);
+        PrintedPdf pdf;
+        reader.print(pdf.printer());
+        // The title, the header row and the page number.
+        QCOMPARE(pdf.compactText(), QString("MaindevicelogRecordnumberSessionIDRecordDateRecordTime"
+                                            "AUMIDLastnameFirstnameFathersnameLoginMessagetext1"));
+    }
+
+    void markupInARecordPrintsAsItReads() {
+        setTotals(*fake_, 0, 1);
+        fake_->setOutput(pageArguments(IntegrityLog, 0, 1),
+                         "Record number;Message text\r\n0;[00001]: <b>C:\\a&b</b> lost\r\n");
+        TpmLogReader reader(IntegrityLog, wokenOnly);
+        QVERIFY(waitForRecord(&reader, 0));
+        whenRangeAsked(acceptAsShown);
+        PrintedPdf pdf;
+        reader.print(pdf.printer());
+        QVERIFY(pdf.text().endsWith("0 [00001]: <b>C:\\a&b</b> lost 1"));
+    }
+};
+
+TAVREL_GUI_TEST_MAIN(LogPrintingTest)
+#include "log_printing_test.moc"

@@ -1,0 +1,184 @@
+#include "CentralWidget.h"
+#include "TpmDeviceWidget.h"
+#include "TpmIntLogWidget.h"
+#include "TpmLogTreeModel.h"
+#include "TpmMainLogWidget.h"
+#include "TpmUserWidget.h"
+#include "TpmUsersWidget.h"
+#include "TpmWhoWidget.h"
+#include "device_loaders.h"
+#include "gui_test_main.h"
+#include "log_fixtures.h"
+#include "printed_pdf.h"
+#include "scripted_dialogs.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace {
+
+QByteArray deviceOutput(const QByteArray& status) {
+    return "Device SN;Production time;Production date;Installation time;Installation date;"
+           "Device status (str);Device status (code);Device ID\r\n"
+           "1042;14:30;12/03/2019;09:15;02/09/2019;ARM ABI;" +
+           status + ";A0.A1\r\n";
+}
+
+QByteArray usersOutput(int page, const QList<QByteArray>& logins) {
+    QByteArray output = "Record number;AUM ID;Initialization Date;Last name;First name;Fathers "
+                        "name;Login;User role;Password expiry (days);Password expiry (count);IK "
+                        "expiry (days);Password\r\n";
+    for (int i = 1; i <= 50; ++i) {
+        const QByteArray login = i <= logins.size() ? logins.at(i - 1) : QByteArray();
+        output += QByteArray::number(50 * page + i) + ";" +
+                  (login.isEmpty() ? "00.00.00.00.00.00.00.00" : "0C.44.19.02.11.00.00.3E") +
+                  ";03/09/2019;L;F;P;" + login + ";User;60;300;365;\r\n";
+    }
+    return output;
+}
+
+QStringList usersArguments(int page) {
+    return {"-s", QString::number(50 * page + 1), "-c", "50", "-p", "-u"};
+}
+
+QStringList treeTexts(QTreeWidget* tree) {
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        texts << tree->topLevelItem(i)->text(0);
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            texts << "  " + tree->topLevelItem(i)->child(j)->text(0);
+    }
+    return texts;
+}
+
+const QStringList fixedNodes = {"Main device log", "Integrity control device log", "Who",
+                                "Key info", "Device information"};
+
+bool waitForLoad(CentralWidget& central) {
+    return QTest::qWaitFor([&] { return !central.loading(); }, arrivalLimitMs);
+}
+
+int devicQueries(const FakeIcinfo& fake) {
+    return static_cast<int>(fake.runs().count({"-p", "-d"}));
+}
+
+} // namespace
+
+class NavigationTest : public FakeIcinfoTest {
+    Q_OBJECT
+private slots:
+    void init() {
+        FakeIcinfoTest::init();
+        setTotals(*fake_, 150, 3);
+        setLog(*fake_, MainLog, 150);
+        setLog(*fake_, IntegrityLog, 3);
+        fake_->setOutput({"-p", "-d"}, deviceOutput("4B"));
+        fake_->setOutput(usersArguments(0), usersOutput(0, {"olga", "", "ivan"}));
+        for (int page = 1; page < 20; ++page)
+            fake_->setOutput(usersArguments(page), usersOutput(page, {}));
+        fake_->setOutput(usersArguments(3), usersOutput(3, {"petr"}));
+        fake_->setOutput({"-p", "-w"},
+                         "AUM ID;Last name;First name;Fathers name;Login;Successful logins;"
+                         "Failed logins;Blocked flag;Administrator;Change password "
+                         "permission;Autologon enabled\r\n"
+                         "0C.3A;Kornilov;Anton;Ilyich;akornilov;27;2;NO;YES;YES;YES\r\n");
+    }
+
+    void theTreeListsTheDeviceNodesInOrder() {
+        CentralWidget central;
+        QVERIFY(central.loading());
+        QCOMPARE(central.tree()->topLevelItemCount(), 0);
+        QVERIFY(waitForLoad(central));
+        QCOMPARE(treeTexts(central.tree()),
+                 fixedNodes + QStringList({"Users", "  olga", "  ivan", "  petr"}));
+        QCOMPARE(central.pages()->currentWidget(), central.blankPage());
+        QVERIFY(central.tree()->isEnabled());
+    }
+
+    void usersOnlyForADeviceInStatus4B_data() {
+        QTest::addColumn<QByteArray>("device");
+        QTest::newRow("other status") << deviceOutput("2A");
+        QTest::newRow("unreadable") << QByteArray("Error: device is in wrong mode.\r\n");
+    }
+    void usersOnlyForADeviceInStatus4B() {
+        QFETCH(QByteArray, device);
+        fake_->setOutput({"-p", "-d"}, device);
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        QCOMPARE(treeTexts(central.tree()), fixedNodes);
+        QVERIFY(!fake_->runs().contains(usersArguments(0)));
+    }
+
+    void pagesMadePerSelectionGoWhenTheSelectionMoves() {
+        ScriptedDialogs dialogs;
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        QTreeWidget* tree = central.tree();
+        tree->setCurrentItem(tree->topLevelItem(4));
+        QPointer<QWidget> device = central.pages()->currentWidget();
+        QVERIFY(qobject_cast<TpmDeviceWidget*>(device));
+        tree->setCurrentItem(tree->topLevelItem(2));
+        QVERIFY(device.isNull());
+        QPointer<QWidget> who = central.pages()->currentWidget();
+        QVERIFY(qobject_cast<TpmWhoWidget*>(who));
+        tree->setCurrentItem(tree->topLevelItem(4));
+        QVERIFY(who.isNull());
+        QCOMPARE(devicQueries(*fake_), 2 + 1);
+
+        QTreeWidgetItem* users = tree->topLevelItem(5);
+        tree->setCurrentItem(users->child(0));
+        QPointer<QWidget> olga = central.pages()->currentWidget();
+        QVERIFY(qobject_cast<TpmUserWidget*>(olga));
+        tree->setCurrentItem(users->child(1));
+        QVERIFY(olga.isNull());
+        tree->setCurrentItem(users);
+        QVERIFY(qobject_cast<TpmUsersWidget*>(central.pages()->currentWidget()));
+        QCOMPARE(central.pages()->count(), 2);
+    }
+
+    void logPagesAreKeptWithTheirRecords() {
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        QTreeWidget* tree = central.tree();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        auto* mainLog = qobject_cast<TpmMainLogWidget*>(central.pages()->currentWidget());
+        QVERIFY(mainLog);
+        QVERIFY(waitForRecord(mainLog->model()->reader(), 120));
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QVERIFY(qobject_cast<TpmIntLogWidget*>(central.pages()->currentWidget()));
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QCOMPARE(central.pages()->currentWidget(), mainLog);
+        QVERIFY(mainLog->model()->reader()->record(120).has_value());
+        QCOMPARE(central.pages()->count(), 3);
+    }
+
+    void aReloadRebuildsTheTreeOnceAfterDroppingThePageOnShow() {
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        central.tree()->setCurrentItem(central.tree()->topLevelItem(5)->child(0));
+        QPointer<QWidget> user = central.pages()->currentWidget();
+        central.reload();
+        central.reload();
+        QVERIFY(waitForLoad(central));
+        QVERIFY(user.isNull());
+        QCOMPARE(central.pages()->currentWidget(), central.blankPage());
+        QCOMPARE(devicQueries(*fake_), 2);
+        QCOMPARE(treeTexts(central.tree()).size(), 9);
+    }
+
+    void printingReachesThePageOnShowOnly() {
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        PrintedPdf blank;
+        central.print(blank.printer());
+        QVERIFY(!blank.exists());
+        central.tree()->setCurrentItem(central.tree()->topLevelItem(2));
+        PrintedPdf who;
+        central.print(who.printer());
+        QVERIFY(who.text().contains("Login: akornilov"));
+    }
+};
+
+TAVREL_GUI_TEST_MAIN(NavigationTest)
+#include "navigation_test.moc"
