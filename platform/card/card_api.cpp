@@ -69,8 +69,10 @@ int card_load_state(struct card* c, const char* dir) {
     if (!folder.held())
         return -1;
     return c->locked([&] {
-        return card_model::sd_state_loadable(dir) &&
-               card_model::load_firmware(folder, c->firmware, c->saved) && c->socket.load(dir);
+        if (!card_model::load_firmware(folder, c->firmware, c->saved))
+            return false;
+        c->socket.load(dir);
+        return true;
     })
                ? 0
                : -1;
@@ -91,9 +93,10 @@ int card_save_state(const struct card* c, const char* dir) {
 int card_use_state(struct card* c, const char* dir, void (*use)(void* context), void* context) {
     card_model::StateFolder folder(dir);
     if (!folder.held() || !c->locked([&] {
-            return card_model::sd_state_loadable(dir) &&
-                   card_model::refresh_firmware(folder, c->firmware, c->saved) &&
-                   c->socket.load(dir);
+            if (!card_model::refresh_firmware(folder, c->firmware, c->saved))
+                return false;
+            c->socket.load(dir);
+            return true;
         }))
         return CARD_STATE_UNREADABLE;
     use(context);

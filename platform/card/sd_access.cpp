@@ -11,6 +11,11 @@ SdSlot sd_slot(const struct card* c) {
     return c->socket.slot();
 }
 
+std::string sd_fault(const struct card* c) {
+    std::lock_guard<std::recursive_mutex> guard(c->lock);
+    return c->socket.fault();
+}
+
 void sd_insert(struct card* c, SdProfile profile, uint64_t size) {
     if (size == 0)
         size = sd_default_size(profile);

@@ -307,7 +307,8 @@ size_t SdCard::sending_size() const {
     return source_ == Source::sectors ? 512 : pending_.size();
 }
 
-std::vector<uint8_t> SdCard::next_block() {
+std::vector<uint8_t> SdCard::next_block(bool& unreadable) {
+    unreadable = false;
     std::vector<uint8_t> block;
     if (state_ != SdState::data)
         return block;
@@ -322,7 +323,7 @@ std::vector<uint8_t> SdCard::next_block() {
         return block;
     }
     block.resize(512);
-    image_.read(offset_, block.data(), block.size());
+    unreadable = !image_.read(offset_, block.data(), block.size());
     offset_ += 512;
     ++blocks_sent_;
     if (!multiple_)
@@ -330,13 +331,14 @@ std::vector<uint8_t> SdCard::next_block() {
     return block;
 }
 
-void SdCard::receive_block(const std::vector<uint8_t>& block) {
-    if (offset_ + block.size() <= image_.size())
-        image_.write(offset_, block.data(), block.size());
-    else
+bool SdCard::receive_block(const std::vector<uint8_t>& block) {
+    if (offset_ + block.size() > image_.size())
         errors_ |= sd_status::out_of_range;
+    else if (!image_.write(offset_, block.data(), block.size()))
+        return false;
     offset_ += block.size();
     state_ = SdState::prg;
+    return true;
 }
 
 void SdCard::reject_block() {

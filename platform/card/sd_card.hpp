@@ -39,15 +39,17 @@ public:
 
     // --- card to host: while sending, blocks of sending_size() bytes ---
     size_t sending_size() const;
-    // The next block; empty when the card stops (it ran past its end).
-    std::vector<uint8_t> next_block();
+    // The next block; empty when the card stops (it ran past its end). unreadable: the card
+    // could not read the block's data, so it goes out with a broken CRC.
+    std::vector<uint8_t> next_block(bool& unreadable);
     // Whether the block just sent was the first of the command (for the access time).
     bool first_block() const { return blocks_sent_ == 0; }
 
     // --- host to card ---
     bool receiving() const { return state_ == SdState::rcv; }
-    // A block arrived intact: the card programs it (busy) until programmed().
-    void receive_block(const std::vector<uint8_t>& block);
+    // A block arrived intact: the card programs it (busy) until programmed(). False when the
+    // card cannot store it: it answers a negative CRC status, and the host calls reject_block().
+    bool receive_block(const std::vector<uint8_t>& block);
     void programmed();
     // A block arrived broken: the card drops it and, in a multiple-block write, every block
     // after it until CMD12; a single-block write is over.

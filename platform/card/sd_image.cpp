@@ -20,10 +20,8 @@ bool full_pread(int fd, uint8_t* bytes, size_t size, off_t offset) {
             continue;
         if (n < 0)
             return false;
-        if (n == 0) { // a hole at the end of a short file reads as zeros
-            std::memset(bytes, 0, size);
-            return true;
-        }
+        if (n == 0) // the file was cut short: its missing blocks are lost, not zeros
+            return false;
         bytes += n;
         size -= static_cast<size_t>(n);
         offset += n;
@@ -113,7 +111,9 @@ bool SdImage::open(const std::string& path) {
     if (fd < 0)
         return false;
     if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     adopt(fd, path, static_cast<uint64_t>(st.st_size));
@@ -161,6 +161,15 @@ bool SdImage::write(uint64_t offset, const uint8_t* bytes, size_t size) {
         return false;
     dirty_ = true;
     return full_pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+}
+
+std::string open_card_image(SdImage& image, const std::string& path, uint64_t size) {
+    if (!image.open(path))
+        return "can't open the card image " + path + ": " + std::strerror(errno);
+    if (image.size() != size)
+        return "the card image " + path + " holds " + std::to_string(image.size()) +
+               " bytes, not the card's " + std::to_string(size);
+    return "";
 }
 
 void write_zeroed_image(const std::string& path, uint64_t size) {

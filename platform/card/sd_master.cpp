@@ -69,7 +69,7 @@ uint32_t SdMaster::status() const {
     if (tx_room() >= 512)
         s |= st_tx_512;
     s |= tx_.empty() ? st_tx_empty : st_tx_not_empty;
-    if (socket_.card())
+    if (socket_.present())
         s |= st_card_present | (socket_.slot().write_protect ? uint32_t{st_write_protect} : 0u);
     else
         s |= st_card_absent;
@@ -349,12 +349,12 @@ void SdMaster::rx_arrived() {
         rx_halted_ = true;
         return;
     }
-    const bool broken = fault == SdFaultKind::data_crc_error || !bus_fits(*card);
-    std::vector<uint8_t> block = card->next_block();
+    bool unreadable = false;
+    std::vector<uint8_t> block = card->next_block(unreadable);
     if (block.empty())
         return;
     ++data_blocks_;
-    if (broken) {
+    if (unreadable || fault == SdFaultKind::data_crc_error || !bus_fits(*card)) {
         if (data_.active && data_.to_host)
             fail_data(st_data_crc);
         schedule_rx(0);
@@ -430,7 +430,7 @@ void SdMaster::tx_block_ended(const std::vector<uint8_t>& block) {
     SdCard* card = socket_.card();
     const auto fault = data_fault_now();
     ++data_blocks_;
-    if (fault == SdFaultKind::data_crc_error || !bus_fits(*card)) {
+    if (fault == SdFaultKind::data_crc_error || !bus_fits(*card) || !card->receive_block(block)) {
         // The card answers a negative CRC status and drops the block.
         card->reject_block();
         tx_in_flight_ = false;
@@ -438,7 +438,6 @@ void SdMaster::tx_block_ended(const std::vector<uint8_t>& block) {
             fail_data(st_data_crc);
         return;
     }
-    card->receive_block(block);
     tx_programming_ = true;
     uint64_t busy = program_cycles * cycle_ns();
     if (fault == SdFaultKind::data_timeout) {

@@ -8,34 +8,33 @@ void SdSocket::insert(SdProfile profile, uint64_t size) {
     SdImage::create_in_memory(image_, size);
     slot_ = SdSlot{true, profile, size, false};
     card_ = std::make_unique<SdCard>(traits, image_);
+    fault_.clear();
     dirty_ = true;
     changed();
 }
 
-bool SdSocket::attach(const SdSlot& slot, const std::string& path) {
-    if (!slot.inserted) {
-        card_.reset();
-        image_.close();
-        slot_ = slot;
-        changed();
-        return true;
-    }
-    SdImage image;
-    if (!image.open(path) || image.size() != slot.size)
-        return false;
+void SdSocket::attach(const SdSlot& slot, const std::string& path) {
     card_.reset();
-    image_.open(path);
+    image_.close();
     slot_ = slot;
-    card_ = std::make_unique<SdCard>(sd_profile_traits(slot.profile), image_);
+    fault_.clear();
+    if (slot.inserted) {
+        fault_ = open_card_image(image_, path, slot.size);
+        if (fault_.empty())
+            card_ = std::make_unique<SdCard>(sd_profile_traits(slot.profile), image_);
+        else
+            image_.close();
+    }
     changed();
-    return true;
 }
 
 void SdSocket::remove() {
     if (!slot_.inserted)
         return;
     card_.reset();
+    image_.close();
     slot_.inserted = false;
+    fault_.clear();
     dirty_ = true;
     changed();
 }

@@ -19,6 +19,10 @@ public:
     explicit SdSocket(Timers& timers) : timers_(timers) {}
 
     SdCard* card() { return card_.get(); }
+    // A card is in the slot: the one card() gives, or one that cannot be used (fault()).
+    bool present() const { return slot_.inserted; }
+    // Empty, or why the slot's card cannot be used or the slot's file cannot be read.
+    const std::string& fault() const { return fault_; }
     const SdCard* card() const { return card_.get(); }
     const SdSlot& slot() const { return slot_; }
     SdImage& image() { return image_; }
@@ -28,9 +32,10 @@ public:
 
     // A fresh card with a zeroed image in memory.
     void insert(SdProfile profile, uint64_t size);
-    // The slot as a state folder describes it, its card's blocks in the image file at path;
-    // false (nothing changed) when an inserted card's image is missing or of another size.
-    bool attach(const SdSlot& slot, const std::string& path);
+    // The slot as a state folder describes it, its card's blocks in the image file at path. A
+    // card whose image cannot be opened for reading and writing, or is of another size, is in
+    // the slot but never answers: the slot's fault says why.
+    void attach(const SdSlot& slot, const std::string& path);
     void remove();
     void set_write_protect(bool on);
 
@@ -39,9 +44,9 @@ public:
 
     // --- the slot in a card state folder (sd_state.cpp) ---
     // Reads the folder's slot: the first folder a card sees is its power-on state; after that a
-    // folder that says something else is a card change made elsewhere. False when the folder's
-    // slot is malformed or its image does not fit; nothing is changed then.
-    bool load(const std::string& dir);
+    // folder that says something else is a card change made elsewhere. A malformed slot file
+    // changes nothing but the slot's fault.
+    void load(const std::string& dir);
     // Writes the slot where it differs and the image where it lives elsewhere.
     bool save(const std::string& dir);
     // A driver looks at the slot: a change another process made in the folder shows now.
@@ -72,6 +77,7 @@ private:
     SdSlot slot_;
     SdImage image_;
     std::unique_ptr<SdCard> card_;
+    std::string fault_;
     uint64_t generation_ = 0;
     std::vector<SdFault> faults_;
     bool busy_stuck_ = false;

@@ -53,20 +53,21 @@ SdSlot slot_from(const json& j) {
     slot.inserted = j.at("inserted").get<bool>();
     const auto profile = sd_profile_from_name(j.at("profile").get<std::string>());
     if (!profile)
-        throw std::invalid_argument("unknown card profile");
+        throw std::invalid_argument("unknown card profile " + j.at("profile").get<std::string>());
     slot.profile = *profile;
     slot.size = j.at("size_bytes").get<uint64_t>();
     slot.write_protect = j.at("write_protect").get<bool>();
-    if (slot.inserted && !sd_size_problem(slot.profile, slot.size).empty())
-        throw std::invalid_argument("card size");
+    if (slot.inserted)
+        if (const std::string problem = sd_size_problem(slot.profile, slot.size); !problem.empty())
+            throw std::invalid_argument(problem);
     return slot;
 }
 
-SdSlot existing_slot(const std::string& dir) {
-    const auto slot = read_sd_slot(dir);
-    if (!slot)
-        throw std::runtime_error(slot_file(dir) + " is malformed; nothing changed");
-    return *slot;
+SdSlot existing_slot(const std::string& dir, const char* outcome = "") {
+    const SlotFile file = read_slot_file(dir);
+    if (!file.slot)
+        throw std::runtime_error(file.problem + outcome);
+    return *file.slot;
 }
 
 void write_or_throw(const std::string& dir, const SdSlot& slot) {
@@ -80,14 +81,14 @@ std::string sd_image_file(const std::string& dir) {
     return dir + "/microsd.img";
 }
 
-std::optional<SdSlot> read_sd_slot(const std::string& dir) {
+SlotFile read_slot_file(const std::string& dir) {
     std::ifstream in(slot_file(dir), std::ios::binary);
     if (!in)
-        return SdSlot{};
+        return {SdSlot{}, ""};
     try {
-        return slot_from(json::parse(in));
-    } catch (const std::exception&) {
-        return std::nullopt;
+        return {slot_from(json::parse(in)), ""};
+    } catch (const std::exception& e) {
+        return {std::nullopt, slot_file(dir) + " is malformed: " + e.what()};
     }
 }
 
@@ -113,17 +114,6 @@ bool write_sd_slot(const std::string& dir, const SdSlot& slot) {
     return true;
 }
 
-bool sd_image_fits(const std::string& dir, const SdSlot& slot) {
-    struct stat st {};
-    return !slot.inserted || (::stat(sd_image_file(dir).c_str(), &st) == 0 &&
-                              static_cast<uint64_t>(st.st_size) == slot.size);
-}
-
-bool sd_state_loadable(const std::string& dir) {
-    const auto slot = read_sd_slot(dir);
-    return slot && sd_image_fits(dir, *slot);
-}
-
 std::string sd_slot_stamp(const std::string& dir) {
     struct stat st {};
     if (::stat(slot_file(dir).c_str(), &st) != 0)
@@ -136,22 +126,20 @@ std::string sd_slot_stamp(const std::string& dir) {
 
 // --- the socket's side ---
 
-bool SdSocket::load(const std::string& dir) {
+void SdSocket::load(const std::string& dir) {
     if (dir == bound_dir_ && sd_slot_stamp(dir) == stamp_)
-        return true;
-    const std::string stamp = sd_slot_stamp(dir);
-    const auto slot = read_sd_slot(dir);
-    if (!slot || !sd_image_fits(dir, *slot))
-        return false;
+        return;
     const bool power_on = bound_dir_.empty();
     bound_dir_ = dir;
-    stamp_ = stamp;
+    stamp_ = sd_slot_stamp(dir);
     dirty_ = false;
-    if (power_on)
-        attach(*slot, sd_image_file(dir));
+    const SlotFile file = read_slot_file(dir);
+    if (!file.slot)
+        fault_ = file.problem;
+    else if (power_on)
+        attach(*file.slot, sd_image_file(dir));
     else
-        apply_from_folder(*slot);
-    return true;
+        apply_from_folder(*file.slot);
 }
 
 void SdSocket::look() {
@@ -161,9 +149,11 @@ void SdSocket::look() {
     if (stamp == stamp_)
         return;
     stamp_ = stamp;
-    const auto slot = read_sd_slot(bound_dir_);
-    if (slot && sd_image_fits(bound_dir_, *slot))
-        apply_from_folder(*slot);
+    const SlotFile file = read_slot_file(bound_dir_);
+    if (file.slot)
+        apply_from_folder(*file.slot);
+    else
+        fault_ = file.problem;
 }
 
 // A card in the slot that the folder now describes otherwise (another card, or its switch
@@ -173,8 +163,10 @@ void SdSocket::apply_from_folder(const SdSlot& slot) {
     const std::string path = sd_image_file(bound_dir_);
     const bool same =
         slot == slot_ && (slot.inserted ? card_ != nullptr && image_.is_file_at(path) : !card_);
-    if (same)
+    if (same) {
+        fault_.clear();
         return;
+    }
     timers_.cancel(pending_insert_);
     if (!slot.inserted || !card_) {
         attach(slot, path);
@@ -217,7 +209,7 @@ void sd_folder_insert(const std::string& dir, SdProfile profile, uint64_t size) 
     if (const std::string problem = sd_size_problem(profile, size); !problem.empty())
         throw std::runtime_error(problem);
     FolderLock lock(dir);
-    if (existing_slot(dir).inserted)
+    if (existing_slot(dir, "; nothing changed").inserted)
         throw std::runtime_error("a card is in the slot; remove it first");
     write_zeroed_image(sd_image_file(dir), size);
     write_or_throw(dir, SdSlot{true, profile, size, false});
@@ -226,19 +218,36 @@ void sd_folder_insert(const std::string& dir, SdProfile profile, uint64_t size) 
 // Changes the card in the folder's slot; refused with `empty` when there is none.
 template <class Change> void change_card(const std::string& dir, const char* empty, Change change) {
     FolderLock lock(dir);
-    SdSlot slot = existing_slot(dir);
+    SdSlot slot = existing_slot(dir, "; nothing changed");
     if (!slot.inserted)
         throw std::runtime_error(empty);
     change(slot);
     write_or_throw(dir, slot);
 }
 
+// A card can always be pulled out, also of a slot whose file is malformed: what the file said
+// of the card is lost then, and the slot is empty.
 void sd_folder_remove(const std::string& dir) {
-    change_card(dir, "the slot is empty", [](SdSlot& slot) { slot.inserted = false; });
+    FolderLock lock(dir);
+    const SlotFile file = read_slot_file(dir);
+    if (file.slot && !file.slot->inserted)
+        throw std::runtime_error("the slot is empty");
+    SdSlot slot = file.slot.value_or(SdSlot{});
+    slot.inserted = false;
+    write_or_throw(dir, slot);
 }
 
 void sd_folder_protect(const std::string& dir, bool on) {
     change_card(dir, "no card in the slot", [on](SdSlot& slot) { slot.write_protect = on; });
+}
+
+std::string sd_folder_fault(const std::string& dir) {
+    FolderLock lock(dir);
+    const SlotFile file = read_slot_file(dir);
+    if (!file.slot || !file.slot->inserted)
+        return file.problem;
+    SdImage image;
+    return open_card_image(image, sd_image_file(dir), file.slot->size);
 }
 
 std::string sd_folder_image_path(const std::string& dir) {

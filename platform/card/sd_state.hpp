@@ -10,13 +10,14 @@
 namespace card_model {
 
 std::string sd_image_file(const std::string& dir);
-// The folder's slot; an empty slot when the folder says nothing of it; nothing when malformed.
-std::optional<SdSlot> read_sd_slot(const std::string& dir);
+// The folder's slot (an empty slot when the folder says nothing of it), or nothing and why,
+// when its file is malformed.
+struct SlotFile {
+    std::optional<SdSlot> slot;
+    std::string problem;
+};
+SlotFile read_slot_file(const std::string& dir);
 bool write_sd_slot(const std::string& dir, const SdSlot& slot);
-// Whether the image in the folder is there and has the slot card's size.
-bool sd_image_fits(const std::string& dir, const SdSlot& slot);
-// Whether the folder's slot can be loaded: well-formed, and its card's image fits.
-bool sd_state_loadable(const std::string& dir);
 // Identifies the slot file as it is now (changes with every write).
 std::string sd_slot_stamp(const std::string& dir);
 

@@ -34,6 +34,10 @@ struct SdSlot {
 };
 
 SdSlot sd_slot(const struct card* card);
+// Empty, or why the slot cannot be used: its file in the state folder is malformed, or the card
+// in it has an image that cannot be opened for reading and writing (the card is in the slot but
+// never answers). The rest of the card works either way.
+std::string sd_fault(const struct card* card);
 // A fresh card with a zeroed image (size 0: the profile's default). Throws std::invalid_argument
 // for a size the profile cannot have. The image lives in memory until the card's state is saved.
 void sd_insert(struct card* card, SdProfile profile, uint64_t size = 0);
@@ -116,5 +120,7 @@ void sd_folder_insert(const std::string& dir, SdProfile profile, uint64_t size);
 void sd_folder_remove(const std::string& dir);
 void sd_folder_protect(const std::string& dir, bool on);
 std::string sd_folder_image_path(const std::string& dir);
+// Empty, or why a card in the folder's slot cannot be used, as sd_fault tells it.
+std::string sd_folder_fault(const std::string& dir);
 
 } // namespace card_model

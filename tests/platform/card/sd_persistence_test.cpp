@@ -1,4 +1,5 @@
 #include "sd_fixture.hpp"
+#include "temp_dir.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,20 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t mib = 1024 * 1024;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "card-sd-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& str() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +35,7 @@ struct OtherProcess {
 
 class SdStateTest : public SdTest {
 protected:
-    TempDir dir;
+    card_test::TempDir dir{"card-sd"};
 };
 
 TEST_F(SdStateTest, SlotAndBlocksSurviveInTheFolder) {
@@ -82,32 +69,72 @@ TEST_F(SdStateTest, AFolderThatSaysNothingOfTheSlotHasAnEmptyOne) {
     EXPECT_FALSE(card_model::sd_slot(other.card).inserted);
 }
 
-TEST_F(SdStateTest, AMalformedSlotOrMissingImageLoadsNothing) {
+// The slot is one part of the card: a broken slot leaves the firmware's state loaded and says
+// why the microSD cannot be used.
+TEST_F(SdStateTest, AMalformedSlotOrUnusableImageLeavesTheRestOfTheCardWorking) {
+    card_model::firmware(card).device.serial = 4321;
     ASSERT_EQ(card_save_state(card, dir.str().c_str()), 0);
     struct Case {
         const char* json;
-        bool image;
+        enum { none, fits, small, folder } image;
+        bool present;      // the slot shows a card
+        const char* fault; // a part of the fault's text
     } cases[] = {
-        {"{", false},
+        {"{", Case::none, false, "microsd.json is malformed"},
         {R"({"inserted": true, "profile": "sdxc", "size_bytes": 1048576, "write_protect": false})",
-         true},
+         Case::fits, false, "unknown card profile sdxc"},
         {R"({"inserted": true, "profile": "sdhc", "size_bytes": 1000, "write_protect": false})",
-         true},
-        {R"({"inserted": true, "profile": "sdhc", "size_bytes": 1048576})", true},
+         Case::fits, false, "microsd.json is malformed"},
+        {R"({"inserted": true, "profile": "sdhc", "size_bytes": 1048576})", Case::fits, false,
+         "microsd.json is malformed"},
         {R"({"inserted": true, "profile": "sdhc", "size_bytes": 1048576, "write_protect": false})",
-         false},
+         Case::none, true, "can't open the card image "},
+        {R"({"inserted": true, "profile": "sdhc", "size_bytes": 1048576, "write_protect": false})",
+         Case::small, true, "microsd.img holds 4096 bytes, not the card's 1048576"},
+        {R"({"inserted": true, "profile": "sdhc", "size_bytes": 1048576, "write_protect": false})",
+         Case::folder, true, "microsd.img: Is a directory"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
         std::ofstream(dir / "microsd.json") << c.json;
-        fs::remove(dir / "microsd.img");
-        if (c.image)
-            std::ofstream(dir / "microsd.img").close(), fs::resize_file(dir / "microsd.img", mib);
+        fs::remove_all(dir / "microsd.img");
+        if (c.image == Case::folder)
+            fs::create_directory(dir / "microsd.img");
+        else if (c.image != Case::none)
+            std::ofstream(dir / "microsd.img").close(),
+                fs::resize_file(dir / "microsd.img", c.image == Case::fits ? mib : 4096);
+        vclock_reset();
         struct card* other = card_create();
-        card_model::firmware(other).device.serial = 7;
-        EXPECT_EQ(card_load_state(other, dir.str().c_str()), -1) << c.json;
-        EXPECT_EQ(card_model::firmware(other).device.serial, 7) << "firmware left as it was";
+        sdhost::Host other_host(other);
+        other_host.start();
+        ASSERT_EQ(card_load_state(other, dir.str().c_str()), 0);
+        EXPECT_EQ(card_model::firmware(other).device.serial, 4321);
+        EXPECT_NE(card_model::sd_fault(other).find(c.fault), std::string::npos)
+            << card_model::sd_fault(other);
+        EXPECT_EQ(card_model::sd_folder_fault(dir.str()), card_model::sd_fault(other))
+            << "told without a card object alike";
+        EXPECT_EQ(other_host.status() & (st_card_present | st_card_absent),
+                  c.present ? st_card_present : st_card_absent);
+        EXPECT_EQ(other_host.command(55, 0, sdhost::short_response).status, st_cmd_timeout)
+            << "no card answers";
+        EXPECT_EQ(card_save_state(other, dir.str().c_str()), 0);
+        EXPECT_EQ(read_file(dir / "microsd.json"), c.json)
+            << "the slot's file is left for a person";
         card_destroy(other);
     }
+}
+
+TEST_F(SdStateTest, AnImageThatCannotBeWrittenLeavesACardThatNeverAnswers) {
+    card_model::sd_insert(card, SdProfile::sdhc);
+    ASSERT_EQ(card_save_state(card, dir.str().c_str()), 0);
+    EXPECT_EQ(card_model::sd_fault(card), "");
+    fs::permissions(dir / "microsd.img", fs::perms::owner_read | fs::perms::group_read);
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the owner of every file may write it";
+    OtherProcess other(dir.str());
+    EXPECT_TRUE(card_model::sd_slot(other.card).inserted);
+    EXPECT_EQ(card_model::sd_fault(other.card),
+              "can't open the card image " + (dir / "microsd.img") + ": Permission denied");
 }
 
 TEST_F(SdStateTest, ChangesMadeElsewhereShowAtTheNextLookAsCardChanges) {
@@ -173,4 +200,18 @@ TEST_F(SdStateTest, FolderCommandsRefuseWhatTheSlotCannotDo) {
     EXPECT_THROW(card_model::sd_folder_insert(dir.str(), SdProfile::sdhc, 2 * mib),
                  std::runtime_error);
     EXPECT_EQ(card_model::sd_folder_slot(dir.str()).profile, SdProfile::sdsc);
+}
+
+TEST_F(SdStateTest, ACardCanBePulledOutOfASlotWhoseFileIsMalformed) {
+    ASSERT_EQ(card_save_state(card, dir.str().c_str()), 0);
+    std::ofstream(dir / "microsd.json") << R"({"inserted": true, "profile": "sdhc"})";
+    EXPECT_THROW(card_model::sd_folder_protect(dir.str(), true), std::runtime_error);
+    EXPECT_THROW(card_model::sd_folder_insert(dir.str(), SdProfile::sdsc, 2 * mib),
+                 std::runtime_error)
+        << "the card the file meant may still be in the slot";
+    card_model::sd_folder_remove(dir.str());
+    EXPECT_FALSE(card_model::sd_folder_slot(dir.str()).inserted);
+    card_model::sd_folder_insert(dir.str(), SdProfile::sdsc, 2 * mib);
+    EXPECT_EQ(card_model::sd_folder_slot(dir.str()),
+              (SdSlot{true, SdProfile::sdsc, 2 * mib, false}));
 }
