@@ -82,9 +82,9 @@ NTSTATUS transfer(wdm_disk* disk, bool write, ULONGLONG offset, void* buffer, UL
     *done = 0;
     if (offset % WDM_SECTOR_SIZE || length % WDM_SECTOR_SIZE)
         return STATUS_INVALID_PARAMETER;
-    if (offset == disk->capacity)
-        return STATUS_SUCCESS;
-    if (offset > disk->capacity || length > disk->capacity - offset)
+    // Checked against the disk before any sector number is formed: nothing wraps, and a
+    // transfer at the disk's end moves nothing, so it is refused as one past it is.
+    if (offset >= disk->capacity || length > disk->capacity - offset)
         return STATUS_INVALID_PARAMETER;
     const UCHAR op = write ? SCSIOP_WRITE : SCSIOP_READ;
     while (*done < length) {

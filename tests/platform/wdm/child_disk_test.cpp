@@ -260,11 +260,17 @@ TEST_F(ChildDiskTest, UnalignedOrOutOfRangeTransfersAreRefusedBeforeTheDevice) {
         {0, 100, STATUS_INVALID_PARAMETER},
         {end - WDM_SECTOR_SIZE, 2 * WDM_SECTOR_SIZE, STATUS_INVALID_PARAMETER},
         {end + WDM_SECTOR_SIZE, WDM_SECTOR_SIZE, STATUS_INVALID_PARAMETER},
-        {end, WDM_SECTOR_SIZE, STATUS_SUCCESS}, // at the end: nothing more to read
+        {end, WDM_SECTOR_SIZE, STATUS_INVALID_PARAMETER}, // at the end: it would move nothing
+        {end, 0, STATUS_INVALID_PARAMETER},
+        // An end past 64 bits would wrap onto the disk's first sectors.
+        {~0ull - WDM_SECTOR_SIZE + 1, 2 * WDM_SECTOR_SIZE, STATUS_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(wdm_disk_read(disk(), c.offset, buffer.data(), c.length, &done), c.status);
+        EXPECT_EQ(done, 0u);
+        done = 1;
+        EXPECT_EQ(wdm_disk_write(disk(), c.offset, buffer.data(), c.length, &done), c.status);
         EXPECT_EQ(done, 0u);
     }
     EXPECT_TRUE(bus.srbs.empty());
