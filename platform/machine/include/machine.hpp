@@ -72,14 +72,15 @@ struct Config {
     std::set<std::string> missing_procs;
 };
 
-// The folder that TAVREL_MACHINE names, else tavrel/machine under the user's data folder.
+// The folder that TAVREL_MACHINE names (a relative name from the current folder), else
+// tavrel/machine under the user's data folder; an absolute path.
 std::string current_machine_dir();
 
 class Machine {
 public:
     // Loads the PC in dir; throws std::runtime_error when its configuration is missing or bad.
     static Machine open(const std::string& dir);
-    // The current PC; a missing default PC is created first.
+    // The current PC; a missing default PC is created first, and standard error says so.
     static Machine current();
     // Makes dir, which must be missing or empty, into a fresh default PC, whole or not at all, and
     // returns it; a PC that another process made there meanwhile is opened instead. Throws
@@ -98,6 +99,8 @@ public:
 
 private:
     Machine(std::string dir, Config config) : dir_(std::move(dir)), config_(std::move(config)) {}
+    // create_default for an absolute dir; made tells whether this call made the PC.
+    static Machine create(const std::string& dir, bool& made);
     std::string dir_;
     Config config_;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -26,15 +27,17 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-// Holds an exclusive lock on a file beside the PC so that two processes that both find the PC
-// missing do not create it at once.
+// Holds an exclusive lock on the PC's folder itself (made empty when missing), so that two
+// processes that both find the PC missing do not create it at once, and nothing of the lock is
+// left beside the folder. The finished PC is renamed over the empty folder: a process that waited
+// on the old one then finds the configuration by its path.
 class CreationLock {
 public:
     explicit CreationLock(const std::string& dir) {
-        fs::create_directories(fs::path(dir).parent_path());
-        fd_ = ::open((dir + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fs::create_directories(dir);
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
-            throw std::runtime_error("can't lock " + dir + ".lock");
+            throw std::runtime_error("can't lock " + dir);
     }
     ~CreationLock() { ::close(fd_); }
     CreationLock(const CreationLock&) = delete;
@@ -43,6 +46,17 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A relative name is taken relative to the current folder ("pc" as "./pc"); a trailing
+// separator is dropped.
+std::string absolute(const std::string& dir) {
+    if (dir.empty())
+        throw std::runtime_error("a PC folder has a name");
+    fs::path path = fs::absolute(dir).lexically_normal();
+    if (!path.has_filename() && path != path.root_path())
+        path = path.parent_path();
+    return path.string();
+}
 
 bool is_missing_or_empty(const std::string& dir) {
     std::error_code error;
@@ -53,7 +67,7 @@ bool is_missing_or_empty(const std::string& dir) {
 
 std::string current_machine_dir() {
     if (const char* named = std::getenv("TAVREL_MACHINE"); named && *named)
-        return named;
+        return absolute(named);
     std::string data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         data = xdg;
@@ -74,13 +88,24 @@ Machine Machine::current() {
     const std::string dir = current_machine_dir();
     if (fs::exists(dir + "/config.json"))
         return open(dir);
-    return create_default(dir);
+    bool made = false;
+    Machine pc = create(dir, made);
+    if (made) // so that a mistyped TAVREL_MACHINE is seen
+        std::cerr << "made a fresh default PC in " << dir << std::endl;
+    return pc;
+}
+
+Machine Machine::create_default(const std::string& dir) {
+    bool made = false;
+    return create(absolute(dir), made);
 }
 
 // The PC is built in a folder beside its place and renamed into it only when whole, so a failed
 // or killed creation leaves nothing that a later run takes for a PC or refuses. Under the lock no
 // other creation is under way, so whatever lies in the building folder is a dead one's remains.
-Machine Machine::create_default(const std::string& dir) {
+Machine Machine::create(const std::string& dir, bool& made) {
+    if (fs::path(dir) == fs::path(dir).root_path())
+        throw std::runtime_error("the root folder cannot be a PC's folder");
     CreationLock lock(dir);
     if (fs::exists(dir + "/config.json"))
         return open(dir);
@@ -94,6 +119,7 @@ Machine Machine::create_default(const std::string& dir) {
         write_default_content(staged);
         staged.save();
         fs::rename(building, dir);
+        made = true;
         return Machine(dir, staged.config_);
     } catch (...) {
         std::error_code ignored;

@@ -1,5 +1,6 @@
 // tavrel-machine: makes and shows simulated PCs.
 #include "machine.hpp"
+#include "pc_program.hpp"
 
 #include <card_sd.hpp>
 
@@ -38,51 +39,75 @@ std::string size_text(uint64_t bytes) {
                             : std::to_string(bytes / 1024) + " KiB";
 }
 
+// One line of `show`: the label, then the value in the column every line shares.
+void line(const char* label, const std::string& value) {
+    std::printf("%-18s%s\n", label, value.c_str());
+}
+
 void show_sd_card(const machine::Machine& pc) {
-    const card_model::SdSlot slot = card_model::sd_folder_slot(pc.card_dir());
-    if (!slot.inserted) {
-        std::printf("SD card:          none (slot empty)\n");
+    card_model::SdSlot slot;
+    try {
+        slot = card_model::sd_folder_slot(pc.card_dir());
+    } catch (const std::runtime_error& e) {
+        line("SD card:", std::string("microSD fault: ") + e.what());
         return;
     }
-    std::printf("SD card:          %s, %s, write protection %s\n",
-                card_model::sd_profile_name(slot.profile), size_text(slot.size).c_str(),
-                slot.write_protect ? "on" : "off");
-    std::printf("SD image:         %s\n", card_model::sd_folder_image_path(pc.card_dir()).c_str());
+    if (!slot.inserted) {
+        line("SD card:", "none (slot empty)");
+        return;
+    }
+    line("SD card:", std::string(card_model::sd_profile_name(slot.profile)) + ", " +
+                         size_text(slot.size) + ", write protection " +
+                         (slot.write_protect ? "on" : "off"));
+    line("SD image:", card_model::sd_folder_image_path(pc.card_dir()));
+}
+
+std::string drive_text(const machine::Machine& pc, const machine::Drive& d) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%-9s %-5s serial 0x%016" PRIX64 "%s  ",
+                  drive_type_text(d.type), d.file_system.c_str(), d.serial,
+                  d.raw_access ? "" : " (no raw access)");
+    return text + pc.drive_dir(d.letter);
 }
 
 void show(const machine::Machine& pc) {
     const machine::Config& c = pc.config();
-    std::printf("PC folder:        %s\n", pc.dir().c_str());
-    std::printf("Windows:          %" PRIu32 ".%" PRIu32 ".%" PRIu32 " %s%s\n", c.os.major,
-                c.os.minor, c.os.build, c.os.service_pack.c_str(), c.wow64 ? " (WOW64)" : "");
-    std::printf("Code pages:       ANSI %" PRIu32 ", OEM %" PRIu32 ", console output %" PRIu32 "\n",
-                c.ansi_code_page, c.oem_code_page, c.console_output_code_page);
-    std::printf("User:             %s%s\n", c.user_name.c_str(),
-                c.administrator ? " (Administrators)" : "");
-    std::printf("Privileges:      ");
+    line("PC folder:", pc.dir());
+    line("Windows:", std::to_string(c.os.major) + "." + std::to_string(c.os.minor) + "." +
+                         std::to_string(c.os.build) + " " + c.os.service_pack +
+                         (c.wow64 ? " (WOW64)" : ""));
+    line("Code pages:", "ANSI " + std::to_string(c.ansi_code_page) + ", OEM " +
+                            std::to_string(c.oem_code_page) + ", console output " +
+                            std::to_string(c.console_output_code_page));
+    line("User:", c.user_name + (c.administrator ? " (Administrators)" : ""));
+    std::string privileges;
     for (const std::string& p : c.privileges)
-        std::printf(" %s", p.c_str());
-    std::printf("\nSystem directory: %s\nProfile:          %s\nPrograms:         %s\n",
-                c.system_dir.c_str(), c.profile_dir.c_str(), c.program_dir.c_str());
-    std::printf("Card:             %s\n", c.card_installed ? "installed" : "none");
-    show_sd_card(pc);
+        privileges += (privileges.empty() ? "" : " ") + p;
+    line("Privileges:", privileges);
+    line("System directory:", c.system_dir);
+    line("Profile:", c.profile_dir);
+    line("Programs:", c.program_dir);
     for (const machine::Drive& d : c.drives)
-        std::printf("Drive %c:         %-9s %-5s serial 0x%016" PRIX64 "%s  %s\n", d.letter,
-                    drive_type_text(d.type), d.file_system.c_str(), d.serial,
-                    d.raw_access ? "" : " (no raw access)", pc.drive_dir(d.letter).c_str());
-    std::printf("Card state:       %s\n", pc.card_dir().c_str());
+        line(("Drive " + std::string(1, d.letter) + ":").c_str(), drive_text(pc, d));
+    // The microSD slot is the card's: a PC without the card has none.
+    line("Card:", c.card_installed ? "installed" : "none");
+    if (!c.card_installed)
+        return;
+    show_sd_card(pc);
+    line("Card state:", pc.card_dir());
 }
 
-int usage() {
-    std::cerr << "Usage: tavrel-machine init DIR | show | sd COMMAND\n"
-                 "  init DIR                     create a fresh default PC in DIR\n"
-                 "  show                         print the PC that TAVREL_MACHINE names (created "
-                 "on first use)\n"
-                 "  sd insert PROFILE [SIZE_MIB] put a fresh zeroed card into the microSD slot;\n"
-                 "                               PROFILE is sd-v1, sdsc, sdhc, sdsc-4g or mmc\n"
-                 "  sd remove                    take the card out of the slot\n"
-                 "  sd protect on|off            move the card's write-protect switch\n";
-    return 2;
+void usage(std::ostream& out) {
+    machine::print_usage(
+        out, "tavrel-machine",
+        {{"init DIR", "create a fresh default PC in DIR"},
+         {"show", "print the PC (created on first use)"},
+         {"sd insert PROFILE [SIZE_MIB]", "put a fresh zeroed card into the microSD slot;\n"
+                                          "PROFILE is sd-v1, sdsc, sdhc, sdsc-4g or mmc"},
+         {"sd remove", "take the card out of the slot"},
+         {"sd protect on|off", "move the card's write-protect switch"}},
+        "The PC is the folder that TAVREL_MACHINE names; a missing one is made with the\n"
+        "default content first.\n");
 }
 
 // The size argument in MiB: digits only.
@@ -106,12 +131,12 @@ int sd_command(int argc, char** argv) {
         if (!profile) {
             std::cerr << "tavrel-machine: unknown card profile " << argv[3]
                       << " (sd-v1, sdsc, sdhc, sdsc-4g or mmc)\n";
-            return 2;
+            return machine::exit_usage;
         }
         const auto size = argc == 5 ? parse_mib(argv[4]) : card_model::sd_default_size(*profile);
         if (!size) {
             std::cerr << "tavrel-machine: the size is a number of MiB, not " << argv[4] << "\n";
-            return 2;
+            return machine::exit_usage;
         }
         card_model::sd_folder_insert(dir, *profile, *size);
     } else if (what == "remove" && argc == 3) {
@@ -120,7 +145,8 @@ int sd_command(int argc, char** argv) {
                (std::strcmp(argv[3], "on") == 0 || std::strcmp(argv[3], "off") == 0)) {
         card_model::sd_folder_protect(dir, std::strcmp(argv[3], "on") == 0);
     } else {
-        return usage();
+        usage(std::cerr);
+        return machine::exit_usage;
     }
     show_sd_card(machine::Machine::current());
     return 0;
@@ -129,13 +155,18 @@ int sd_command(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    machine::open_standard_descriptors();
+    if (machine::asks_for_help(argc, argv)) {
+        usage(std::cout);
+        return 0;
+    }
     try {
         if (argc == 3 && std::strcmp(argv[1], "init") == 0) {
             std::error_code error;
             if (std::filesystem::exists(argv[2], error) &&
                 !std::filesystem::is_empty(argv[2], error)) {
                 std::cerr << "tavrel-machine: " << argv[2] << " is not empty; nothing changed\n";
-                return 1;
+                return machine::exit_failed;
             }
             show(machine::Machine::create_default(argv[2]));
             return 0;
@@ -146,9 +177,10 @@ int main(int argc, char** argv) {
             show(machine::Machine::current());
             return 0;
         }
-        return usage();
+        usage(std::cerr);
+        return machine::exit_usage;
     } catch (const std::exception& e) {
         std::cerr << "tavrel-machine: " << e.what() << "\n";
-        return 1;
+        return machine::exit_failed;
     }
 }

@@ -5,6 +5,7 @@
 // locale, which the program chooses with setlocale(LC_ALL, ""), is the PC's: English, in the code
 // set of its ANSI code page.
 #include "paths.hpp"
+#include "pc_program.hpp"
 #include "win32_text.h"
 
 #include <ext/stdio_sync_filebuf.h>
@@ -228,6 +229,7 @@ template <typename Stream> void attach(Stream& stream, FILE* file) {
 }
 
 void start(int argc, char** argv) {
+    machine::open_standard_descriptors();
     stdin = text_input(STDIN_FILENO);
     stdout = text_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
     stderr = text_output(STDERR_FILENO, _IONBF);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -32,9 +34,11 @@ protected:
         fs::remove_all(root);
     }
 
-    static Outcome run(const std::string& args) {
+    // standard_error: where the program's standard error goes, in the shell's words.
+    static Outcome run(const std::string& args, const char* standard_error = "2>&1") {
         Outcome r;
-        const std::string command = std::string(TAVREL_MACHINE_PROGRAM) + " " + args + " 2>&1";
+        const std::string command =
+            std::string(TAVREL_MACHINE_PROGRAM) + " " + args + " " + standard_error;
         FILE* pipe = popen(command.c_str(), "r");
         std::array<char, 256> buffer{};
         while (pipe && fgets(buffer.data(), buffer.size(), pipe))
@@ -62,7 +66,8 @@ TEST_F(SdCommands, ADefaultPcHasASparse64MibSdhcCard) {
 }
 
 TEST_F(SdCommands, RemoveInsertAndProtectChangeTheSlot) {
-    EXPECT_EQ(run("sd remove").output, "SD card:          none (slot empty)\n");
+    EXPECT_EQ(run("sd remove").output, "made a fresh default PC in " + (root / "pc").string() +
+                                           "\nSD card:          none (slot empty)\n");
     const Outcome inserted = run("sd insert mmc 16");
     EXPECT_EQ(inserted.status, 0);
     EXPECT_EQ(inserted.output, "SD card:          mmc, 16 MiB, write protection off\n"
@@ -90,8 +95,8 @@ TEST_F(SdCommands, RefusesWhatTheSlotCannotDoAndChangesNothing) {
         {"sd insert sdxc", 2, "unknown card profile sdxc"},
         {"sd insert sdsc 0", 1, "holds 1 to 2048 MiB"},
         {"sd insert sdsc 12x", 2, "the size is a number of MiB, not 12x"},
-        {"sd protect maybe", 2, "Usage:"},
-        {"sd", 2, "Usage:"},
+        {"sd protect maybe", 2, "usage: tavrel-machine COMMAND"},
+        {"sd", 2, "usage: tavrel-machine COMMAND"},
     };
     for (const BadCase& c : cases) {
         const Outcome r = run(c.args);
@@ -102,6 +107,76 @@ TEST_F(SdCommands, RefusesWhatTheSlotCannotDoAndChangesNothing) {
     run("sd remove");
     for (const char* args : {"sd remove", "sd protect on"})
         EXPECT_EQ(run(args).status, 1) << args;
+}
+
+// A slot file a person broke is a microSD fault: the rest of the PC shows, and the card can
+// always be pulled out, after which the slot works again.
+TEST_F(SdCommands, AMalformedSlotFileIsAFaultThatARemovalMends) {
+    ASSERT_EQ(run("show").status, 0);
+    const std::string slot_file = (root / "pc" / "card" / "microsd.json").string();
+    std::ofstream(slot_file) << "{\"inserted\": tru";
+    const Outcome shown = run("show");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.output.find("SD card:          microSD fault: " + slot_file + " is malformed"),
+              std::string::npos)
+        << shown.output;
+    EXPECT_NE(shown.output.find("Drive C:"), std::string::npos);
+    EXPECT_EQ(run("sd protect on").status, 1);
+    EXPECT_EQ(run("sd insert sdsc").status, 1) << "the card the file meant may be in the slot";
+    const Outcome removed = run("sd remove");
+    EXPECT_EQ(removed.status, 0);
+    EXPECT_EQ(removed.output, "SD card:          none (slot empty)\n");
+    EXPECT_EQ(run("sd insert sdsc 8").status, 0);
+}
+
+// Help is asked for: standard output, status 0; a wrong command line: standard error, status 2.
+TEST_F(SdCommands, HelpGoesToStandardOutputAndAWrongCommandLineToStandardError) {
+    for (const char* help : {"--help", "-h"}) {
+        const Outcome r = run(help, "2>/dev/null");
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.output.rfind("usage: tavrel-machine COMMAND\n", 0), 0u) << help << r.output;
+        EXPECT_NE(r.output.find("  -h, --help  "), std::string::npos) << r.output;
+    }
+    for (const char* wrong : {"", "--helpme", "show extra", "sd protect"}) {
+        EXPECT_EQ(run(wrong, "2>/dev/null").output, "") << wrong;
+        const Outcome r = run(wrong);
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_EQ(r.output.rfind("usage: tavrel-machine COMMAND\n", 0), 0u) << wrong << r.output;
+    }
+}
+
+// Every line of `show` has its value in one column; a PC without the card lists no microSD.
+TEST_F(SdCommands, ShowLinesUpAndListsNoSlotWithoutTheCard) {
+    ASSERT_EQ(run("show").status, 0);
+    const std::string config = (root / "pc" / "config.json").string();
+    std::string text;
+    {
+        std::ifstream in(config);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string installed_key = "\"card_installed\": true";
+    ASSERT_NE(text.find(installed_key), std::string::npos) << text;
+    for (bool installed : {true, false}) {
+        if (!installed)
+            std::ofstream(config) << text.replace(text.find(installed_key), installed_key.size(),
+                                                  "\"card_installed\": false");
+        const Outcome shown = run("show");
+        ASSERT_EQ(shown.status, 0) << shown.output;
+        std::istringstream lines(shown.output);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            ASSERT_GT(line.size(), 18u) << line;
+            EXPECT_EQ(line[17], ' ') << line;
+            EXPECT_NE(line[18], ' ') << line;
+        }
+        EXPECT_GT(count, 10);
+        EXPECT_EQ(shown.output.find("SD "),
+                  installed ? shown.output.find("SD card:") : std::string::npos)
+            << shown.output;
+        EXPECT_NE(
+            shown.output.find(installed ? "Card:             installed" : "Card:             none"),
+            std::string::npos);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// What a shell command wrote to its standard output.
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 256> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
 
 class MachineFolder : public ::testing::Test {
 protected:
@@ -148,6 +162,35 @@ TEST_F(MachineFolder, InitRefusesAFolderInUse) {
     EXPECT_NE(0, std::system((program + " init " + dir + " 2>/dev/null").c_str()));
     setenv("TAVREL_MACHINE", dir.c_str(), 1);
     EXPECT_EQ(0, std::system((program + " show >/dev/null").c_str()));
+}
+
+// A mistyped TAVREL_MACHINE shows: the PC made there is announced, once, on standard error, and
+// nothing of its making is left beside the folder.
+TEST_F(MachineFolder, AFreshPcIsAnnouncedAndLeavesNothingBesideItsFolder) {
+    const std::string program = TAVREL_MACHINE_PROGRAM;
+    const std::string dir = (root / "typo").string();
+    const std::string show = "TAVREL_MACHINE=" + dir + " " + program + " show 2>&1 >/dev/null";
+    EXPECT_EQ(output_of(show), "made a fresh default PC in " + dir + "\n");
+    EXPECT_EQ(output_of(show), "") << "the PC is there now";
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(root))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"typo"});
+    fs::remove_all(dir);
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
+TEST_F(MachineFolder, ABareRelativeNameIsAFolderInTheCurrentOne) {
+    const std::string program = TAVREL_MACHINE_PROGRAM;
+    const std::string in_root = "cd " + root.string() + " && ";
+    EXPECT_EQ(
+        0,
+        std::system((in_root + "TAVREL_MACHINE=pcx " + program + " show >/dev/null 2>&1").c_str()));
+    EXPECT_TRUE(fs::is_regular_file(root / "pcx" / "config.json"));
+    EXPECT_EQ(0, std::system((in_root + program + " init pcy >/dev/null 2>&1").c_str()));
+    EXPECT_TRUE(fs::is_regular_file(root / "pcy" / "config.json"));
+    setenv("TAVREL_MACHINE", "pcx/", 1);
+    EXPECT_EQ(machine::current_machine_dir(), (fs::current_path() / "pcx").string());
 }
 
 } // namespace
