@@ -1,6 +1,8 @@
 #include "disk_session.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -60,13 +62,28 @@ private:
     int result_ = -1;
 };
 
+// Checked before any sector number is added to or multiplied, so nothing wraps.
 bool in_range(const Disk& disk, uint64_t lba, uint64_t count, std::ostream& err) {
     const uint64_t sectors = uint64_t(disk.sectors());
     if (lba <= sectors && count <= sectors - lba)
         return true;
-    err << "tavrel-linux: sectors " << lba << " to " << lba + count - 1 << " are beyond the disk's "
-        << sectors << " sectors\n";
+    err << "tavrel-linux: sectors " << lba;
+    if (count - 1 <= UINT64_MAX - lba)
+        err << " to " << lba + (count - 1);
+    else
+        err << " on, " << count << " of them,";
+    err << " are beyond the disk's " << sectors << " sectors\n";
     return false;
+}
+
+// Whole MiB, else with the fraction to two places.
+std::string mib_text(uint64_t bytes) {
+    constexpr uint64_t mib = 1024 * 1024;
+    if (bytes % mib == 0)
+        return std::to_string(bytes / mib);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", double(bytes) / double(mib));
+    return text;
 }
 
 bool io_failed(int result, const char* what, uint64_t lba, std::ostream& err) {
@@ -81,11 +98,7 @@ bool io_failed(int result, const char* what, uint64_t lba, std::ostream& err) {
 
 bool disk_info(std::ostream& out, std::ostream& err) {
     Disk disk(FMODE_READ);
-    if (disk.result() == -ENOENT) {
-        out << "no card\n";
-        return true;
-    }
-    if (!disk.usable(err))
+    if (!disk.usable(err)) // no card: no disk, as a reader without a medium has none
         return false;
     lsim::UserBuffer geo(sizeof(struct hd_geometry)), ro(sizeof(int));
     int g = disk.ioctl(HDIO_GETGEO, geo), r = disk.ioctl(BLKROGET, ro);
@@ -98,7 +111,9 @@ bool disk_info(std::ostream& out, std::ostream& err) {
     std::memcpy(&chs, geo.data(), sizeof chs);
     int read_only;
     std::memcpy(&read_only, ro.data(), sizeof read_only);
+    const uint64_t bytes = uint64_t(disk.sectors()) * kSector;
     out << "/dev/" << kDisk << ": " << disk.sectors() << " sectors of " << kSector << " bytes\n"
+        << "size: " << bytes << " bytes (" << mib_text(bytes) << " MiB)\n"
         << "geometry: " << chs.cylinders << " cylinders, " << unsigned(chs.heads) << " heads, "
         << unsigned(chs.sectors) << " sectors per track\n"
         << "read-only: " << (read_only ? "yes" : "no") << '\n';

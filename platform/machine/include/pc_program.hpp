@@ -2,7 +2,9 @@
 // of their standard descriptors, their exit statuses and one shape of usage text.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 
 namespace machine {
@@ -28,5 +30,9 @@ void print_usage(std::ostream& out, const char* program, std::initializer_list<U
 
 // The command line is "-h" or "--help" alone.
 bool asks_for_help(int argc, char** argv);
+
+// A number as a user writes it on the command line (a sector, a count): decimal digits only,
+// within 64 bits; nothing otherwise.
+std::optional<uint64_t> decimal_number(const char* text);
 
 } // namespace machine

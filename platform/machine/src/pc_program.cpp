@@ -44,4 +44,17 @@ bool asks_for_help(int argc, char** argv) {
     return argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help"));
 }
 
+std::optional<uint64_t> decimal_number(const char* text) {
+    if (!*text)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        const auto digit = static_cast<uint64_t>(*p - '0');
+        if (*p < '0' || *p > '9' || value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 } // namespace machine
