@@ -1,20 +1,14 @@
 #include "access_checks.h"
 
+#include <privileges.h>
 #include <windows.h>
 
 #include <cstddef>
 #include <vector>
 
+// The console tools' own test: the programs and the tools agree on who is an administrator.
 bool isAdministrator() {
-    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
-        return false;
-    BOOL member = FALSE;
-    const bool tested = CheckTokenMembership(nullptr, administrators, &member);
-    FreeSid(administrators);
-    return tested && member;
+    return is_user_admin();
 }
 
 bool enableBackupRestorePrivileges() {

@@ -10,14 +10,6 @@ namespace {
 
 Answerer* current = nullptr;
 
-QMessageBox::StandardButton message(QWidget* parent, const MessageRequest& request) {
-    if (current)
-        return current->message(request);
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    box.setDefaultButton(request.defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
 QString windowsFileOf(const QString& hostPath) {
     return hostPath.isEmpty() ? QString() : windowsFile(hostPath);
 }
@@ -61,6 +53,15 @@ QString oneFile(QWidget* parent, const FileRequest& request) {
 
 void setAnswerer(Answerer* answerer) {
     current = answerer;
+}
+
+QMessageBox::StandardButton message(QWidget* parent, const MessageRequest& request) {
+    if (current)
+        return current->message(request);
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    box.setInformativeText(request.informativeText);
+    box.setDefaultButton(request.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,

@@ -21,6 +21,8 @@ struct MessageRequest {
     QString text;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton;
+    // The box's second text, under the first; none when empty.
+    QString informativeText = QString();
 };
 
 enum class FileKind { Open, OpenMany, Save, Directory };
@@ -52,6 +54,9 @@ public:
 
 // Sends every later dialog to answerer (none: the windows themselves again). For tests.
 void setAnswerer(Answerer* answerer);
+
+// A message box as the request describes it: icon, texts, buttons and default button.
+QMessageBox::StandardButton message(QWidget* parent, const MessageRequest& request);
 
 QMessageBox::StandardButton
 information(QWidget* parent, const QString& title, const QString& text,

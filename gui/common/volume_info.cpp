@@ -130,3 +130,11 @@ bool hasDuplicatedSerials(const QList<VolumeInfo>& volumes) {
     }
     return QSet<QString>(serials.begin(), serials.end()).size() != serials.size();
 }
+
+QString mountPointOf(const QList<VolumeInfo>& volumes, const QString& device) {
+    QString mountPoint;
+    for (const VolumeInfo& volume : volumes)
+        if (volume.device == device)
+            mountPoint = volume.mountPoint;
+    return mountPoint;
+}

@@ -34,6 +34,10 @@ QString bootSectorSerial(char letter);
 // read, or whose file system Windows does not name, is left out and the scan goes on.
 QList<VolumeInfo> mountedVolumes();
 
+// The mount point of the volume with that device name (the last one when several have it); empty
+// when none has it.
+QString mountPointOf(const QList<VolumeInfo>& volumes, const QString& device);
+
 // True when two volumes share a serial number, so that a serial would not name one volume.
 // Volumes whose serial is all zeros (no known boot sector) name nothing and are not compared.
 bool hasDuplicatedSerials(const QList<VolumeInfo>& volumes);

@@ -4,14 +4,13 @@
 #include "dialogs.h"
 #include "list_deletion.h"
 #include "wildcard.h"
+#include "window_state.h"
 
 #include <QSet>
-#include <QSettings>
 
 namespace {
 
 const int kindRole = Qt::UserRole + 1;
-const QPoint notStored(-2, -2);
 
 QString withoutLeadingBackslashes(QString path) {
     while (path.startsWith('\\'))
@@ -43,13 +42,7 @@ FEditList::FEditList(const FileList& fileList, const QStringList& pendingAdd,
     const QList<quint32> missingNumbers = missingRecords.values();
     const QSet<quint32> missing(missingNumbers.begin(), missingNumbers.end());
     for (auto record = fileList.records.cbegin(); record != fileList.records.cend(); ++record) {
-        QString root;
-        for (const VolumeInfo& volume : volumes) {
-            if (volume.device.toLower() == record.key().first.toLower()) {
-                root = volume.mountPoint;
-                break;
-            }
-        }
+        const QString root = mountPointOf(volumes, record.key().first);
         const QString local = root + '\\' + withoutLeadingBackslashes(record.key().second);
         const quint32 number = record.value().number;
         if (owner->pendingRemove.contains(local) || missing.contains(number))
@@ -138,13 +131,7 @@ void FEditList::removeItem() {
         if (row->data(1, kindRole).toInt() == PendingRow) {
             owner->pendingAdd.removeAll(row->data(1, Qt::UserRole).toString());
         } else {
-            QString root;
-            for (const VolumeInfo& volume : volumes) {
-                if (volume.device == row->text(1)) {
-                    root = volume.mountPoint;
-                    break;
-                }
-            }
+            const QString root = mountPointOf(volumes, row->text(1));
             const QString path = withoutLeadingBackslashes(row->text(2));
             const QString local = root + '\\' + path;
             owner->pendingRemove.append(local);
@@ -161,13 +148,9 @@ bool FEditList::eventFilter(QObject*, QEvent* event) {
 
 void FMain::editList() {
     FEditList dialog(fileList, pendingAdd, missingRecords, this, this);
-    QSettings settings("velmarion", "icfedit");
-    const QPoint position = settings.value("pos_", notStored).toPoint();
-    if (position != notStored)
-        dialog.move(position);
-    dialog.resize(settings.value("size_", QSize(400, 400)).toSize());
+    EditorSettings settings;
+    restoreWindowGeometry(settings, dialog, "pos_", "size_", QSize(400, 400));
     dialog.exec();
-    settings.setValue("pos_", dialog.pos());
-    settings.setValue("size_", dialog.size());
+    saveWindowGeometry(settings, dialog, "pos_", "size_");
     relistCurrent();
 }

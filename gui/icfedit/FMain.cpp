@@ -1,18 +1,17 @@
 #include "FMain.h"
 
 #include "dialogs.h"
+#include "window_state.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QSettings>
 #include <QUrl>
 
 namespace {
 
 const char version[] = "1.3.8";
-const QPoint notStored(-2, -2);
 
 } // namespace
 
@@ -77,12 +76,11 @@ FMain::FMain(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(QIcon(":/images/logo.png"));
     showStreams = false;
 
-    QSettings settings("velmarion", "icfedit");
-    ui.splitter->restoreState(settings.value("splitter").toByteArray());
-    const QPoint position = settings.value("pos", notStored).toPoint();
-    if (position != notStored)
-        move(position);
-    resize(settings.value("size", QSize(800, 600)).toSize());
+    {
+        const EditorSettings settings;
+        restoreSplitter(settings, *ui.splitter, "splitter");
+        restoreWindowGeometry(settings, *this, "pos", "size", QSize(800, 600));
+    }
     show();
     restoreTreeState(ui.twList, "ui.twList");
     restoreTreeState(ui.twTree, "ui.twTree");
@@ -151,29 +149,27 @@ void FMain::refreshCharsetColumn() {
 }
 
 void FMain::restoreTreeState(QTreeWidget* tree, const QString& prefix) {
-    QSettings settings("velmarion", "icfedit");
+    const EditorSettings settings;
     for (int i = 0; i < tree->columnCount(); ++i) {
         const bool pathColumn = tree == ui.twTree && i == 0;
-        const QString key = QString("%1_%2").arg(prefix).arg(i);
+        const std::optional<int> stored = storedColumnWidth(settings, prefix, i);
         const int fallback = pathColumn ? ui.twTree->width() / 2 : 50;
-        tree->setColumnWidth(i, settings.value(key, fallback).toInt());
-        if (!pathColumn && !settings.contains(key))
+        tree->setColumnWidth(i, stored.value_or(fallback));
+        if (!pathColumn && !stored)
             tree->resizeColumnToContents(i);
     }
 }
 
 void FMain::saveTreeState(QTreeView* tree, const QString& prefix) {
-    QSettings settings("velmarion", "icfedit");
-    for (int i = 0; i < tree->model()->columnCount(); ++i)
-        settings.setValue(QString("%1_%2").arg(prefix).arg(i), tree->columnWidth(i));
+    EditorSettings settings;
+    saveColumnWidths(settings, *tree, prefix);
 }
 
 void FMain::closeEvent(QCloseEvent* event) {
     {
-        QSettings settings("velmarion", "icfedit");
-        settings.setValue("splitter", ui.splitter->saveState());
-        settings.setValue("pos", pos());
-        settings.setValue("size", size());
+        EditorSettings settings;
+        saveSplitter(settings, *ui.splitter, "splitter");
+        saveWindowGeometry(settings, *this, "pos", "size");
     }
     saveTreeState(ui.twList, "ui.twList");
     saveTreeState(ui.twTree, "ui.twTree");

@@ -5,6 +5,7 @@
 
 #include "backup_streams.h"
 #include "file_list.h"
+#include "pc_settings.h"
 #include "ui_FMain.h"
 
 #include <QMainWindow>
@@ -17,6 +18,12 @@ class QProgressDialog;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// The editor's settings on the PC: its window state between runs.
+class EditorSettings : public PcSettings {
+public:
+    EditorSettings() : PcSettings(QStringLiteral("velmarion"), QStringLiteral("icfedit")) {}
+};
 
 class FMain : public QMainWindow {
     Q_OBJECT

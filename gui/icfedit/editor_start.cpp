@@ -4,11 +4,10 @@
 #include "access_checks.h"
 #include "dialogs.h"
 #include "path_tests.h"
+#include "translators.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
-#include <QTranslator>
 
 #include <memory>
 
@@ -18,21 +17,12 @@ QString title() {
     return QObject::tr("ZURUZ IC management tool for OS files");
 }
 
-void installTranslator(QApplication& application, const QString& name) {
-    auto* translator = new QTranslator(&application);
-    if (translator->load(name + QLocale::system().name(), QApplication::applicationDirPath()))
-        application.installTranslator(translator);
-    else
-        delete translator;
-}
-
 } // namespace
 
 int runEditor(QApplication& application, const QStringList& arguments) {
     QApplication::setWindowIcon(QIcon(":/images/logo.png"));
     QApplication::setOrganizationName("velmarion");
-    installTranslator(application, "qt_");
-    installTranslator(application, "icfedit_");
+    installTranslators(application, "icfedit");
 
     const bool administrator = isAdministrator();
     if (!enableBackupRestorePrivileges()) {

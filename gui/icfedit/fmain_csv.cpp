@@ -21,11 +21,7 @@ QStringList FMain::listedLocalPaths() const {
     const QList<VolumeInfo> volumes = FileList::volumes();
     QStringList paths;
     for (auto record = fileList.records.cbegin(); record != fileList.records.cend(); ++record) {
-        QString root;
-        for (const VolumeInfo& volume : volumes) {
-            if (volume.device == record.key().first)
-                root = volume.mountPoint;
-        }
+        const QString root = mountPointOf(volumes, record.key().first);
         QString path = record.key().second;
         while (path.startsWith('\\'))
             path.remove(0, 1);

@@ -128,11 +128,9 @@ void FMain::checkFiles() {
     QStringList paths;
     paths.reserve(fileList.records.size());
     for (auto record = fileList.records.cbegin(); record != fileList.records.cend(); ++record) {
-        QString root = "N/A:";
-        for (const VolumeInfo& volume : volumes) {
-            if (volume.device == record.key().first)
-                root = volume.mountPoint;
-        }
+        QString root = mountPointOf(volumes, record.key().first);
+        if (root.isEmpty())
+            root = "N/A:";
         paths.append(root + record.key().second);
     }
     const QVector<bool> exists = existWithoutRedirection(paths);
@@ -165,11 +163,10 @@ void FMain::showMissing(const QStringList& paths, bool withTail) {
 
 void FMain::newFile() {
     if (hasUnsavedChanges()) {
-        switch (dialogs::question(this, toolTitle(),
-                                  tr("The files list has been modified.") + "\n" +
-                                      tr("Do you want to save your changes?"),
-                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                  QMessageBox::Save)) {
+        switch (dialogs::message(
+            this, {QMessageBox::NoIcon, toolTitle(), tr("The files list has been modified."),
+                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                   QMessageBox::Save, tr("Do you want to save your changes?")})) {
         case QMessageBox::Save:
             if (!saveList() || hasUnsavedChanges())
                 return;

@@ -118,6 +118,20 @@ private slots:
         QCOMPARE(hasDuplicatedSerials(volumes), duplicated);
     }
 
+    void aDeviceNamesItsMountPoint() {
+        VolumeInfo c;
+        c.device = "\\Device\\HarddiskVolume1";
+        c.mountPoint = "C:\\";
+        VolumeInfo d = c;
+        d.device = "\\Device\\HarddiskVolume2";
+        d.mountPoint = "D:\\";
+        VolumeInfo again = c;
+        again.mountPoint = "E:\\";
+        QCOMPARE(mountPointOf({c, d}, d.device), QString("D:\\"));
+        QCOMPARE(mountPointOf({c, d, again}, c.device), QString("E:\\"));
+        QCOMPARE(mountPointOf({c, d}, "\\Device\\Floppy0"), QString());
+    }
+
     void twoDrivesWithOneSerialAreFoundDuplicated() {
         win32::TemporaryPc pc;
         const auto volumes = scan(pc, {{'C', DriveType::fixed, "NTFS", 7, true, ""},

@@ -155,7 +155,7 @@ private slots:
         editor.window->editList();
         QCOMPARE(opened, QSize(400, 400).expandedTo(smallest));
         QCOMPARE(paneRow(*editor.window, "a.dll")->text(0), QString("uncontrolled*"));
-        QSettings settings("velmarion", "icfedit");
+        EditorSettings settings;
         QCOMPARE(settings.value("size_").toSize(), QSize(500, 300));
         QVERIFY(settings.contains("pos_"));
         settings.clear();

@@ -224,6 +224,22 @@ private slots:
         QCOMPARE(editor.dialogs.unexpected(), QStringList());
     }
 
+    void aNewListAsksAboutChangesInABoxWithoutIcon() {
+        ListEditor editor;
+        editor.mark({"three.txt"}, true);
+        const QString listFile = editor.window->listFile;
+        editor.dialogs.answerMessage(QMessageBox::Cancel);
+        editor.window->newFile();
+        const dialogs::MessageRequest asked = editor.dialogs.messages().last();
+        QCOMPARE(asked.icon, QMessageBox::NoIcon);
+        QCOMPARE(asked.title, QString("ZURUZ tool to manage IC for OS files"));
+        QCOMPARE(asked.text, QString("The files list has been modified."));
+        QCOMPARE(asked.informativeText, QString("Do you want to save your changes?"));
+        QCOMPARE(asked.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(asked.defaultButton, QMessageBox::Save);
+        QCOMPARE(editor.window->listFile, listFile);
+    }
+
     void exportWithoutAListAsksForOne() {
         Editor editor;
         editor.dialogs.answerMessage(QMessageBox::Ok);

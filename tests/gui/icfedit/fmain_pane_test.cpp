@@ -318,11 +318,11 @@ private slots:
         Editor editor;
         FMain& window = *editor.window;
         QCOMPARE(window.size(), QSize(800, 600));
-        QVERIFY(!QSettings("velmarion", "icfedit").contains("size"));
+        QVERIFY(!EditorSettings().contains("size"));
         window.resize(640, 480);
         window.ui.twList->setColumnWidth(1, 77);
         window.close();
-        QSettings settings("velmarion", "icfedit");
+        EditorSettings settings;
         QCOMPARE(settings.value("size").toSize(), QSize(640, 480));
         QCOMPARE(settings.value("ui.twList_1").toInt(), 77);
         QVERIFY(settings.contains("ui.twTree_4"));

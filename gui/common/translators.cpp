@@ -1,0 +1,22 @@
+#include "translators.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+void installTranslator(QCoreApplication& application, const QString& name) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(name + QLocale::system().name(), QCoreApplication::applicationDirPath()))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+void installTranslators(QCoreApplication& application, const QString& program) {
+    installTranslator(application, QStringLiteral("qt_"));
+    installTranslator(application, program + QLatin1Char('_'));
+}

@@ -1,0 +1,15 @@
+// The translations a GUI program loads at its start.
+#ifndef TRANSLATORS_H
+#define TRANSLATORS_H
+
+#include <QString>
+
+class QCoreApplication;
+
+// Installs Qt's own translation ("qt_" and the locale's name) and then the program's
+// (program, "_" and the locale's name), both from the program's folder, with Qt's fall-back from
+// the full locale name to the language alone; the one installed last is searched first. A
+// missing file leaves those texts in English.
+void installTranslators(QCoreApplication& application, const QString& program);
+
+#endif
