@@ -1,0 +1,252 @@
+// The window's frame: construction, the status line, the enabling of the actions, help, about
+// and closing.
+#include "icredit.h"
+
+#include "dialogs.h"
+#include "volume_info.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QSignalBlocker>
+#include <QUrl>
+
+namespace {
+
+const char version[] = "1.3.8";
+
+QString plainTitle() {
+    return QObject::tr("ZURUZ IC management tool for registry");
+}
+
+} // namespace
+
+icredit::icredit(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), mSettings("velmarion", "icredit") {
+    ui.setupUi(this);
+    mDuplicatedSerials = hasDuplicatedSerials(mountedVolumes());
+    if (mDuplicatedSerials)
+        return;
+    mSettings.beginGroup("MainWindow");
+    resize(mSettings.value("size", QSize(800, 600)).toSize());
+    if (mSettings.value("pos", QPoint(-2, -2)).toPoint() != QPoint(-2, -2))
+        move(mSettings.value("pos", QPoint(0, 0)).toPoint());
+    mSettings.endGroup();
+
+    ui.treeWidget->clear();
+    ui.treeWidget->setColumnCount(1);
+    ui.treeWidget->setHeaderHidden(true);
+    ui.treeWidget_2->setRootIsDecorated(false);
+    ui.treeWidget_2->clear();
+    ui.treeWidget_2->setColumnCount(3);
+    ui.treeWidget_2->setHeaderLabels({tr("State"), tr("Name"), tr("Type"), tr("Value")});
+
+    mRootKeys << "HKEY_LOCAL_MACHINE\\Software"
+              << "HKEY_LOCAL_MACHINE\\System"
+              << "HKEY_CURRENT_USER";
+    {
+        // No item-changed handling, and so no pending events run, while the window is half built.
+        const QSignalBlocker blocker(ui.treeWidget);
+        createRootItems();
+    }
+    updateStatusBar();
+
+    ui.checkBox->setChecked(true);
+    ui.checkBox->hide();
+    connect(ui.checkBox, &QCheckBox::stateChanged, this, &icredit::checkBoxStateChanged);
+    connect(ui.actionHelp, &QAction::triggered, this, &icredit::actionHelp);
+    connect(ui.actionExit, &QAction::triggered, this, &icredit::actionExit);
+    connect(ui.actionAbout, &QAction::triggered, this, &icredit::actionAbout);
+    connect(ui.actionLoad_file, &QAction::triggered, this, &icredit::actionLoad);
+    connect(ui.actionReload, &QAction::triggered, this, &icredit::actionReload);
+    connect(ui.actionReload_keys, &QAction::triggered, this, &icredit::actionReloadKeys);
+    setWindowTitle(plainTitle());
+    ui.treeWidget_2->installEventFilter(this);
+    ui.treeWidget_2->setIconSize(QSize(16, 16));
+    connect(ui.actionUnload_file, &QAction::triggered, this, &icredit::actionUnload);
+    connect(ui.actionSelect_All, &QAction::triggered, this, &icredit::actionSelectAll);
+    connect(ui.actionClear_Selection, &QAction::triggered, this, &icredit::actionClearSelection);
+    connect(ui.actionSet_watch, &QAction::triggered, this, &icredit::actionWatch);
+    connect(ui.actionUnset_watch, &QAction::triggered, this, &icredit::actionUnwatch);
+    connect(ui.actionSelect_by_mask, &QAction::triggered, this, &icredit::actionSelectByFilter);
+    connect(qApp, &QApplication::focusChanged, this, &icredit::focusChanged);
+    connect(ui.treeWidget_2, &QTreeWidget::itemSelectionChanged, this,
+            &icredit::itemSelectionChanged);
+    updateMarks();
+    ui.treeWidget_2->setSortingEnabled(true);
+    ui.treeWidget_2->sortByColumn(1, Qt::AscendingOrder);
+    setWindowIcon(QIcon(":/images/logo.png"));
+    connect(ui.statusBar, &QStatusBar::messageChanged, this, &icredit::messageChanged);
+    ui.label_2->setText(tr("Filter:"));
+
+    QSettings view("Velmarion", "icredit");
+    ui.splitter->restoreState(view.value("splitter").toByteArray());
+    restoreTreeState(ui.treeWidget, "ui.treeWidget");
+    restoreTreeState(ui.treeWidget_2, "ui.treeWidget_2");
+}
+
+icredit::~icredit() {
+    // The widgets go before the window: their focus changes must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, &icredit::focusChanged);
+    mSettings.beginGroup("MainWindow");
+    mSettings.setValue("size", size());
+    mSettings.setValue("pos", pos());
+    mSettings.endGroup();
+}
+
+QStringList icredit::listedPaths() const {
+    return QStringList();
+}
+
+bool icredit::isListed(const QString& path) const {
+    return listedPaths().contains(path, Qt::CaseInsensitive);
+}
+
+void icredit::updateStatusBar() {
+    const bool blocked = ui.statusBar->blockSignals(true);
+    QString path =
+        ui.treeWidget->currentItem() ? itemPath(ui.treeWidget->currentItem()) : QString();
+    const int count = listedPaths().size() + mAddedPaths.size() - mRemovedPaths.size();
+    QString state = tr("Not modified");
+    ui.actionSave_as->setEnabled(count != 0);
+    ui.actionSave->setEnabled(false);
+    if (windowTitle().contains('*')) {
+        state = tr("Modified");
+        ui.actionSave->setEnabled(true);
+        ui.actionSave_as->setEnabled(true);
+    }
+    ui.statusBar->clearMessage();
+    path.replace(QChar(0), '\\');
+    ui.statusBar->showMessage(
+        tr("%1          Number of records %2          %3").arg(path).arg(count).arg(state));
+    ui.statusBar->blockSignals(blocked);
+}
+
+void icredit::hovered(QAction*) {
+    updateStatusBar();
+}
+
+void icredit::messageChanged(const QString&) {
+    updateStatusBar();
+}
+
+void icredit::applySelectionRule() {
+    const QList<QTreeWidgetItem*> rows = ui.treeWidget_2->selectedItems();
+    if (rows.isEmpty()) {
+        ui.actionSet_watch->setEnabled(false);
+        ui.actionUnset_watch->setEnabled(false);
+        return;
+    }
+    const QString controlled = tr("controlled");
+    int counted = 0;
+    for (QTreeWidgetItem* row : rows)
+        if (row->text(0).startsWith(controlled))
+            ++counted;
+    ui.actionSet_watch->setEnabled(counted != rows.size());
+    ui.actionUnset_watch->setEnabled(counted != 0);
+}
+
+void icredit::applyFocusRule() {
+    ui.actionSet_watch->setEnabled(false);
+    ui.actionUnset_watch->setEnabled(false);
+    if (ui.treeWidget->hasFocus()) {
+        QTreeWidgetItem* current = ui.treeWidget->currentItem();
+        if (!current || !current->parent())
+            return;
+        const bool checked = current->checkState(0) == Qt::Checked;
+        ui.actionSet_watch->setEnabled(!checked);
+        ui.actionUnset_watch->setEnabled(checked);
+    } else if (ui.treeWidget_2->hasFocus()) {
+        ui.treeWidget_2->setSortingEnabled(false);
+        applySelectionRule();
+        ui.treeWidget_2->setSortingEnabled(true);
+    }
+}
+
+void icredit::focusChanged() {
+    applyFocusRule();
+}
+
+void icredit::on_treeWidget_itemClicked(QTreeWidgetItem*, int) {
+    focusChanged();
+}
+
+void icredit::on_treeWidget_itemSelectionChanged() {
+    ui.treeWidget_2->setSortingEnabled(false);
+    focusChanged();
+    ui.treeWidget_2->setSortingEnabled(true);
+}
+
+void icredit::itemSelectionChanged() {
+    ui.actionSet_watch->setEnabled(true);
+    ui.actionUnset_watch->setEnabled(true);
+    ui.treeWidget_2->setSortingEnabled(false);
+    applySelectionRule();
+    ui.treeWidget_2->setSortingEnabled(true);
+    focusChanged();
+}
+
+void icredit::actionHelp() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        QString("%1/%2").arg(QCoreApplication::applicationDirPath(), "icredit.pdf")));
+}
+
+void icredit::actionAbout() {
+    dialogs::about(this, plainTitle(),
+                   QObject::tr("<b>ZURUZ IC management tool for registry</b><br>Version ") +
+                       version);
+}
+
+void icredit::actionExit() {
+    close();
+}
+
+void icredit::closeEvent(QCloseEvent* event) {
+    {
+        QSettings view("Velmarion", "icredit");
+        view.setValue("splitter", ui.splitter->saveState());
+    }
+    saveTreeState(ui.treeWidget, "ui.treeWidget");
+    saveTreeState(ui.treeWidget_2, "ui.treeWidget_2");
+    event->accept();
+}
+
+void icredit::saveTreeState(QTreeWidget* tree, const QString& prefix) {
+    QSettings view("Velmarion", "icredit");
+    for (int i = 0; i < tree->columnCount(); ++i)
+        view.setValue(QString("%1_%2").arg(prefix).arg(i), tree->columnWidth(i));
+}
+
+void icredit::restoreTreeState(QTreeWidget* tree, const QString& prefix) {
+    QSettings view("Velmarion", "icredit");
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        const QString key = QString("%1_%2").arg(prefix).arg(i);
+        tree->setColumnWidth(i, view.value(key, 50).toInt());
+        if (!view.contains(key))
+            tree->resizeColumnToContents(i);
+    }
+}
+
+void icredit::showErrors() {
+    if (mErrors.isEmpty())
+        return;
+    dialogs::critical(this, plainTitle(), mErrors.join("\n"));
+    mErrors.clear();
+}
+
+void icredit::markTitle() {
+    if (!windowTitle().endsWith('*'))
+        setWindowTitle(windowTitle() + '*');
+}
+
+void icredit::unmarkTitle() {
+    if (windowTitle().endsWith('*'))
+        setWindowTitle(windowTitle().chopped(1));
+}
+
+void icredit::settleTitle() {
+    if (mAddedPaths.isEmpty() && mRemovedPaths.isEmpty())
+        unmarkTitle();
+    else
+        markTitle();
+}

@@ -1,0 +1,207 @@
+// The marks of keys and values: the pending lists, the state texts with their icons, the check
+// boxes of the key tree, and the operations that change them.
+#include "icredit.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+QIcon markIcon(const QString& name) {
+    QIcon icon;
+    icon.addFile(QString(":/images/%116.png").arg(name), QSize(16, 16));
+    icon.addFile(QString(":/images/%148.png").arg(name), QSize(48, 48));
+    return icon;
+}
+
+} // namespace
+
+QString icredit::valuePath(QTreeWidgetItem* row) const {
+    return itemPath(ui.treeWidget->currentItem()) + QChar(0) + row->text(1);
+}
+
+void icredit::setStateText(QTreeWidgetItem* row, const QString& state) {
+    row->setText(0, state);
+    static const QIcon accept = markIcon("accept");
+    static const QIcon cancel = markIcon("cancel");
+    row->setIcon(0, state.startsWith(tr("controlled")) ? accept : cancel);
+}
+
+QString icredit::markedState(const QString& state, const QString& path, Mark mark) {
+    const bool control =
+        mark == Mark::Control || (mark == Mark::Toggle && !state.startsWith(tr("controlled")));
+    if (control && state == tr("uncontrolled")) {
+        mAddedPaths << path;
+        return tr("controlled*");
+    }
+    if (control && state == tr("uncontrolled*")) {
+        mRemovedPaths.removeAll(path);
+        return tr("controlled");
+    }
+    if (!control && state == tr("controlled")) {
+        mRemovedPaths << path;
+        return tr("uncontrolled*");
+    }
+    if (!control && state == tr("controlled*")) {
+        mAddedPaths.removeAll(path);
+        return tr("uncontrolled");
+    }
+    return state;
+}
+
+void icredit::markSelection(Mark mark) {
+    ui.treeWidget_2->setSortingEnabled(false);
+    for (int i = 0; i < ui.treeWidget_2->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ui.treeWidget_2->topLevelItem(i);
+        if (!row->isSelected() || row->text(0).isEmpty())
+            continue;
+        setStateText(row, markedState(row->text(0), valuePath(row), mark));
+    }
+    settleTitle();
+}
+
+void icredit::actionWatch() {
+    if (ui.treeWidget_2->hasFocus()) {
+        if (ui.treeWidget->currentItem())
+            markSelection(Mark::Control);
+    } else if (ui.treeWidget->hasFocus() && ui.treeWidget->currentItem()) {
+        ui.treeWidget->currentItem()->setCheckState(0, Qt::Checked);
+    }
+    focusChanged();
+    updateStatusBar();
+    ui.treeWidget_2->setSortingEnabled(true);
+}
+
+void icredit::actionUnwatch() {
+    if (ui.treeWidget_2->hasFocus()) {
+        if (ui.treeWidget->currentItem())
+            markSelection(Mark::Uncontrol);
+    } else if (ui.treeWidget->hasFocus() && ui.treeWidget->currentItem()) {
+        ui.treeWidget->currentItem()->setCheckState(0, Qt::Unchecked);
+    }
+    focusChanged();
+    updateStatusBar();
+    ui.treeWidget_2->setSortingEnabled(true);
+}
+
+void icredit::on_treeWidget_2_itemDoubleClicked(QTreeWidgetItem* item, int) {
+    ui.treeWidget_2->setSortingEnabled(false);
+    if (!item || !ui.treeWidget->currentItem() || item->text(0).isEmpty()) {
+        ui.treeWidget_2->setSortingEnabled(true);
+        return;
+    }
+    setStateText(item, markedState(item->text(0), valuePath(item), Mark::Toggle));
+    settleTitle();
+    ui.treeWidget_2->setSortingEnabled(true);
+    focusChanged();
+    updateStatusBar();
+}
+
+void icredit::on_treeWidget_itemChanged(QTreeWidgetItem* item, int) {
+    const Qt::CheckState state = item->checkState(0);
+    if (item->treeWidget() && item->isSelected()) {
+        const QString path = itemPath(item);
+        const bool listed = isListed(path);
+        if (state == Qt::Checked) {
+            mRemovedPaths.removeAll(path);
+            if (!listed) {
+                mAddedPaths << path;
+                markTitle();
+            } else if (mAddedPaths.isEmpty() && mRemovedPaths.isEmpty()) {
+                unmarkTitle();
+            }
+        } else {
+            mAddedPaths.removeAll(path);
+            if (listed) {
+                mRemovedPaths << path;
+                markTitle();
+            } else if (mAddedPaths.isEmpty() && mRemovedPaths.isEmpty()) {
+                unmarkTitle();
+            }
+        }
+    }
+    updateStatusBar();
+    QCoreApplication::processEvents();
+}
+
+bool icredit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && ui.treeWidget_2->hasFocus() &&
+        ui.treeWidget->currentItem()) {
+        const QList<QTreeWidgetItem*> rows = ui.treeWidget_2->selectedItems();
+        if (!rows.isEmpty()) {
+            const QString controlled = tr("controlled");
+            const bool allControlled =
+                std::all_of(rows.begin(), rows.end(), [&controlled](QTreeWidgetItem* row) {
+                    return row->text(0).startsWith(controlled);
+                });
+            markSelection(allControlled ? Mark::Uncontrol : Mark::Control);
+            updateStatusBar();
+            ui.treeWidget_2->setSortingEnabled(true);
+            focusChanged();
+        }
+    } else if (event->type() == QEvent::ContextMenu) {
+        QMenu menu(this);
+        menu.addAction(ui.actionSet_watch);
+        menu.addAction(ui.actionUnset_watch);
+        focusChanged();
+        menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void icredit::updateMarks() {
+    QTreeWidget* pane = ui.treeWidget_2;
+    if (!ui.treeWidget->currentItem()) {
+        pane->clear();
+        return;
+    }
+    pane->setSortingEnabled(false);
+    for (int i = 0; i < pane->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = pane->topLevelItem(i);
+        if (row->text(0).isEmpty())
+            continue;
+        const QString path = valuePath(row);
+        QString state = tr("uncontrolled");
+        if (isListed(path))
+            state = tr("controlled");
+        if (mAddedPaths.contains(path, Qt::CaseInsensitive))
+            state = tr("controlled") + '*';
+        if (mRemovedPaths.contains(path, Qt::CaseInsensitive))
+            state = tr("uncontrolled") + '*';
+        setStateText(row, state);
+    }
+    updateStatusBar();
+    focusChanged();
+    pane->setSortingEnabled(true);
+}
+
+void icredit::applyList() {
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        const QString path = itemPath(*it);
+        const bool listed = isListed(path);
+        if (!listed && (*it)->parent())
+            (*it)->setCheckState(0, Qt::Unchecked);
+        if (listed || mAddedPaths.contains(path, Qt::CaseInsensitive))
+            (*it)->setCheckState(0, Qt::Checked);
+    }
+    focusChanged();
+    updateMarks();
+}
+
+void icredit::updateCheckStates() {
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        if ((*it)->checkState(0) != Qt::Checked)
+            continue;
+        const QString path = itemPath(*it);
+        if ((!isListed(path) && !mAddedPaths.contains(path, Qt::CaseInsensitive)) ||
+            mRemovedPaths.contains(path, Qt::CaseInsensitive))
+            (*it)->setCheckState(0, Qt::Unchecked);
+    }
+    markTitle();
+    focusChanged();
+    updateStatusBar();
+}

@@ -1,0 +1,53 @@
+// The values pane: the values of the key that is current in the key tree.
+#include "icredit.h"
+
+#include "hive_mount.h"
+#include "registry_reading.h"
+#include "registry_record_item.h"
+
+void icredit::readValues(QTreeWidgetItem* treeItem) {
+    auto* item = dynamic_cast<RegistryRecordItem*>(treeItem);
+    if (!item)
+        return;
+    std::unique_ptr<HiveMount> mount = mountFor(item);
+    if (mount && !mount->isMounted()) {
+        mErrors << mount->message();
+        return;
+    }
+    const RegistryLocation where = splitLocation(registryLocation(item));
+    if (!where.root)
+        return;
+    ui.treeWidget_2->clear();
+    item->mValues.clear();
+    {
+        OpenRegistryKey key(where, registryAccess(windowsVersion()));
+        if (key.isOpen() && key.counts().values > 0)
+            item->mValues = key.values();
+    }
+    mount.reset();
+    item->mValuesRead = true;
+    ui.treeWidget_2->setSortingEnabled(false);
+    item->showValues(ui.treeWidget_2);
+    ui.treeWidget_2->setSortingEnabled(true);
+    updateMarks();
+}
+
+void icredit::actionReload() {
+    auto* item = dynamic_cast<RegistryRecordItem*>(ui.treeWidget->currentItem());
+    if (!item)
+        return;
+    item->mValuesRead = false;
+    readValues(item);
+    updateStatusBar();
+    updateMarks();
+}
+
+void icredit::on_treeWidget_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
+    if (!current)
+        return;
+    readValues(current);
+    if (current->childCount() == 0)
+        readKeys(current, registryLocation(current));
+    updateStatusBar();
+    updateMarks();
+}

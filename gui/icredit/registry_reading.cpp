@@ -1,0 +1,142 @@
+#include "registry_reading.h"
+
+#include "ansi_text.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+const DWORD subkeyNameSize = 255;
+const DWORD valueNameSize = 16383;
+const DWORD firstDataSize = 260;
+
+struct RootName {
+    const char* name;
+    HKEY key;
+};
+
+const RootName rootNames[] = {
+    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKEY_USERS", HKEY_USERS},
+};
+
+// One enumeration of a value into data (resized to the data's size on success).
+LONG enumValue(HKEY key, DWORD index, std::vector<char>& name, DWORD& type, std::vector<char>& data,
+               DWORD& size) {
+    DWORD nameSize = valueNameSize;
+    size = static_cast<DWORD>(data.size());
+    return RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type,
+                         reinterpret_cast<LPBYTE>(data.data()), &size);
+}
+
+} // namespace
+
+int windowsVersion() {
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info))
+        return 0;
+    return static_cast<int>((info.dwMajorVersion << 8) | (info.dwMinorVersion & 0xFF));
+}
+
+REGSAM registryAccess(int version) {
+    return version >= 0x0502 ? KEY_READ | KEY_WOW64_64KEY : KEY_READ;
+}
+
+RegistryLocation splitLocation(const QString& location) {
+    const QString path = QString(location).replace('/', '\\');
+    const int separator = path.indexOf('\\');
+    const QString rootName = separator < 0 ? path : path.left(separator);
+    QString key = separator < 0 ? QString() : path.mid(separator + 1);
+    if (key.startsWith('\\'))
+        key.remove(0, 1);
+    RegistryLocation result;
+    for (const RootName& root : rootNames)
+        if (rootName.compare(QLatin1String(root.name), Qt::CaseInsensitive) == 0)
+            result.root = root.key;
+    if (result.root)
+        result.key = toAnsi(key);
+    return result;
+}
+
+OpenRegistryKey::OpenRegistryKey(const RegistryLocation& location, REGSAM access) {
+    HKEY key = nullptr;
+    if (location.root &&
+        RegOpenKeyExA(location.root, location.key.isEmpty() ? nullptr : location.key.constData(), 0,
+                      access, &key) == ERROR_SUCCESS)
+        mKey = key;
+}
+
+OpenRegistryKey::~OpenRegistryKey() {
+    if (mKey)
+        RegCloseKey(mKey);
+}
+
+OpenRegistryKey::Counts OpenRegistryKey::counts() const {
+    Counts counts;
+    char className[260];
+    DWORD classSize = sizeof className;
+    if (RegQueryInfoKeyA(mKey, className, &classSize, nullptr, &counts.subkeys, nullptr, nullptr,
+                         &counts.values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return Counts();
+    return counts;
+}
+
+QList<QByteArray> OpenRegistryKey::subkeyNames() const {
+    QList<QByteArray> names;
+    const DWORD count = counts().subkeys;
+    char name[subkeyNameSize];
+    for (DWORD index = 0; index < count; ++index) {
+        DWORD size = subkeyNameSize;
+        if (RegEnumKeyExA(mKey, index, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS)
+            names << QByteArray(name, static_cast<int>(size));
+    }
+    return names;
+}
+
+std::vector<std::unique_ptr<RegistryValue>> OpenRegistryKey::values() const {
+    std::vector<std::unique_ptr<RegistryValue>> values;
+    const DWORD count = counts().values;
+    try {
+        std::vector<char> name(valueNameSize);
+        std::vector<char> data(firstDataSize, '\0');
+        for (DWORD index = 0; index < count; ++index) {
+            DWORD type = 0, size = 0;
+            LONG result = enumValue(mKey, index, name, type, data, size);
+            if (result == ERROR_MORE_DATA) {
+                // The call reported the size it needs; the name size is passed afresh, since
+                // the failed call left the name's length in it.
+                data.assign(size, '\0');
+                result = enumValue(mKey, index, name, type, data, size);
+            }
+            if (result == ERROR_SUCCESS)
+                values.push_back(
+                    std::make_unique<RegistryValue>(fromAnsi(name.data()), static_cast<int>(type),
+                                                    data.data(), static_cast<int>(size)));
+            std::fill_n(data.begin(), std::min<size_t>(size, data.size()), '\0');
+        }
+    } catch (const std::bad_alloc&) {
+        // The values read so far stay.
+    }
+    return values;
+}
+
+bool OpenRegistryKey::valueNames(QList<QByteArray>& names) const {
+    const DWORD count = counts().values;
+    std::vector<char> name(valueNameSize);
+    for (DWORD index = 0; index < count; ++index) {
+        DWORD size = valueNameSize;
+        if (RegEnumValueA(mKey, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        names << QByteArray(name.data(), static_cast<int>(size));
+    }
+    return true;
+}
+
+bool isCurrentControlSet(const QByteArray& name) {
+    return name.toLower() == "currentcontrolset";
+}
