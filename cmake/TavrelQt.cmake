@@ -8,17 +8,54 @@ function(tavrel_qt_target target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# tavrel_add_translation(PROGRAM LANGUAGE TS_FILE...)
-# Compiles PROGRAM_LANGUAGE.qm beside the program from its own .ts file and the shared ones
-# (gui/common's texts live in gui/common/translations), since a program loads one file a language.
-function(tavrel_add_translation program language)
-    set(qm ${CMAKE_CURRENT_BINARY_DIR}/${program}_${language}.qm)
+# The translations come from the code: lupdate extracts the texts of a folder's sources into the
+# folder's translations/NAME_LANGUAGE.ts, where the translators' work is kept. The target
+# update_translations runs it over every such file; the test translations_NAME_LANGUAGE (tests/gui)
+# fails while a file is out of date with its sources or holds an unfinished entry.
+set(TAVREL_LUPDATE_OPTIONS -silent -locations none -no-obsolete -no-ui-lines -extensions cpp,h,ui)
+add_custom_target(update_translations)
+
+# tavrel_extract_texts(NAME): the folder's texts go into each translations/NAME_*.ts of it.
+function(tavrel_extract_texts name)
+    file(GLOB ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/${name}_*.ts)
+    foreach(ts IN LISTS ts_files)
+        get_filename_component(ts_name ${ts} NAME_WE)
+        add_custom_target(update_translations_${ts_name}
+            COMMAND Qt5::lupdate ${TAVREL_LUPDATE_OPTIONS} ${CMAKE_CURRENT_SOURCE_DIR} -ts ${ts}
+            COMMENT "Extracting the texts of ${CMAKE_CURRENT_SOURCE_DIR} into ${ts_name}.ts"
+            VERBATIM)
+        add_dependencies(update_translations update_translations_${ts_name})
+        set_property(GLOBAL APPEND PROPERTY TAVREL_TS_FILES "${ts}|${CMAKE_CURRENT_SOURCE_DIR}")
+    endforeach()
+endfunction()
+
+# tavrel_add_translation(NAME LANGUAGE TS_FILE...)
+# Compiles NAME_LANGUAGE.qm into the current binary folder from the given .ts files.
+function(tavrel_add_translation name language)
+    set(qm ${CMAKE_CURRENT_BINARY_DIR}/${name}_${language}.qm)
     add_custom_command(OUTPUT ${qm}
         COMMAND Qt5::lrelease -silent ${ARGN} -qm ${qm}
         DEPENDS ${ARGN}
-        COMMENT "Compiling the ${language} translation of ${program}"
+        COMMENT "Compiling the ${language} translation of ${name}"
         VERBATIM)
-    add_custom_target(${program}_translation_${language} ALL DEPENDS ${qm})
+    add_custom_target(${name}_translation_${language} ALL DEPENDS ${qm})
+endfunction()
+
+# tavrel_gui_translations(PROGRAM): every GUI program calls this. Its texts are extracted from its
+# folder; for each language of its translations/PROGRAM_LANGUAGE.ts, PROGRAM_LANGUAGE.qm is compiled
+# beside the program from that file and gui/common's of the language (a program loads one file a
+# language).
+function(tavrel_gui_translations program)
+    tavrel_extract_texts(${program})
+    file(GLOB ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/${program}_*.ts)
+    foreach(ts IN LISTS ts_files)
+        string(REGEX REPLACE ".*/${program}_(.*)\\.ts$" "\\1" language ${ts})
+        set(shared ${CMAKE_SOURCE_DIR}/gui/common/translations/gui_common_${language}.ts)
+        if(NOT EXISTS ${shared})
+            set(shared)
+        endif()
+        tavrel_add_translation(${program} ${language} ${ts} ${shared})
+    endforeach()
 endfunction()
 
 # tavrel_add_batch_file(PROGRAM TOOL)

@@ -101,7 +101,7 @@ bool FMain::reload() {
     sentUnsaved = false;
     if (!fileList.errors.isEmpty()) {
         dialogs::critical(this, tr("ZURUZ IC management tool for OS files"),
-                          tr("%1").arg(fileList.errors.join("\n")));
+                          fileList.errors.join("\n"));
         markCounter = 0;
         listFile.clear();
         ui.lineEdit->clear();
@@ -368,7 +368,7 @@ void FMain::importFile() {
     const QString path = fileList.locationInDevice();
     if (!fileList.errors.isEmpty()) {
         dialogs::critical(this, tr("ZURUZ IC management tool for OS files"),
-                          tr("%1").arg(fileList.errors.join("\n")));
+                          fileList.errors.join("\n"));
         fileList.errors.clear();
         return;
     }
@@ -400,7 +400,7 @@ void FMain::exportFile() {
     fileList.setLocationInDevice(listFile);
     if (!fileList.errors.isEmpty())
         dialogs::critical(this, tr("ZURUZ IC management tool for OS files"),
-                          tr("%1").arg(fileList.errors.join("\n")));
+                          fileList.errors.join("\n"));
     else
         dialogs::information(this, tr("ZURUZ IC management tool for OS files"),
                              tr("File %1 was successfully exported").arg(listFile));

@@ -4,10 +4,6 @@
 <context>
     <name>FilesListDialog</name>
     <message>
-        <source>Next files was deleted from FS or are on unmounted volumes</source>
-        <translation>Следующие файлы были удалены из ФС или расположены на размонтированных томах</translation>
-    </message>
-    <message>
         <source> and will be deleted from controlled list on next changes save.</source>
         <translation>и будут удалены из списка контролируемых файлов при сохранении изменений.</translation>
     </message>

@@ -2,94 +2,54 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
-    <name>QObject</name>
+    <name>FEditList</name>
+    <message>
+        <source>File list</source>
+        <translation>Список файлов</translation>
+    </message>
+    <message>
+        <source>File number</source>
+        <translation>Номер файла</translation>
+    </message>
+    <message>
+        <source>Filesystem UUID/device</source>
+        <translation>UUID файловой системы/устройство</translation>
+    </message>
+    <message>
+        <source>File path inside FS</source>
+        <translation>Путь к файлу в ФС</translation>
+    </message>
+    <message>
+        <source>FS type</source>
+        <translation>Тип ФС</translation>
+    </message>
+    <message>
+        <source>Filter by &quot;File path inside FS&quot;:</source>
+        <translation>Фильтр по &quot;Путь к файлу в ФС&quot;:</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Регулярное выражение</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
     <message>
         <source>ZURUZ IC management tool for OS files</source>
         <translation>Утилита АПМДЗ для управления КЦ файлов ОС</translation>
     </message>
     <message>
-        <source>ZURUZ tool to manage IC for OS files</source>
-        <translation>Утилита АПМДЗ для управления КЦ файлов ОС</translation>
-    </message>
-    <message>
-        <source>Error: can't retrieve some privileges.</source>
-        <translation>Ошибка: ошибка получения необходимых привилегий.</translation>
-    </message>
-    <message>
-        <source>Error: you should have administrator's privileges to run the program.</source>
-        <translation>Ошибка: вы должны обладать правами администратора для запуска данной программы.</translation>
-    </message>
-    <message>
-        <source>Error: volumes with duplicated SN detected. The application will be closed.</source>
-        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами. Дальнейшая работа программы невозможна.</translation>
-    </message>
-    <message>
-        <source>Error: volumes with duplicated SN detected</source>
-        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами</translation>
-    </message>
-    <message>
-        <source>controlled</source>
-        <translation>на контроле</translation>
-    </message>
-    <message>
-        <source>Error: can't write to file.</source>
-        <translation>Ошибка: невозможно записать файл.</translation>
-    </message>
-    <message>
-        <source>Error: unable to overwrite '%1'.</source>
-        <translation>Ошибка: невозможно перезаписать '%1'.</translation>
-    </message>
-    <message>
-        <source>Error: unable to copy '%1' to '%2'.</source>
-        <translation>Ошибка: невозможно скопировать '%1' в '%2'.</translation>
-    </message>
-    <message>
-        <source>Operation completed successfully.</source>
-        <translation>Операция успешно завершена.</translation>
-    </message>
-    <message>
-        <source>Operation completed successfully</source>
-        <translation>Операция успешно завершена</translation>
-    </message>
-    <message>
-        <source>Operation has ended with errors.</source>
-        <translation>Операция завершилась с ошибками.</translation>
-    </message>
-    <message>
-        <source>Error: can't open file.</source>
-        <translation>Ошибка: невозможно открыть файл.</translation>
-    </message>
-    <message>
-        <source>Error: invalid file format.</source>
-        <translation>Ошибка: неверный формат файла.</translation>
-    </message>
-    <message>
-        <source>Error read file</source>
-        <translation>Ошибка чтения файла</translation>
-    </message>
-    <message>
-        <source>Invalid file format</source>
-        <translation>Ошибка: файл имеет неверный формат.</translation>
-    </message>
-    <message>
-        <source>Unable to start</source>
-        <translation>Невозможно запустить</translation>
-    </message>
-    <message>
-        <source>Error while starting database initialization</source>
-        <translation>Ошибка при инициализации базы данных.</translation>
-    </message>
-    <message>
-        <source>Internal error. Restart application</source>
-        <translation>Внутренняя ошибка. Перезапустите приложение</translation>
-    </message>
-    <message>
-        <source>Invalid output</source>
-        <translation>Некорректный вывод</translation>
-    </message>
-    <message>
-        <source>icfiles ended with code %1</source>
-        <translation>icfiles завершилась с кодом %1</translation>
+        <source>Do you want to delete selected records?</source>
+        <translation>Удалить выбранные записи?</translation>
     </message>
 </context>
 <context>
@@ -375,10 +335,6 @@
         <translation>Введите шаблон имени файла</translation>
     </message>
     <message>
-        <source>%1</source>
-        <translation>%1</translation>
-    </message>
-    <message>
         <source>The files list has been modified.</source>
         <translation>Список файлов был изменён.</translation>
     </message>
@@ -387,16 +343,16 @@
         <translation>Сохранить изменения?</translation>
     </message>
     <message>
-        <source>File '%1' doesn't exist. Create?</source>
-        <translation>Файл '%1' не существует. Создать?</translation>
+        <source>File &apos;%1&apos; doesn&apos;t exist. Create?</source>
+        <translation>Файл &apos;%1&apos; не существует. Создать?</translation>
     </message>
     <message>
-        <source>Select '*.fdb' file for export them to ZURUZ.</source>
-        <translation>Выберите файл '*.fdb' для экспорта в АПМДЗ.</translation>
+        <source>Select &apos;*.fdb&apos; file for export them to ZURUZ.</source>
+        <translation>Выберите файл &apos;*.fdb&apos; для экспорта в АПМДЗ.</translation>
     </message>
     <message>
-        <source>Do you relly want export file "%1" in ZURUZ?</source>
-        <translation>Вы действительно хотите экспортировать файл "%1" в АПМДЗ?</translation>
+        <source>Do you relly want export file &quot;%1&quot; in ZURUZ?</source>
+        <translation>Вы действительно хотите экспортировать файл &quot;%1&quot; в АПМДЗ?</translation>
     </message>
     <message>
         <source>File %1 was successfully exported</source>
@@ -404,54 +360,101 @@
     </message>
 </context>
 <context>
-    <name>FEditList</name>
+    <name>FilesListDialog</name>
     <message>
-        <source>File list</source>
-        <translation>Список файлов</translation>
+        <source>Next files was deleted from FS or are on unmounted volumes</source>
+        <translation>Следующие файлы были удалены из ФС или расположены на размонтированных томах</translation>
     </message>
-    <message>
-        <source>File number</source>
-        <translation>Номер файла</translation>
-    </message>
-    <message>
-        <source>Filesystem UUID/device</source>
-        <translation>UUID файловой системы/устройство</translation>
-    </message>
-    <message>
-        <source>File path inside FS</source>
-        <translation>Путь к файлу в ФС</translation>
-    </message>
-    <message>
-        <source>FS type</source>
-        <translation>Тип ФС</translation>
-    </message>
-    <message>
-        <source>Filter by "File path inside FS":</source>
-        <translation>Фильтр по "Путь к файлу в ФС":</translation>
-    </message>
-    <message>
-        <source>Regular expression</source>
-        <translation>Регулярное выражение</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>Очистить</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Удалить</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Закрыть</translation>
-    </message>
+</context>
+<context>
+    <name>QObject</name>
     <message>
         <source>ZURUZ IC management tool for OS files</source>
         <translation>Утилита АПМДЗ для управления КЦ файлов ОС</translation>
     </message>
     <message>
-        <source>Do you want to delete selected records?</source>
-        <translation>Удалить выбранные записи?</translation>
+        <source>ZURUZ tool to manage IC for OS files</source>
+        <translation>Утилита АПМДЗ для управления КЦ файлов ОС</translation>
+    </message>
+    <message>
+        <source>Error: can&apos;t retrieve some privileges.</source>
+        <translation>Ошибка: ошибка получения необходимых привилегий.</translation>
+    </message>
+    <message>
+        <source>Error: you should have administrator&apos;s privileges to run the program.</source>
+        <translation>Ошибка: вы должны обладать правами администратора для запуска данной программы.</translation>
+    </message>
+    <message>
+        <source>Error: volumes with duplicated SN detected. The application will be closed.</source>
+        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами. Дальнейшая работа программы невозможна.</translation>
+    </message>
+    <message>
+        <source>Error: volumes with duplicated SN detected</source>
+        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами</translation>
+    </message>
+    <message>
+        <source>controlled</source>
+        <translation>на контроле</translation>
+    </message>
+    <message>
+        <source>Error: can&apos;t write to file.</source>
+        <translation>Ошибка: невозможно записать файл.</translation>
+    </message>
+    <message>
+        <source>Error: unable to overwrite &apos;%1&apos;.</source>
+        <translation>Ошибка: невозможно перезаписать &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Error: unable to copy &apos;%1&apos; to &apos;%2&apos;.</source>
+        <translation>Ошибка: невозможно скопировать &apos;%1&apos; в &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>Operation completed successfully.</source>
+        <translation>Операция успешно завершена.</translation>
+    </message>
+    <message>
+        <source>Operation completed successfully</source>
+        <translation>Операция успешно завершена</translation>
+    </message>
+    <message>
+        <source>Operation has ended with errors.</source>
+        <translation>Операция завершилась с ошибками.</translation>
+    </message>
+    <message>
+        <source>Error: can&apos;t open file.</source>
+        <translation>Ошибка: невозможно открыть файл.</translation>
+    </message>
+    <message>
+        <source>Error: invalid file format.</source>
+        <translation>Ошибка: неверный формат файла.</translation>
+    </message>
+    <message>
+        <source>Error read file</source>
+        <translation>Ошибка чтения файла</translation>
+    </message>
+    <message>
+        <source>Invalid file format</source>
+        <translation>Ошибка: файл имеет неверный формат.</translation>
+    </message>
+    <message>
+        <source>Unable to start</source>
+        <translation>Невозможно запустить</translation>
+    </message>
+    <message>
+        <source>Error while starting database initialization</source>
+        <translation>Ошибка при инициализации базы данных.</translation>
+    </message>
+    <message>
+        <source>Internal error. Restart application</source>
+        <translation>Внутренняя ошибка. Перезапустите приложение</translation>
+    </message>
+    <message>
+        <source>Invalid output</source>
+        <translation>Некорректный вывод</translation>
+    </message>
+    <message>
+        <source>icfiles ended with code %1</source>
+        <translation>icfiles завершилась с кодом %1</translation>
     </message>
 </context>
 </TS>
