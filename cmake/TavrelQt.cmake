@@ -15,6 +15,11 @@ endfunction()
 set(TAVREL_LUPDATE_OPTIONS -silent -locations none -no-obsolete -no-ui-lines -extensions cpp,h,ui)
 add_custom_target(update_translations)
 
+# Qt's own catalogues (qttranslations5-l10n), which every program carries beside it.
+get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
+execute_process(COMMAND ${qmake} -query QT_INSTALL_TRANSLATIONS
+                OUTPUT_VARIABLE TAVREL_QT_TRANSLATIONS OUTPUT_STRIP_TRAILING_WHITESPACE)
+
 # tavrel_extract_texts(NAME): the folder's texts go into each translations/NAME_*.ts of it.
 function(tavrel_extract_texts name)
     file(GLOB ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/${name}_*.ts)
@@ -44,7 +49,8 @@ endfunction()
 # tavrel_gui_translations(PROGRAM): every GUI program calls this. Its texts are extracted from its
 # folder; for each language of its translations/PROGRAM_LANGUAGE.ts, PROGRAM_LANGUAGE.qm is compiled
 # beside the program from that file and gui/common's of the language (a program loads one file a
-# language).
+# language), and Qt's own catalogues of the language (qt_ and qtbase_) are put there too, where the
+# start-up loads them from.
 function(tavrel_gui_translations program)
     tavrel_extract_texts(${program})
     file(GLOB ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/${program}_*.ts)
@@ -55,6 +61,23 @@ function(tavrel_gui_translations program)
             set(shared)
         endif()
         tavrel_add_translation(${program} ${language} ${ts} ${shared})
+        # qtbase_ holds the texts of Qt's widgets and dialogs. The distribution's qt_ only draws in
+        # the catalogues of several modules, and fails to load without all of them; the program's
+        # qt_ is made of the one module it uses.
+        set(qtbase ${TAVREL_QT_TRANSLATIONS}/qtbase_${language}.qm)
+        if(NOT EXISTS ${qtbase})
+            message(FATAL_ERROR "${qtbase} is missing: scripts/setup.sh installs Qt's translations")
+        endif()
+        set(copies ${CMAKE_CURRENT_BINARY_DIR}/qt_${language}.qm
+                   ${CMAKE_CURRENT_BINARY_DIR}/qtbase_${language}.qm)
+        add_custom_command(OUTPUT ${copies}
+            COMMAND Qt5::lconvert -i ${qtbase} -o ${CMAKE_CURRENT_BINARY_DIR}/qt_${language}.qm
+            COMMAND ${CMAKE_COMMAND} -E copy ${qtbase} ${CMAKE_CURRENT_BINARY_DIR}
+            DEPENDS ${qtbase}
+            COMMENT "Qt's own ${language} catalogues beside ${program}"
+            VERBATIM)
+        add_custom_target(${program}_qt_translation_${language} ALL DEPENDS ${copies})
+        add_dependencies(${program}_translation_${language} ${program}_qt_translation_${language})
     endforeach()
 endfunction()
 

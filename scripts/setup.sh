@@ -11,6 +11,8 @@ packages=(
     qtbase5-dev qttools5-dev qttools5-dev-tools xvfb xauth libxcb1-dev fonts-dejavu-core
     # The viewer's print tests read the text of the PDF files they print.
     poppler-utils
+    # Qt's own translations (qt_ru.qm, qtbase_ru.qm): the GUI programs carry them beside them.
+    qttranslations5-l10n
 )
 
 missing=()

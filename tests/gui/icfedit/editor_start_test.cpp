@@ -141,6 +141,16 @@ private slots:
         QVERIFY(!uncontrolled.startsWith(controlled));
         QCOMPARE(russian.translate("QObject", "controlled"), controlled);
     }
+
+    // Qt's own texts (message box buttons, the file dialog) come from Qt's catalogues beside the
+    // program, which the start-up loads as "qt_" of the locale; qt_ru.qm draws in qtbase_ru.qm.
+    void qtsOwnRussianTextsLieBesideTheProgram() {
+        QTranslator qt;
+        QVERIFY(qt.load("qt_ru", QString(ICFEDIT_TRANSLATIONS)));
+        QCOMPARE(qt.translate("QPlatformTheme", "&Yes"), QString("&Да"));
+        QCOMPARE(qt.translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+        QCOMPARE(qt.translate("QFileDialog", "Look in:"), QString("Перейти к:"));
+    }
 };
 
 TAVREL_GUI_TEST_MAIN(EditorStartTest)
