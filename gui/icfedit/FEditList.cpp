@@ -3,6 +3,7 @@
 #include "FMain.h"
 #include "dialogs.h"
 #include "list_deletion.h"
+#include "shown_path.h"
 #include "wildcard.h"
 #include "window_state.h"
 
@@ -60,7 +61,7 @@ FEditList::FEditList(const FileList& fileList, const QStringList& pendingAdd,
                QColor());
     }
     for (const QString& path : pendingAdd) {
-        QString local = QString(path).replace('/', '\\').replace("\\\\", "\\");
+        QString local = shownPath(QString(path).replace('/', '\\'));
         const int rootEnd = local.indexOf(":\\");
         const QString root = rootEnd < 0 ? QString() : local.left(rootEnd + 2);
         QString device = root;

@@ -1,6 +1,7 @@
 #include "FMain.h"
 
 #include "dialogs.h"
+#include "shown_path.h"
 #include "window_state.h"
 
 #include <QCloseEvent>
@@ -102,7 +103,7 @@ void FMain::updateStatusBar() {
         ui.aSaveAs->setEnabled(true);
     }
     ui.statusBar->showMessage(tr("%1          Number of records %2          %3")
-                                  .arg(QString(path).replace("\\\\", "\\"))
+                                  .arg(shownPath(path))
                                   .arg(count)
                                   .arg(state));
 }

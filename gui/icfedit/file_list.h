@@ -49,6 +49,8 @@ public:
     bool finish();
     // Ends the list child without "q", so that it writes none of the changes it was sent.
     void abandon();
+    // Whether a list child runs, which the record numbers of the last load are valid for.
+    bool isOpen() const { return session_.exists(); }
     // Opens a fresh list child on the list file and fills the records and charsets from its dump.
     void load(const QString& fileName);
     // Asks the list child (opened on fileName when there is none) to add the file at a local

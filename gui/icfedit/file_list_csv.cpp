@@ -3,6 +3,7 @@
 #include "ansi_text.h"
 #include "host_file.h"
 #include "path_tests.h"
+#include "shown_path.h"
 #include "split_csv_line.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ QStringList exportPaths(const QStringList& pendingAdd, const QStringList& pendin
 }
 
 QString line(const QString& path) {
-    return csvField(path).replace("\\\\", "\\");
+    return shownPath(csvField(path));
 }
 
 QString importedPath(const QString& line) {
@@ -46,7 +47,7 @@ WriteResult write(const QString& fileName, const QStringList& paths, QStringList
         if (pathExists(testPath))
             text += toAnsi(line(path)) + "\r\n";
         else
-            missing->append(testPath);
+            missing->append(shownPath(testPath));
     }
     if (file.write(text) != text.size())
         return WriteResult::CannotOpen;

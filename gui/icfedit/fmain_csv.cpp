@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "file_list_csv.h"
 #include "path_tests.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void FMain::importFromFile() {
         if (isRegularFile(path))
             pendingAdd.append(path);
         else
-            missing.append(QString(path).replace("\\\\", "\\"));
+            missing.append(shownPath(path));
     }
     if (!windowTitle().endsWith('*'))
         setWindowTitle(windowTitle() + '*');

@@ -21,8 +21,8 @@ const QColor streamBackground("#708090");
 
 QIcon markIcon(const QString& name) {
     QIcon icon;
-    icon.addFile(QString(":/images/%116.png").arg(name), QSize(16, 16));
-    icon.addFile(QString(":/images/%148.png").arg(name), QSize(48, 48));
+    icon.addFile(":/images/" + name + "16.png", QSize(16, 16));
+    icon.addFile(":/images/" + name + "48.png", QSize(48, 48));
     return icon;
 }
 

@@ -26,6 +26,33 @@ QString listFilter() {
     return FMain::tr("(*.fdb);;(*)");
 }
 
+// The list as read and what is pending for it, as a save found them.
+class Unwritten {
+public:
+    explicit Unwritten(const FMain& window)
+        : pendingAdd_(window.pendingAdd), pendingRemove_(window.pendingRemove),
+          missingRecords_(window.missingRecords), removedRecords_(window.removedRecords),
+          records_(window.fileList.records), charsets_(window.fileList.charsets) {}
+
+    void restore(FMain& window) const {
+        window.pendingAdd = pendingAdd_;
+        window.pendingRemove = pendingRemove_;
+        window.missingRecords = missingRecords_;
+        window.removedRecords = removedRecords_;
+        window.fileList.records = records_;
+        window.fileList.charsets = charsets_;
+        window.fileList.errors.clear();
+    }
+
+private:
+    const QStringList pendingAdd_;
+    const QStringList pendingRemove_;
+    const QMap<QString, quint32> missingRecords_;
+    const QMap<QString, RecordKey> removedRecords_;
+    const QMultiMap<RecordKey, RecordInfo> records_;
+    const QMap<QString, QString> charsets_;
+};
+
 } // namespace
 
 bool FMain::hasUnsavedChanges() const {
@@ -219,6 +246,19 @@ bool FMain::saveList() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setRange(0, pendingAdd.size() + pendingRemove.size());
     progress.show();
+    // The list child writes the list only as it ends: until it ended well, all stays pending.
+    const Unwritten unwritten(*this);
+    // After a write that failed the child is gone: a new one reads the list as it is now, whose
+    // record numbers the removals name.
+    if (!fileList.isOpen()) {
+        fileList.load(listFile);
+        if (!fileList.errors.isEmpty()) {
+            progress.close();
+            dialogs::critical(this, toolTitle(), fileList.errors.join("\n"));
+            unwritten.restore(*this);
+            return false;
+        }
+    }
     bool failed = false;
     if (!sendAdditions(progress, &failed) || !sendRemovals(&failed)) {
         progress.close();
@@ -227,14 +267,19 @@ bool FMain::saveList() {
         return false;
     }
     progress.close();
+    if (!fileList.finish()) {
+        // Nothing was written: the list as read and the marks stay, so that it can be saved
+        // again or elsewhere.
+        dialogs::critical(this, toolTitle(), fileList.errors.join("\n"));
+        unwritten.restore(*this);
+        sentUnsaved = false;
+        dialogs::warning(this, toolTitle(), QObject::tr("Operation has ended with errors."));
+        relistCurrent();
+        updateStatusBar();
+        return false;
+    }
     clearPending();
     removedRecords.clear();
-    // The list child writes the list as it ends: its exit and its errors tell whether it did.
-    if (!fileList.finish()) {
-        failed = true;
-        dialogs::critical(this, toolTitle(), fileList.errors.join("\n"));
-        fileList.errors.clear();
-    }
     const bool reloaded = reload();
     if (!failed && reloaded && fileList.errors.isEmpty())
         dialogs::information(this, toolTitle(), QObject::tr("Operation completed successfully"));

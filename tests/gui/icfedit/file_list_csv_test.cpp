@@ -70,7 +70,7 @@ private slots:
                                 "C:\\\\no such file.txt"};
         QCOMPARE(FileListCsv::write("C:\\files.csv", paths, &missing),
                  FileListCsv::WriteResult::Written);
-        QCOMPARE(missing, QStringList{"C:\\\\no such file.txt"});
+        QCOMPARE(missing, QStringList{"C:\\no such file.txt"});
         QCOMPARE(hostBytes(pc, "files.csv"),
                  QByteArray("ZURUZ Files\r\nC:\\Windows\\notepad.exe\r\n\"C:\\data;1.txt\"\r\n"));
         QStringList read;

@@ -4,6 +4,7 @@
 #include "gui_test_main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -153,6 +154,50 @@ private slots:
         QCOMPARE(listedFiles(list), (QStringList{"t\\one.txt", "t\\two.txt", "t\\four.txt"}));
     }
 
+    void aFailedSaveKeepsThePendingChanges() {
+        Editor editor;
+        for (const char* name : {"one", "three"})
+            editor.write(std::string("t/") + name + ".txt");
+        editor.write("lists/note.txt");
+        const QString folded = "C:\\lists\\t.fdb";
+        makeList(folded, {"C:\\t\\one.txt"});
+        editor.restart();
+        FMain& window = *editor.window;
+        window.listFile = folded;
+        window.reopen();
+        showDirectory(window, "C:\\", {"t"});
+        selectRows(window, {"three.txt"});
+        window.watch();
+        selectRows(window, {"one.txt"});
+        window.unwatch();
+        const QString folder = QString::fromStdString(editor.pc.host('C', "lists"));
+        QVERIFY(QDir().rename(folder, folder + ".away"));
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        window.save();
+        QCOMPARE(editor.dialogs.messages().size(), 2);
+        QCOMPARE(editor.dialogs.messages().first().icon, QMessageBox::Critical);
+        QCOMPARE(editor.dialogs.messages().last().text,
+                 QString("Operation has ended with errors."));
+        QCOMPARE(window.pendingAdd, QStringList{"C:\\\\t\\three.txt"});
+        QCOMPARE(window.pendingRemove, QStringList{"C:\\\\t\\one.txt"});
+        QCOMPARE(paneRow(window, "three.txt")->text(0), QString("controlled*"));
+        QCOMPARE(paneRow(window, "one.txt")->text(0), QString("uncontrolled*"));
+        QVERIFY(window.windowTitle().endsWith('*'));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QString("C:\\t\\          Number of records 1          Modified"));
+        QCOMPARE(window.listFile, folded);
+
+        QVERIFY(QDir().rename(folder + ".away", folder));
+        editor.dialogs.answerMessage(QMessageBox::Ok);
+        window.save();
+        QCOMPARE(editor.dialogs.messages().last().text,
+                 QString("Operation completed successfully"));
+        QCOMPARE(listedFiles(folded), QStringList{"t\\three.txt"});
+        QVERIFY(!window.windowTitle().endsWith('*'));
+        QCOMPARE(editor.dialogs.unexpected(), QStringList());
+    }
+
     void unsavedChangesAreAskedAbout() {
         ListEditor editor;
         editor.mark({"three.txt"}, true);
@@ -246,6 +291,15 @@ private slots:
         editor.window->exportFile();
         QCOMPARE(editor.dialogs.messages().first().text,
                  QString("Select '*.fdb' file for export them to ZURUZ."));
+    }
+
+    void aCsvExportShowsMissingFilesWithSingleBackslashes() {
+        ListEditor editor;
+        QVERIFY(QFile::remove(QString::fromStdString(editor.pc.host('C', "t/two.txt"))));
+        editor.dialogs.answerFiles({"C:\\files.csv"});
+        const QStringList& shown = closeNextModal();
+        editor.window->exportToFile();
+        QCOMPARE(shown, QStringList{"C:\\t\\two.txt"});
     }
 
     void csvExportAndImport() {

@@ -1,6 +1,7 @@
 // The file pane: rows, filter, marks, keys, the status line and the Edit menu.
 #include "editor_fixture.h"
 #include "gui_test_main.h"
+#include "mark_state.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -77,6 +78,9 @@ class FMainPaneTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The images the program's start-up brings in, before any window caches its icons.
+    void initTestCase() { Q_INIT_RESOURCE(icfedit); }
+
     void filesAreListedWithSizeTimeAndMark() {
         ListEditor editor;
         const FMain& window = *editor.window;
@@ -89,6 +93,41 @@ private slots:
         QVERIFY(
             QRegExp("\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d").exactMatch(listed->text(3)));
         QCOMPARE(state(window, "other.txt"), QString("uncontrolled"));
+    }
+
+    void eachMarkShowsItsIcon_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("controlled") << "listed.txt" << 0 << int(Controlled) << "accept";
+        QTest::newRow("uncontrolled") << "other.txt" << 0 << int(Uncontrolled) << "cancel";
+        QTest::newRow("to be added")
+            << "other.txt" << int(Qt::Key_Insert) << int(AddPending) << "accept";
+        QTest::newRow("to be removed")
+            << "listed.txt" << int(Qt::Key_Delete) << int(RemovePending) << "cancel";
+    }
+
+    void eachMarkShowsItsIcon() {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(int, mark);
+        QFETCH(QString, image);
+        ListEditor editor;
+        FMain& window = *editor.window;
+        if (key) {
+            selectRows(window, {name});
+            press(window, Qt::Key(key));
+        }
+        QTreeWidgetItem* row = paneRow(window, name);
+        QCOMPARE(row->data(0, Qt::UserRole).toInt(), mark);
+        for (int size : {16, 48}) {
+            const QImage expected(QString(":/images/%1%2.png").arg(image).arg(size));
+            QVERIFY(!expected.isNull());
+            const QIcon shown = qvariant_cast<QIcon>(row->data(0, Qt::DecorationRole));
+            QCOMPARE(shown.pixmap(size, size).toImage().convertToFormat(expected.format()),
+                     expected);
+        }
     }
 
     void theFilterIsFoundAnywhereWithoutRegardToCase() {

@@ -1,0 +1,5 @@
+#include "shown_path.h"
+
+QString shownPath(QString localPath) {
+    return localPath.replace("\\\\", "\\");
+}
