@@ -2,6 +2,8 @@
 
 #include "ansi_text.h"
 
+#include <host_start.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,7 +29,8 @@ void ToolProcess::startTool(const QString& tool, const QStringList& arguments,
     argumentBytes_.clear();
     argumentBytes_.push_back(QFile::encodeName(program));
     for (const QString& argument : arguments)
-        argumentBytes_.push_back(toAnsi(argument));
+        argumentBytes_.push_back(
+            QByteArray::fromStdString(argument_for_child(toAnsi(argument).toStdString())));
     argv_.clear();
     for (QByteArray& bytes : argumentBytes_)
         argv_.push_back(bytes.data());

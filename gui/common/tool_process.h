@@ -15,7 +15,8 @@ QString toolBatchFile(const QString& tool);
 
 // A child that runs a console tool. Its arguments reach the tool as bytes of the PC's ANSI code
 // page, as Windows hands a command line to a program's ANSI entry point; a character the code
-// page lacks arrives as its default character. QProcess would pass them in the host locale's
+// page lacks arrives as its default character; they leave in the form the tool's start-up turns
+// into that (argument_for_child of host_start.h). QProcess would pass them in the host locale's
 // encoding, so the child starts the batch file itself with the bytes made beforehand: nothing
 // process-wide changes, and several threads may start tools at once.
 class ToolProcess : public QProcess {

@@ -1,5 +1,7 @@
 #include "translators.h"
 
+#include <host_start.h>
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -8,7 +10,8 @@ namespace {
 
 void installTranslator(QCoreApplication& application, const QString& name) {
     auto* translator = new QTranslator(&application);
-    if (translator->load(name + QLocale::system().name(), QCoreApplication::applicationDirPath()))
+    const QLocale language(QString::fromStdString(user_interface_language()));
+    if (translator->load(name + language.name(), QCoreApplication::applicationDirPath()))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;

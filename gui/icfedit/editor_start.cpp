@@ -6,6 +6,8 @@
 #include "path_tests.h"
 #include "translators.h"
 
+#include <host_start.h>
+
 #include <QApplication>
 #include <QIcon>
 

@@ -1,11 +1,14 @@
-// The C run-time start-up of a console program on the simulated PC: the program's first argument
-// is its Windows file name, and the standard streams are text streams: a written "\n" leaves as
+// The C run-time start-up of a console program on the simulated PC: the start-up of every program
+// (host_start.h: the arguments, the language), the program's first argument is its Windows file
+// name, and the standard streams are text streams: a written "\n" leaves as
 // CR LF, a CR LF read is one "\n", and 8-bit text written to a terminal is shown as the console
 // shows it, in the console output code page, converted to the terminal's UTF-8. The process's
 // locale, which the program chooses with setlocale(LC_ALL, ""), is the PC's: English, in the code
 // set of its ANSI code page.
+#include "host_start.h"
 #include "paths.hpp"
 #include "pc_program.hpp"
+#include "recode.hpp"
 #include "win32_text.h"
 
 #include <ext/stdio_sync_filebuf.h>
@@ -82,23 +85,6 @@ ssize_t write_text(void* cookie, const char* data, size_t size) {
             bytes += static_cast<char>(c);
     }
     return write_all(out.fd, bytes) ? static_cast<ssize_t>(size) : -1;
-}
-
-// The text in another code page; unchanged when either code page is one this PC cannot convert.
-std::string recode(const std::string& text, UINT from, UINT to) {
-    const int n = static_cast<int>(text.size());
-    const int wide_size = n ? MultiByteToWideChar(from, 0, text.data(), n, nullptr, 0) : 0;
-    if (wide_size == 0)
-        return text;
-    std::basic_string<WCHAR> wide(static_cast<size_t>(wide_size), 0);
-    MultiByteToWideChar(from, 0, text.data(), n, wide.data(), wide_size);
-    const int size =
-        WideCharToMultiByte(to, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
-    if (size == 0)
-        return text;
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
-    return out;
 }
 
 // The length of a UTF-8 character cut off at the end of bytes, 0 when none is.
@@ -215,7 +201,7 @@ std::string code_set(UINT code_page) {
 }
 
 // The user's locale of a Windows process follows the PC, never the host's own settings; the
-// language comes from LANGUAGE, as the user's interface language does.
+// language comes from LANGUAGE, which start_program set to the user's interface language.
 void choose_locale() {
     const std::string set = code_set(GetACP());
     if (set.empty())
@@ -230,6 +216,7 @@ template <typename Stream> void attach(Stream& stream, FILE* file) {
 
 void start(int argc, char** argv) {
     machine::open_standard_descriptors();
+    start_program(argc, argv);
     stdin = text_input(STDIN_FILENO);
     stdout = text_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
     stderr = text_output(STDERR_FILENO, _IONBF);

@@ -106,6 +106,35 @@ TEST_F(IcfilesE2eTest, UnderWow64TheRealSystemFolderIsListed) {
     EXPECT_EQ(run.status, 0);
 }
 
+// Without LANGUAGE the language is that of LC_ALL, LC_MESSAGES or LANG, the first set.
+TEST_F(IcfilesE2eTest, TheLanguageOfTheLocaleWhenLanguageIsUnset) {
+    const std::vector<std::string> unset{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    const std::string russian = cp1251("Ошибка: неверный аргумент параметра -r.\r\n");
+    const std::string english = "Error: wrong argument specified to -r option.\r\n";
+    const std::vector<std::pair<std::map<std::string, std::string>, std::string>> cases = {
+        {{{"LANG", "ru_RU.UTF-8"}}, russian},
+        {{{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}}, russian},
+        {{{"LC_ALL", "en_US.UTF-8"}, {"LANG", "ru_RU.UTF-8"}}, english},
+        {{{"LANGUAGE", "en"}, {"LANG", "ru_RU.UTF-8"}}, english},
+        {{{"LANG", "C.UTF-8"}}, english},
+    };
+    for (const auto& [env, expected] : cases) {
+        ToolInvocation invocation{ICFILES_PATH, "", {"-", "-r", "x"}, "", env, false, unset};
+        invocation.env["TAVREL_MACHINE"] = pc.dir();
+        EXPECT_EQ(run_tool(invocation).err, expected) << env.begin()->second;
+    }
+}
+
+// A Cyrillic path typed in a UTF-8 terminal reaches the tool in the PC's ANSI code page.
+TEST_F(IcfilesE2eTest, AUtf8ArgumentFromTheTerminalNamesTheFile) {
+    pc.write_file(cp1251("C:\\Документы\\отчёт.txt"), "report");
+    const ToolRun run = icfiles({"-f", "C:\\list.fdb", "-a", "C:\\Документы\\отчёт.txt", "-t"}, "",
+                                false, {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}});
+    EXPECT_NE(run.out.find(cp1251("Документы\\отчёт.txt")), std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
 // The catalogue's texts come in the PC's ANSI code page, whatever the host's own locale is.
 TEST_F(IcfilesE2eTest, RussianCatalogue) {
     const ToolRun run =

@@ -2,6 +2,8 @@
 #include "gui_test_main.h"
 #include "tool_process.h"
 
+#include <host_start.h>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +47,9 @@ void startEchoes(const QString& text, int runs, QAtomicInt* wrong) {
         const QStringList arguments = {"-f", text + QString::number(run), "-"};
         QByteArray expected;
         for (const QString& argument : arguments)
-            expected += toAnsi(argument) + '\n';
+            expected +=
+                QByteArray::fromStdString(argument_for_child(toAnsi(argument).toStdString())) +
+                '\n';
         ToolProcess child;
         child.startTool("echo-tool", arguments);
         child.waitForFinished(30000);

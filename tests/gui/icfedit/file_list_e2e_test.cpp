@@ -49,11 +49,33 @@ private slots:
         QVERIFY(list.unmountedRecords.isEmpty());
     }
 
-    void aListInACyrillicFolderIsTheFileIcfilesWrites() {
+    // The list's name reaches icfiles as the PC's ANSI code page has it, whether the host's
+    // locale is UTF-8 (the tool's start-up converts UTF-8 arguments) or not; "Сё" in CP1251 is
+    // also valid UTF-8, and still names the same file.
+    void aListWithACyrillicNameIsTheFileIcfilesWrites_data() {
+        QTest::addColumn<QByteArray>("hostLocale");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        for (const QByteArray& locale : {QByteArray("C.UTF-8"), QByteArray("C")}) {
+            QTest::newRow(locale + " Списки")
+                << locale << QString::fromUtf8("Списки") << QString::fromUtf8("список.fdb");
+            QTest::newRow(locale + " Сё")
+                << locale << QString("Lists") << QString::fromUtf8("Сё.fdb");
+        }
+    }
+
+    void aListWithACyrillicNameIsTheFileIcfilesWrites() {
+        QFETCH(QByteArray, hostLocale);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        const QByteArray savedLocale = qgetenv("LANG");
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_CTYPE");
+        qputenv("LANG", hostLocale);
         win32::TemporaryPc pc;
         pc.write('C', "Windows/notepad.exe", "MZ notepad");
-        pc.write('C', "Списки/readme.txt", "lists live here");
-        const QString listFile = QString::fromUtf8("C:\\Списки\\список.fdb");
+        pc.write('C', (folder + "/readme.txt").toStdString(), "lists live here");
+        const QString listFile = "C:\\" + folder + "\\" + name;
 
         FileList list;
         list.load(listFile);
@@ -61,9 +83,11 @@ private slots:
         list.addFile("C:\\\\Windows\\notepad.exe", listFile);
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
         list.close();
-        QVERIFY(QFile::exists(QString::fromStdString(pc.host('C', "Списки/список.fdb"))));
+        QVERIFY(QFile::exists(
+            QString::fromStdString(pc.host('C', (folder + "/" + name).toStdString()))));
         list.load(listFile);
         QCOMPARE(list.records.size(), 1);
+        qputenv("LANG", savedLocale);
     }
 
     void aRegistryListIsRefusedBeforeIcfilesRuns() {

@@ -1,5 +1,7 @@
 #include "replay_tool.h"
 
+#include <host_start.h>
+
 #include <QTextCodec>
 
 namespace {
@@ -64,9 +66,14 @@ QList<QStringList> ReplayTool::runs() const {
     QList<QStringList> runs;
     for (const QByteArray& pid : read("runs").split('\n'))
         if (!pid.isEmpty()) {
-            QStringList arguments =
-                QTextCodec::codecForName("windows-1251")->toUnicode(read("run." + pid)).split('\n');
-            arguments.removeLast();
+            // Each argument as the tool's start-up hands it to main(), in CP1251.
+            QList<QByteArray> lines = read("run." + pid).split('\n');
+            lines.removeLast();
+            QStringList arguments;
+            for (const QByteArray& line : lines)
+                arguments << QTextCodec::codecForName("windows-1251")
+                                 ->toUnicode(QByteArray::fromStdString(
+                                     argument_from_host(line.toStdString())));
             runs << arguments;
         }
     return runs;
