@@ -100,6 +100,29 @@ TEST(IcinfoProgram, SpeaksRussianWithTheCatalogue) {
     EXPECT_EQ(too_big.status, 1);
 }
 
+// The counts of both logs stand in one column, after a dot leader, in either language (a byte a
+// character: ASCII, or CP1251 for Russian).
+TEST(IcinfoProgram, TheLogCountsLineUpInEachLanguage) {
+    CardPc pc;
+    pc.edit([](card_model::Firmware& fw) {
+        fw.main_log.records.resize(4);
+        fw.integrity_log.records.resize(2);
+    });
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{"LANGUAGE=en"}, kRussian}) {
+        const std::string out = run_icinfo_program({"-n"}, environment).out;
+        const size_t first_end = out.find("\r\n");
+        ASSERT_NE(first_end, std::string::npos) << out;
+        const size_t second_end = out.find("\r\n", first_end + 2);
+        ASSERT_NE(second_end, std::string::npos) << out;
+        const std::string first = out.substr(0, first_end);
+        const std::string second = out.substr(first_end + 2, second_end - first_end - 2);
+        EXPECT_EQ(first.size(), second.size()) << out;
+        EXPECT_EQ(first.substr(first.size() - 5), "... 4") << out;
+        EXPECT_EQ(second.substr(second.size() - 5), "... 2") << out;
+    }
+}
+
 struct CodePageCase {
     unsigned os_major;
     std::string (*encoded)(const std::string& utf8_text);
