@@ -62,6 +62,9 @@ public:
     QList<quint32> recordNumbers(const QString& volume, const QString& path) const;
     // Empties both record maps, nothing else.
     void clear();
+    // Fills the records and charsets from a dump as load reads it, the volumes mounted here keyed
+    // by their upper-case serial numbers; a dump of fewer than two blocks is "Invalid output".
+    void parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted);
     static QList<VolumeInfo> volumes();
 
     // Stores the location of a list file in the card; success leaves errors as they were.
@@ -97,7 +100,6 @@ private:
     std::optional<bool> exchange(const QString& command, const QString& fileName,
                                  QString& errorText);
     bool readDump(QByteArray& dump);
-    void parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted);
     void addRecord(const VolumeLine& volume, const QString& path, quint32 number);
     ToolRun runOnce(const QStringList& arguments);
 

@@ -39,6 +39,7 @@ void clear_logs(struct card* c) {
     c->locked([&] {
         c->accesses.clear();
         c->transactions.clear();
+        c->socket.commands.clear();
     });
 }
 

@@ -226,6 +226,7 @@ void set_reg26(struct card* card, uint16_t value);
 
 const std::vector<RegisterAccess>& register_log(const struct card* card);
 const std::vector<Transaction>& transactions(const struct card* card);
+// Empties the register log, the transactions and the microSD command log.
 void clear_logs(struct card* card);
 
 // A save of the card's state in this process kills the process (SIGKILL) when it reaches this
