@@ -1,5 +1,6 @@
 #include "bench_process.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,14 @@ double run_seconds(const Run& run) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(run.argv[0] + " failed with status " + std::to_string(status));
     return elapsed.count();
+}
+
+double median(std::vector<double> figures) {
+    if (figures.empty())
+        fail("no figures for a median");
+    std::sort(figures.begin(), figures.end());
+    const size_t middle = figures.size() / 2;
+    return figures.size() % 2 ? figures[middle] : (figures[middle - 1] + figures[middle]) / 2;
 }
 
 void write_file(const std::string& path, const std::string& text) {

@@ -38,6 +38,10 @@ template <class Fn> double best_of(int runs, Fn fn) {
     return best;
 }
 
+// The middle of several figures (the mean of the two middle ones for an even count): one run
+// disturbed by other work on the machine moves it little.
+double median(std::vector<double> figures);
+
 // Writes text into a file, ending the benchmark when it cannot.
 void write_file(const std::string& path, const std::string& text);
 
