@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the programs and runs the main job on a fresh default PC.
+# Installs what is needed, builds the programs and runs the main job on the default simulated PC
+# (the one TAVREL_MACHINE names, else ~/.local/share/tavrel/machine, made on first use), where
+# scripts/run-icfedit.sh and every program run by hand find what it built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=Release -DTAVREL_PROGRAMS_ONLY=ON
-bin="$top/build"
+bin="$top/build/bin"
 
-# A fresh default simulated PC; every tool below runs on it.
-export TAVREL_MACHINE="$top/build/pc"
-rm -rf "$TAVREL_MACHINE"
-"$bin/platform/machine/tavrel-machine" init "$TAVREL_MACHINE"
+# The PC every tool below runs on: shown, and made when it is not there yet.
+"$bin/tavrel-machine" show
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
-# icfiles: an administrator builds a file list of a few files on C:, stores its location in the
-# card, reads it back and prints the list as text and as CSV.
-icfiles="$bin/tools/icfiles/icfiles"
+# icfiles: an administrator builds a file list of a few files on C: (a new list each run, -o),
+# stores its location in the card, reads it back and prints the list as text and as CSV.
+icfiles="$bin/icfiles"
 list='C:\Users\Administrator\ic-files.fdb'
 echo "== icfiles: build the file list $list"
-"$icfiles" -f "$list" -a 'C:\Windows\notepad.exe' -a 'C:\Windows\System32\config\SYSTEM' \
+"$icfiles" -o "$list" -a 'C:\Windows\notepad.exe' -a 'C:\Windows\System32\config\SYSTEM' \
     -a 'C:\Windows\System32\config\SOFTWARE'
 echo "== icfiles: store the list's location in the card"
 "$icfiles" -s "$list"
@@ -30,10 +32,10 @@ echo "== icfiles: the list as CSV"
 # icregs: an administrator builds a registry list of keys and values of the running registry and
 # one value of a hive file that is not loaded, stores the list's location in the card, reads it
 # back and prints the list as text and as CSV.
-icregs="$bin/tools/icregs/icregs"
+icregs="$bin/icregs"
 registry_list='C:\Users\Administrator\ic-registry.rdb'
 echo "== icregs: build the registry list $registry_list"
-"$icregs" -f "$registry_list" -k 'HKLM\SOFTWARE\velmarion\ZURUZ' -a -aInstallPath \
+"$icregs" -o "$registry_list" -k 'HKLM\SOFTWARE\velmarion\ZURUZ' -a -aInstallPath \
     -k 'HKLM\SYSTEM\ControlSet001\Services\tavrel' -aStart \
     -h 'C:\Users\Default\NTUSER.DAT' -k 'Control Panel\Desktop' -vWallpaper
 echo "== icregs: store the registry list's location in the card"
@@ -49,13 +51,13 @@ echo "== icregs: the registry list as CSV"
 # probe), a user program reads the device identification, the current user, a user-database
 # record and both logs through /dev/hw_tpm, 32 bytes from /dev/hw_tpm_rng and the text of
 # /proc/hw_tpm, and the module is removed again. The card's texts are CP866.
-tavrel_linux="$bin/machines/linux-pc/tavrel-linux"
+tavrel_linux="$bin/tavrel-linux"
 echo "== tavrel-linux: the module and its devices on the simulated Linux PC"
 "$tavrel_linux" tpm | iconv -f CP866 -t UTF-8
 
 # The card's microSD slot as the Linux disk /dev/tvrl_sd: its size message and geometry, then a
 # 64 KiB text pattern written from sector 2048 and read back through the disk.
-linux_pattern="$TAVREL_MACHINE/linux-disk-pattern.txt"
+linux_pattern="$work/linux-disk-pattern.txt"
 head -c 65536 < <(yes 'Tavrel-K2 microSD pattern, written by the simulated Linux PC') >"$linux_pattern"
 echo "== tavrel-linux: the microSD disk"
 "$tavrel_linux" disk info
@@ -71,8 +73,8 @@ echo "  the same 65536 bytes"
 # \\.\PhysicalDrive1. tavrel-windows shows the disk's length and the storage query's strings and
 # reads back what the Linux side wrote; then it writes 8 sectors of its own at sector 4096, which
 # the Linux side reads back in turn.
-windows="$bin/machines/windows-pc/tavrel-windows"
-windows_pattern="$TAVREL_MACHINE/windows-disk-pattern.bin"
+windows="$bin/tavrel-windows"
+windows_pattern="$work/windows-disk-pattern.bin"
 head -c 4096 < <(yes 'Tavrel-K2 microSD, sector pattern of the main job.') >"$windows_pattern"
 echo "== tavrel-windows: the card's microSD disk"
 "$windows" disk info
@@ -92,7 +94,7 @@ echo
 # viewer decodes, and the default PC's console shows that code page too. Each report runs on a
 # terminal of its own, as in the PC's console window, so that this job's output, also when it is
 # logged, shows what the administrator sees there.
-icinfo="$bin/tools/icinfo/icinfo"
+icinfo="$bin/icinfo"
 on_console() { script -qec "stty -onlcr; $(printf '%q ' "$@")" /dev/null </dev/null; }
 echo "== icinfo: the device"
 on_console "$icinfo" -d
