@@ -55,15 +55,36 @@ static void win_put_be32(PUCHAR at, ULONG value)
 	at[3] = (UCHAR)value;
 }
 
-/* A reply of size bytes into the SRB's own buffer. */
+/* The data of a request: the system mapping of the request's MDL, at the
+ * SRB's offset into the buffer it describes. */
+static PUCHAR win_srb_data(PSCSI_REQUEST_BLOCK srb, PIRP irp)
+{
+	PMDL mdl = irp->MdlAddress;
+	PUCHAR system;
+
+	if (!mdl)
+		return NULL;
+	system = MmGetSystemAddressForMdlSafe(mdl, NormalPagePriority);
+	if (!system)
+		return NULL;
+	return system +
+	       ((PUCHAR)srb->DataBuffer - (PUCHAR)MmGetMdlVirtualAddress(mdl));
+}
+
+/* A reply of size bytes into the SRB's buffer. DataBuffer may be an address
+ * of the requesting process, which this worker thread cannot write: where the
+ * request has an MDL, the reply goes through the MDL's system mapping. */
 static NTSTATUS win_srb_reply(PSCSI_REQUEST_BLOCK srb, PIRP irp,
 			      const UCHAR *reply, ULONG size)
 {
-	if (!srb->DataBuffer)
+	PUCHAR target = irp->MdlAddress ? win_srb_data(srb, irp)
+					: (PUCHAR)srb->DataBuffer;
+
+	if (!srb->DataBuffer || !target)
 		return win_srb_failed(srb, STATUS_INVALID_DEVICE_REQUEST);
 	if (srb->DataTransferLength < size)
 		return win_srb_failed(srb, STATUS_BUFFER_OVERFLOW);
-	RtlCopyMemory(srb->DataBuffer, reply, size);
+	RtlCopyMemory(target, reply, size);
 	srb->DataTransferLength = size;
 	irp->IoStatus.Information = size;
 	return win_srb_good(srb);
@@ -89,22 +110,6 @@ static NTSTATUS win_read_capacity(struct win_fdo_extension *ext,
 	win_put_be32(reply, (ULONG)(ext->card.capacity / WIN_SECTOR - 1));
 	win_put_be32(reply + 4, WIN_SECTOR);
 	return win_srb_reply(srb, irp, reply, sizeof(reply));
-}
-
-/* The data of a read or write: the system mapping of the request's MDL, at
- * the SRB's offset into the buffer it describes. */
-static PUCHAR win_srb_data(PSCSI_REQUEST_BLOCK srb, PIRP irp)
-{
-	PMDL mdl = irp->MdlAddress;
-	PUCHAR system;
-
-	if (!mdl)
-		return NULL;
-	system = MmGetSystemAddressForMdlSafe(mdl, NormalPagePriority);
-	if (!system)
-		return NULL;
-	return system +
-	       ((PUCHAR)srb->DataBuffer - (PUCHAR)MmGetMdlVirtualAddress(mdl));
 }
 
 static NTSTATUS win_chunk(struct win_fdo_extension *ext, BOOLEAN write,

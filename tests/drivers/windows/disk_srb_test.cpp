@@ -119,6 +119,30 @@ TEST_F(DiskSrbTest, ReadCapacityGivesTheLastBlockAndChecksItsBuffer) {
     EXPECT_EQ(r.transfer_length, 0u);
 }
 
+// A pass-through request of a program carries that program's buffer address, which the driver's
+// worker thread cannot write: replies reach the buffer through its MDL, at the SRB's offset.
+TEST_F(DiskSrbTest, RepliesReachARequestorsBufferThroughItsMdl) {
+    const ULONG last = sectors() - 1;
+    const struct {
+        std::vector<UCHAR> cdb;
+        std::vector<UCHAR> reply;
+    } cases[] = {
+        {{0x1A, 0, 0x3F, 0, 8, 0}, {3, 0, 0, 0}},
+        {{0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {UCHAR(last >> 24), UCHAR(last >> 16), UCHAR(last >> 8), UCHAR(last), 0, 0, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.cdb[0]));
+        std::vector<UCHAR> buffer(12, 0xEE);
+        const Srb r = srb(c.cdb, &buffer, 8, WDM_DATA_REQUESTOR, 2);
+        EXPECT_EQ(r.status, STATUS_SUCCESS);
+        EXPECT_EQ(r.transfer_length, c.reply.size());
+        std::vector<UCHAR> expected(12, 0xEE);
+        std::copy(c.reply.begin(), c.reply.end(), expected.begin() + 2);
+        EXPECT_EQ(buffer, expected);
+    }
+}
+
 TEST_F(DiskSrbTest, WithTheCardGoneTheDiskReportsNoMedium) {
     card_model::sd_remove(card);
     wdm_settle(); // the driver sees the removal; the PnP manager has not yet made its pass
