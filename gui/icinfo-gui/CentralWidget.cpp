@@ -105,9 +105,16 @@ void CentralWidget::endCycle() {
     cycle_.reset();
 }
 
-void CentralWidget::step(const QString& status) {
+bool CentralWidget::step(const QString& status) {
     status_->setText(status);
     QCoreApplication::processEvents();
+    return !stopped_;
+}
+
+void CentralWidget::stop() {
+    stopped_ = true;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        static_cast<TpmTreeWidgetItem*>(tree_->topLevelItem(i))->node()->stop();
 }
 
 void CentralWidget::dropPerSelectionPage() {
@@ -137,35 +144,7 @@ void CentralWidget::loadAll() {
     steps_->setValue(0);
     QCoreApplication::processEvents();
 
-    removePages();
-    tree_->clear();
-    tree_->setColumnCount(1);
-
-    step(tr("Loading main log. Wait, please..."));
-    topItem(tree_, std::make_unique<TpmMainLog>());
-    QCoreApplication::processEvents();
-    steps_->setValue(steps_->value() + 1);
-    step(tr("Loading integrity log. Wait, please..."));
-    topItem(tree_, std::make_unique<TpmIntLog>());
-    steps_->setValue(steps_->value() + 1);
-    users_->hide();
-    step(tr("Loading information about user. Wait, please..."));
-    topItem(tree_, std::make_unique<TpmWho>());
-    steps_->setValue(steps_->value() + 1);
-    step(tr("Loading information about ANP. Wait, please..."));
-    topItem(tree_, std::make_unique<TpmKeyInfo>());
-    steps_->setValue(steps_->value() + 1);
-    step(tr("Loading information about device. Wait, please..."));
-    topItem(tree_, std::make_unique<TpmDevice>());
-    if (loadDeviceInfo()->statusCode == QLatin1String("4B")) {
-        steps_->setValue(steps_->value() + 1);
-        status_->setText(tr("Loading information about users. Wait, please..."));
-        auto node = std::make_unique<TpmUsers>(loadUsers(users_));
-        const UsersInfo& users = node->users();
-        QTreeWidgetItem* item = topItem(tree_, std::move(node));
-        for (const UserInfo& user : users.users)
-            item->addChild(new TpmTreeWidgetItem(std::make_unique<TpmUser>(&user)));
-    }
+    const bool built = !stopped_ && buildTree();
     steps_->setValue(steps_->value() + 1);
     steps_->hide();
     status_->hide();
@@ -173,7 +152,49 @@ void CentralWidget::loadAll() {
     pages_->setEnabled(true);
     QCoreApplication::processEvents();
     QApplication::restoreOverrideCursor();
-    loaded_ = true;
+    loaded_ = built;
+}
+
+bool CentralWidget::buildTree() {
+    removePages();
+    tree_->clear();
+    tree_->setColumnCount(1);
+
+    if (!step(tr("Loading main log. Wait, please...")))
+        return false;
+    topItem(tree_, std::make_unique<TpmMainLog>());
+    QCoreApplication::processEvents();
+    if (stopped_)
+        return false;
+    steps_->setValue(steps_->value() + 1);
+    if (!step(tr("Loading integrity log. Wait, please...")))
+        return false;
+    topItem(tree_, std::make_unique<TpmIntLog>());
+    steps_->setValue(steps_->value() + 1);
+    users_->hide();
+    if (!step(tr("Loading information about user. Wait, please...")))
+        return false;
+    topItem(tree_, std::make_unique<TpmWho>());
+    steps_->setValue(steps_->value() + 1);
+    if (!step(tr("Loading information about ANP. Wait, please...")))
+        return false;
+    topItem(tree_, std::make_unique<TpmKeyInfo>());
+    steps_->setValue(steps_->value() + 1);
+    if (!step(tr("Loading information about device. Wait, please...")))
+        return false;
+    topItem(tree_, std::make_unique<TpmDevice>());
+    if (loadDeviceInfo()->statusCode == QLatin1String("4B")) {
+        steps_->setValue(steps_->value() + 1);
+        status_->setText(tr("Loading information about users. Wait, please..."));
+        auto node = std::make_unique<TpmUsers>(loadUsers(users_, &stopped_));
+        if (stopped_)
+            return false;
+        const UsersInfo& users = node->users();
+        QTreeWidgetItem* item = topItem(tree_, std::move(node));
+        for (const UserInfo& user : users.users)
+            item->addChild(new TpmTreeWidgetItem(std::make_unique<TpmUser>(&user)));
+    }
+    return true;
 }
 
 void CentralWidget::currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class QLabel;
@@ -41,6 +42,9 @@ public:
     QWidget* blankPage() const { return blank_; }
     // Whether a load cycle runs now.
     bool loading() const { return cycle_ != nullptr; }
+    // The window is going: a load in progress ends at its next pause for events, runs no further
+    // query, and the log pages stop loading.
+    void stop();
 
 public slots:
     void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
@@ -52,8 +56,11 @@ private slots:
 
 private:
     void loadAll();
+    // Builds the tree's nodes; false when the load was stopped on the way.
+    bool buildTree();
     void endCycle();
-    void step(const QString& status);
+    // Shows the status and processes pending events; false once the load is stopped.
+    bool step(const QString& status);
     void removePages();
     void dropPerSelectionPage();
 
@@ -68,6 +75,7 @@ private:
     bool loaded_ = false;
     bool inLoad_ = false;
     bool finishPending_ = false;
+    std::atomic<bool> stopped_{false};
     // The page on show when it was made for the selection (it is the stack's to destroy).
     QWidget* perSelectionPage_ = nullptr;
 };

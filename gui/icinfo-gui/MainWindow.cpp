@@ -112,7 +112,9 @@ void MainWindow::writeSettings() {
     central_->writeSettings(*settings);
 }
 
+// Closing ends the program: a load in progress and the log pages' loaders stop with the window.
 void MainWindow::closeEvent(QCloseEvent* event) {
     writeSettings();
+    central_->stop();
     event->accept();
 }

@@ -21,6 +21,8 @@ void TpmLogThread::run() {
             continue;
         QStringList lines;
         const QString error = loadLogPage(reader_->logType(), first, end, lines, &reader_->cancel_);
+        if (reader_->stopping_)
+            break;
         if (!error.isEmpty()) {
             {
                 const QWriteLocker locker(&reader_->recordsLock_);
@@ -44,6 +46,10 @@ TpmLogReader::TpmLogReader(int logType, const LoaderTiming& timing)
 }
 
 TpmLogReader::~TpmLogReader() {
+    stop();
+}
+
+void TpmLogReader::stop() {
     stopping_ = true;
     wakeLoader();
     if (!thread_->wait(QDeadlineTimer(timing_.stopWait.count()))) {

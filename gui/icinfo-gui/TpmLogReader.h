@@ -61,6 +61,11 @@ public:
     // Prints a range of the loaded records that the user chooses.
     void print(QPrinter* printer);
 
+    // Ends the loader: it takes no further page, and a page it is loading is neither stored nor
+    // reported. The page's tool is waited for within the stop wait, then killed. The reader stays
+    // usable with the records it holds; stopping again does nothing.
+    void stop();
+
 signals:
     // Record index was stored (in the GUI thread, once per record).
     void dataChanged(int index);

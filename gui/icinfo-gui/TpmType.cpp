@@ -3,6 +3,7 @@
 #include "TpmDeviceWidget.h"
 #include "TpmIntLogWidget.h"
 #include "TpmKeyInfoWidget.h"
+#include "TpmLogTreeModel.h"
 #include "TpmMainLogWidget.h"
 #include "TpmUserWidget.h"
 #include "TpmUsersWidget.h"
@@ -26,6 +27,10 @@ TpmWidget* TpmMainLog::widget() {
     return page_.get();
 }
 
+void TpmMainLog::stop() {
+    page_->model()->reader()->stop();
+}
+
 TpmIntLog::TpmIntLog(const LoaderTiming& timing)
     : page_(std::make_unique<TpmIntLogWidget>(timing)) {}
 
@@ -37,6 +42,10 @@ QString TpmIntLog::name() const {
 
 TpmWidget* TpmIntLog::widget() {
     return page_.get();
+}
+
+void TpmIntLog::stop() {
+    page_->model()->reader()->stop();
 }
 
 QString TpmWho::name() const {

@@ -22,6 +22,8 @@ public:
     virtual TpmWidget* widget() = 0;
     // Whether the node keeps its page (the page is then not the caller's to destroy).
     virtual bool keepsPage() const { return false; }
+    // Ends the loading its page does in the background, for good: the window is going.
+    virtual void stop() {}
 };
 
 class TpmMainLog : public TpmType {
@@ -31,6 +33,7 @@ public:
     QString name() const override;
     TpmWidget* widget() override;
     bool keepsPage() const override { return true; }
+    void stop() override;
 
 private:
     std::unique_ptr<TpmMainLogWidget> page_;
@@ -43,6 +46,7 @@ public:
     QString name() const override;
     TpmWidget* widget() override;
     bool keepsPage() const override { return true; }
+    void stop() override;
 
 private:
     std::unique_ptr<TpmIntLogWidget> page_;

@@ -128,7 +128,7 @@ int loadIntLogTotal() {
     return logTotal(1);
 }
 
-std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar) {
+std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar, const std::atomic<bool>* stop) {
     auto info = std::make_unique<UsersInfo>();
     bar->setMaximum(usersPageSize * usersPages);
     bar->setValue(0);
@@ -137,6 +137,8 @@ std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar) {
             break;
         bar->setValue(usersPageSize * page);
         QCoreApplication::processEvents();
+        if (stop && *stop)
+            break;
     }
     return info;
 }

@@ -24,8 +24,9 @@ int loadMainLogTotal();
 int loadIntLogTotal();
 
 // Pages through the user database, 50 records a run, driving the bar up to 1000; processes
-// pending events after every page, so the caller must expect re-entry there.
-std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar);
+// pending events after every page, so the caller must expect re-entry there. Paging ends there
+// early once stop is given and has become true.
+std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar, const std::atomic<bool>* stop = nullptr);
 
 // Runs the tool for records start .. end - 1 of the log and appends every line it printed after
 // the header to lines, the empty piece after the last line break included. Returns the error

@@ -180,7 +180,7 @@ private slots:
             connect(&reader, &TpmLogReader::dataChanged, &receiver, [&] { ++delivered; });
             reader.record(0);
             QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
-            // The page ends while the reader goes: its records are stored, never announced.
+            // The page ends while the reader goes: its records are never announced.
             fake_->release();
         }
         QCoreApplication::processEvents();
@@ -196,6 +196,28 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
         }
         QVERIFY(!fake_->heldRunAlive());
+    }
+
+    void aStoppedReaderLoadsAndReportsNothingMore() {
+        setTotals(*fake_, 250, 0);
+        setLog(*fake_, MainLog, 250);
+        fake_->hold(pageArguments(MainLog, 0, 100));
+        ScriptedDialogs dialogs;
+        TpmLogReader reader(MainLog, LoaderTiming{24h, 0ms});
+        Arrivals arrivals(reader);
+        reader.record(0);
+        QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
+        reader.record(150);
+        reader.stop();
+        QVERIFY(!fake_->heldRunAlive());
+        QCoreApplication::processEvents();
+        // The killed page is no failure to show, and the page queued behind it never runs.
+        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(arrivals.indexes.isEmpty());
+        QCOMPARE(reader.record(0), std::nullopt);
+        QCOMPARE(reader.total(), 250);
+        QCOMPARE(fake_->runs().size(), 2);
+        reader.stop();
     }
 
     void anIdleReaderStopsWithoutWaitingForItsPoll() {

@@ -1,4 +1,5 @@
 #include "CentralWidget.h"
+#include "MainWindow.h"
 #include "TpmDeviceWidget.h"
 #include "TpmIntLogWidget.h"
 #include "TpmLogTreeModel.h"
@@ -14,6 +15,7 @@
 
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -57,6 +59,14 @@ const QStringList fixedNodes = {"Main device log", "Integrity control device log
 
 bool waitForLoad(CentralWidget& central) {
     return QTest::qWaitFor([&] { return !central.loading(); }, arrivalLimitMs);
+}
+
+// The runs of the load's own queries, the log pages' runs left out.
+int loadQueries(const FakeIcinfo& fake) {
+    int queries = 0;
+    for (const QStringList& run : fake.runs())
+        queries += run.last() != "-m" && run.last() != "-i";
+    return queries;
 }
 
 int devicQueries(const FakeIcinfo& fake) {
@@ -165,6 +175,35 @@ private slots:
         QCOMPARE(central.pages()->currentWidget(), central.blankPage());
         QCOMPARE(devicQueries(*fake_), 2);
         QCOMPARE(treeTexts(central.tree()).size(), 9);
+    }
+
+    // The window closes at a pause of the load for events once the load has run the given number
+    // of queries: no query runs after the close (a full load runs 23).
+    void closingTheWindowEndsALoadInProgress_data() {
+        QTest::addColumn<int>("queriesBeforeClose");
+        QTest::newRow("after the main log's count") << 1;
+        QTest::newRow("after the integrity log's count") << 2;
+        QTest::newRow("in the user database's paging") << 4;
+    }
+    void closingTheWindowEndsALoadInProgress() {
+        QFETCH(int, queriesBeforeClose);
+        MainWindow window;
+        window.show();
+        QTimer closer;
+        int queriesAtClose = 0;
+        connect(&closer, &QTimer::timeout, [&] {
+            queriesAtClose = loadQueries(*fake_);
+            if (queriesAtClose >= queriesBeforeClose) {
+                closer.stop();
+                window.close();
+            }
+        });
+        closer.start(0);
+        QVERIFY(waitForLoad(*window.centralArea()));
+        QVERIFY(!closer.isActive());
+        QVERIFY(queriesAtClose < 23);
+        QCOMPARE(loadQueries(*fake_), queriesAtClose);
+        QVERIFY(!treeTexts(window.centralArea()->tree()).contains("Users"));
     }
 
     void printingReachesThePageOnShowOnly() {
