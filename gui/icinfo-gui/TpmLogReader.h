@@ -58,8 +58,10 @@ public:
     int total() const;
     int logType() const { return logType_; }
 
-    // Prints a range of the loaded records that the user chooses.
-    void print(QPrinter* printer);
+    // Prints a range of the loaded records that the user chooses. Its progress shows once the
+    // print has taken progressDelay (the progress dialog's own default).
+    void print(QPrinter* printer,
+               std::chrono::milliseconds progressDelay = std::chrono::milliseconds(4000));
 
     // Ends the loader: it takes no further page, and a page it is loading is neither stored nor
     // reported. The page's tool is waited for within the stop wait, then killed. The reader stays

@@ -21,7 +21,7 @@ QString title(int logType) {
 
 } // namespace
 
-void TpmLogReader::print(QPrinter* printer) {
+void TpmLogReader::print(QPrinter* printer, std::chrono::milliseconds progressDelay) {
     int count = 0;
     bool allLoaded = true;
     {
@@ -31,10 +31,10 @@ void TpmLogReader::print(QPrinter* printer) {
             allLoaded = stored(i);
     }
     if (!allLoaded &&
-        dialogs::question(nullptr, tr("ZURUZ service information"),
-                          tr("Not all records loaded.") + QLatin1Char('\n') +
-                              tr("Do you want to continue with print?"),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        dialogs::message(nullptr, {QMessageBox::NoIcon, tr("ZURUZ service information"),
+                                   tr("Not all records loaded."),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                   tr("Do you want to continue with print?")}) != QMessageBox::Yes)
         return;
 
     TpmLogPrintDialog dialog;
@@ -52,6 +52,7 @@ void TpmLogReader::print(QPrinter* printer) {
     QProgressDialog progress(QStringLiteral("Preparing to print..."), QStringLiteral("Abort print"),
                              0, last - first);
     progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(static_cast<int>(progressDelay.count()));
     for (int j = first; j <= last; ++j) {
         progress.setValue(j - first);
         const std::optional<QString> line = storedRecord(j);

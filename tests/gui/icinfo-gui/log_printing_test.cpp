@@ -7,6 +7,7 @@
 #include "scripted_dialogs.h"
 
 #include <QCheckBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -23,6 +24,11 @@ void whenRangeAsked(std::function<void(TpmLogPrintDialog&)> answer) {
                 if (dialog->isVisible())
                     answer(*dialog);
     });
+}
+
+// Waits until the reader holds the first and the last record of its log.
+bool holdsWholeLog(TpmLogReader& reader) {
+    return waitForRecord(&reader, 0) && waitForRecord(&reader, reader.total() - 1);
 }
 
 void acceptAsShown(TpmLogPrintDialog& dialog) {
@@ -68,8 +74,7 @@ private slots:
         setTotals(*fake_, 0, 150);
         setLog(*fake_, IntegrityLog, 150);
         TpmLogReader reader(IntegrityLog, wokenOnly);
-        QVERIFY(waitForRecord(&reader, 0));
-        QVERIFY(waitForRecord(&reader, 149));
+        QVERIFY(holdsWholeLog(reader));
         ScriptedDialogs dialogs;
         whenRangeAsked([](TpmLogPrintDialog& dialog) {
             QCOMPARE(dialog.from()->value(), 0);
@@ -104,7 +109,10 @@ private slots:
         reader.print(pdf.printer());
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.messages().at(0).defaultButton, QMessageBox::No);
-        QVERIFY(dialogs.messages().at(0).text.startsWith("Not all records loaded."));
+        QCOMPARE(dialogs.messages().at(0).text, QString("Not all records loaded."));
+        QCOMPARE(dialogs.messages().at(0).informativeText,
+                 QString("Do you want to continue with print?"));
+        QCOMPARE(dialogs.messages().at(0).buttons, QMessageBox::Yes | QMessageBox::No);
         const QString text = pdf.compactText();
         QVERIFY2(text.startsWith("MaindevicelogRecordnumberSessionID"), qPrintable(text.left(200)));
         QVERIFY(text.contains("login98"));
@@ -132,6 +140,33 @@ private slots:
         reader.print(cancelled.printer());
         QVERIFY(!cancelled.exists());
         QCOMPARE(dialogs.messages().size(), 2);
+    }
+
+    void abortingThePrintPrintsNothing() {
+        setTotals(*fake_, 0, 150);
+        setLog(*fake_, IntegrityLog, 150);
+        TpmLogReader reader(IntegrityLog, wokenOnly);
+        QVERIFY(holdsWholeLog(reader));
+        whenRangeAsked(acceptAsShown);
+        // The progress shows at once and lets events in between records: abort at its first look.
+        QTimer aborter;
+        int abortedAt = -1;
+        connect(&aborter, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+                    if (progress->isVisible() && abortedAt < 0) {
+                        QCOMPARE(progress->labelText(), QString("Preparing to print..."));
+                        QCOMPARE(progress->findChild<QPushButton*>()->text(),
+                                 QString("Abort print"));
+                        abortedAt = progress->value();
+                        progress->findChild<QPushButton*>()->click();
+                    }
+        });
+        aborter.start(0);
+        PrintedPdf pdf;
+        reader.print(pdf.printer(), std::chrono::milliseconds(0));
+        QVERIFY(abortedAt >= 0 && abortedAt < 149);
+        QVERIFY(!pdf.exists());
     }
 
     void anEmptyLogPrintsItsTitleAndHeader() {
