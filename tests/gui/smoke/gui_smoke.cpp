@@ -1,16 +1,21 @@
-// gui_smoke PROGRAM SCREENSHOT [TITLE]: starts a GUI program on a fresh simulated PC on a private
-// X server, waits for its window, checks its title when one is given, saves a screenshot of it as
-// PNG, asks the window to close and expects the program to end with 0. Every wait has a limit; the
-// server and the program end with this run whatever happens.
+// gui_smoke PROGRAM SCREENSHOT [TITLE [ITEM...]]: starts a GUI program on a fresh simulated PC on
+// a private X server, waits for its window, checks its title when one is given, waits until one
+// of its tree widgets shows exactly the given items at its top level (read through the tree probe
+// plugin), saves a screenshot of it as PNG, asks the window to close and expects the
+// program to end with 0. Every wait has a limit; the server and the program end with this run
+// whatever happens.
 #include "child_process.h"
 #include "x_display.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -25,10 +30,17 @@ const seconds startLimit(20);
 const seconds windowLimit(90);
 const seconds paintLimit(30);
 const seconds closeLimit(30);
+// The items of a tree may come from slow queries (a tool run each, under the sanitizers).
+const seconds itemsLimit(150);
+
+QString itemReport(const QTemporaryDir& work) {
+    return work.filePath("items");
+}
 
 std::vector<std::string> programEnvironment(const std::string& display, const QTemporaryDir& work) {
     const std::vector<std::string> replaced = {
-        "DISPLAY=", "QT_QPA_PLATFORM=", "TAVREL_MACHINE=", "XDG_CONFIG_HOME="};
+        "DISPLAY=",         "QT_QPA_PLATFORM=", "TAVREL_MACHINE=",
+        "XDG_CONFIG_HOME=", "QT_PLUGIN_PATH=",  "QT_QPA_GENERIC_PLUGINS="};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
@@ -42,7 +54,43 @@ std::vector<std::string> programEnvironment(const std::string& display, const QT
     environment.push_back("QT_QPA_PLATFORM=xcb");
     environment.push_back("TAVREL_MACHINE=" + work.filePath("pc").toStdString());
     environment.push_back("XDG_CONFIG_HOME=" + work.filePath("config").toStdString());
+    environment.push_back(std::string("QT_PLUGIN_PATH=") + SMOKE_PLUGIN_DIR);
+    environment.push_back("QT_QPA_GENERIC_PLUGINS=treeprobe:" + itemReport(work).toStdString());
     return environment;
+}
+
+// The top-level items of each tree widget, as the probe last reported them.
+QList<QStringList> reportedViews(const QString& report) {
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> views;
+    QStringList items;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            items << QString::fromUtf8(line);
+        } else if (!items.isEmpty()) {
+            views << items;
+            items.clear();
+        }
+    }
+    return views;
+}
+
+// Whether a tree came to show exactly the items before the deadline or the program's end.
+bool waitForItems(const QString& report, const QStringList& expected, ChildProcess& child,
+                  Deadline deadline) {
+    QList<QStringList> views;
+    while (std::chrono::steady_clock::now() < deadline && !child.ended()) {
+        views = reportedViews(report);
+        if (views.contains(expected))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::fprintf(stderr, "smoke: no tree shows \"%s\"\n", qPrintable(expected.join("\", \"")));
+    for (const QStringList& items : views)
+        std::fprintf(stderr, "smoke: a tree shows \"%s\"\n", qPrintable(items.join("\", \"")));
+    return false;
 }
 
 std::string describe(int status) {
@@ -51,7 +99,8 @@ std::string describe(int status) {
     return "signal " + std::to_string(WTERMSIG(status));
 }
 
-int run(const std::string& program, const QString& screenshot, const char* expectedTitle) {
+int run(const std::string& program, const QString& screenshot, const char* expectedTitle,
+        const QStringList& expectedItems) {
     QTemporaryDir work;
     if (!work.isValid())
         throw std::runtime_error("no temporary folder");
@@ -77,6 +126,14 @@ int run(const std::string& program, const QString& screenshot, const char* expec
         x.askToClose(window);
         child.waitUntil(deadlineIn(closeLimit));
         return 1;
+    }
+    if (!expectedItems.isEmpty()) {
+        if (!waitForItems(itemReport(work), expectedItems, child, deadlineIn(itemsLimit))) {
+            x.askToClose(window);
+            child.waitUntil(deadlineIn(closeLimit));
+            return 1;
+        }
+        std::printf("smoke: a tree shows \"%s\"\n", qPrintable(expectedItems.join("\", \"")));
     }
     const QImage image = x.steadyShot(window, deadlineIn(paintLimit));
     if (image.isNull()) {
@@ -108,12 +165,15 @@ int run(const std::string& program, const QString& screenshot, const char* expec
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: gui_smoke PROGRAM SCREENSHOT [TITLE]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: gui_smoke PROGRAM SCREENSHOT [TITLE [ITEM...]]\n");
         return 2;
     }
+    QStringList items;
+    for (int i = 4; i < argc; ++i)
+        items << QString::fromUtf8(argv[i]);
     try {
-        return run(argv[1], QString::fromLocal8Bit(argv[2]), argc == 4 ? argv[3] : nullptr);
+        return run(argv[1], QString::fromLocal8Bit(argv[2]), argc >= 4 ? argv[3] : nullptr, items);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "smoke: %s\n", e.what());
         return 1;
