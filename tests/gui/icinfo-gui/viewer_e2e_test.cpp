@@ -1,11 +1,44 @@
 #include "TpmLogReader.h"
+#include "TpmWhoWidget.h"
 #include "device_loaders.h"
 #include "gui_test_main.h"
 
+#include <QCheckBox>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTranslator>
 
 #include <win32_testing.hpp>
+
+namespace {
+
+// The user's language for the tools the test starts, as the environment sets it, until the end
+// of the scope.
+class HostLanguage {
+public:
+    explicit HostLanguage(const QByteArray& lang) {
+        for (const char* name : names)
+            saved_ << qgetenv(name);
+        for (const char* name : names)
+            qunsetenv(name);
+        qputenv("LANG", lang);
+    }
+    ~HostLanguage() {
+        for (int i = 0; i < names.size(); ++i)
+            if (saved_.at(i).isNull())
+                qunsetenv(names.at(i));
+            else
+                qputenv(names.at(i), saved_.at(i));
+    }
+    HostLanguage(const HostLanguage&) = delete;
+    HostLanguage& operator=(const HostLanguage&) = delete;
+
+private:
+    const QList<const char*> names = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+    QList<QByteArray> saved_;
+};
+
+} // namespace
 
 // The viewer's queries against the real icinfo and the card of a fresh default PC, through the
 // icinfo.bat installed beside the programs.
@@ -49,6 +82,38 @@ private slots:
         reader.record(0);
         QVERIFY(QTest::qWaitFor([&] { return arrived == std::min(mainCount, 100); }, 120000));
         QVERIFY(reader.record(0)->contains("[000"));
+    }
+
+    // icinfo answers the flags in the user's language; the page's word for yes is the same
+    // word, so the boxes show the card's flags in either language.
+    void theCurrentUserFlagsReadInEitherLanguage_data() {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("administrator");
+        QTest::newRow("English") << QByteArray("en_US.UTF-8") << QString() << "YES";
+        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << "icinfo-gui.ru_RU"
+                                 << "ДА";
+    }
+    void theCurrentUserFlagsReadInEitherLanguage() {
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, translation);
+        QFETCH(QString, administrator);
+        win32::TemporaryPc pc;
+        const HostLanguage language(lang);
+        QTranslator translator;
+        if (!translation.isEmpty()) {
+            QVERIFY(translator.load(translation, ICINFO_BAT_DIR));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QCOMPARE(loadWhoInfo()->administrator, administrator);
+        const TpmWhoWidget page;
+        QCoreApplication::removeTranslator(&translator);
+        QList<bool> checked;
+        for (const QCheckBox* box : page.flagBoxes())
+            checked << box->isChecked();
+        // The default card's user: not blocked, an administrator who may change the password
+        // and log on through.
+        QCOMPARE(checked, QList<bool>({false, true, true, true}));
     }
 };
 
