@@ -5,6 +5,8 @@
 #include "tool_process.h"
 
 #include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QObject>
 #include <QTextCodec>
 
@@ -17,6 +19,14 @@ const int startLimitMs = 30000;
 const int endLimitMs = INT_MAX;
 // How often a cancellable wait looks at its flag.
 const int cancelCheckMs = 50;
+
+// The card has one place from which a log is read: two icinfo runs at once (the log loaders'
+// pages beside the window's queries) move it under each other and end their listings early. The
+// viewer's runs take turns.
+QMutex& toolTurn() {
+    static QMutex turn;
+    return turn;
+}
 
 bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
     if (!cancel)
@@ -37,6 +47,9 @@ bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
 } // namespace
 
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel) {
+    const QMutexLocker turn(&toolTurn());
+    if (cancel && cancel->load())
+        return {QStringLiteral("Error in wait for finished"), QString()};
     ToolProcess process;
     process.startTool(QStringLiteral("icinfo"), arguments);
     if (!process.waitForStarted(startLimitMs))

@@ -220,6 +220,28 @@ private slots:
         reader.stop();
     }
 
+    // Both loaders and the window's queries want the tool at once: they take turns, and every
+    // page is read whole.
+    void loadersAndQueriesTakeTurnsWithTheTool() {
+        setTotals(*fake_, 300, 300);
+        setLog(*fake_, MainLog, 300);
+        setLog(*fake_, IntegrityLog, 300);
+        fake_->slowDown();
+        TpmLogReader mainLog(MainLog, wokenOnly);
+        TpmLogReader integrityLog(IntegrityLog, wokenOnly);
+        for (int page = 0; page < 3; ++page) {
+            mainLog.record(TpmLogReader::pageSize * page);
+            integrityLog.record(TpmLogReader::pageSize * page);
+        }
+        for (int query = 0; query < 6; ++query)
+            loadDeviceInfo();
+        for (int i : {99, 199, 299}) {
+            QVERIFY(waitForRecord(&mainLog, i));
+            QVERIFY(waitForRecord(&integrityLog, i));
+        }
+        QVERIFY(!fake_->runsOverlapped());
+    }
+
     void anIdleReaderStopsWithoutWaitingForItsPoll() {
         setTotals(*fake_, 100, 0);
         // A reader whose loader idles for a day goes at once: the stop wakes it.
