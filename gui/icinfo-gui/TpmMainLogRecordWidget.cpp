@@ -13,10 +13,12 @@ TpmMainLogRecordWidget::TpmMainLogRecordWidget(QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
+    // Four short fields share a row: the date and the time keep room for their whole form, so
+    // that a narrow page does not cut a date to its last digits.
     fields_[0] = addField(first, tr("Record number"));
     fields_[1] = addField(first, tr("Session ID"));
-    fields_[2] = addField(first, tr("Record Date"));
-    fields_[3] = addField(first, tr("Record Time"));
+    fields_[2] = addField(first, tr("Record Date"), QStringLiteral("00/00/0000"));
+    fields_[3] = addField(first, tr("Record Time"), QStringLiteral("00:00"));
     first->addStretch();
     first->addStretch();
     layout->addLayout(first);
@@ -32,10 +34,13 @@ TpmMainLogRecordWidget::TpmMainLogRecordWidget(QWidget* parent) : QWidget(parent
     layout->addWidget(message_);
 }
 
-QLineEdit* TpmMainLogRecordWidget::addField(QBoxLayout* row, const QString& label) {
+QLineEdit* TpmMainLogRecordWidget::addField(QBoxLayout* row, const QString& label,
+                                            const QString& longest) {
     row->addWidget(new QLabel(label + QLatin1Char(':'), this));
     auto* edit = new QLineEdit(this);
     setupLineEdit(edit);
+    if (!longest.isEmpty())
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(longest + QLatin1Char('0')));
     row->addWidget(edit);
     return edit;
 }

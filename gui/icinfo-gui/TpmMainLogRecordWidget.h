@@ -19,7 +19,9 @@ public:
     void clear();
 
 private:
-    QLineEdit* addField(class QBoxLayout* row, const QString& label);
+    // A labelled read-only field in the row, at least as wide as longest when it is given.
+    QLineEdit* addField(class QBoxLayout* row, const QString& label,
+                        const QString& longest = QString());
     static void setupLineEdit(QLineEdit* edit);
 
     // Record number, session ID, date, time, AUM ID, last, first and father's name, login.

@@ -79,6 +79,20 @@ private slots:
         QVERIFY(!pane.findChild<QTextEdit*>()->isReadOnly());
     }
 
+    void aNarrowPaneShowsTheDateAndTimeWhole() {
+        TpmMainLogRecordWidget pane;
+        pane.resize(pane.minimumSizeHint().width(), 300);
+        pane.show();
+        pane.setRecord(QString("3;2;03/09/2019;08:05;0C.44.19.02.11.00.00.3E"));
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QList<QLineEdit*> edits = pane.findChildren<QLineEdit*>();
+        for (int i : {2, 3}) {
+            const QLineEdit* edit = edits.at(i);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) < edit->width(),
+                     qPrintable(edit->text()));
+        }
+    }
+
     void theMainPageKeepsItsWidthsAndSplitter() {
         setTotals(*fake_, 5, 0);
         setLog(*fake_, MainLog, 5);
