@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -41,6 +42,17 @@ template <class Fn> double best_of(int runs, Fn fn) {
 // The middle of several figures (the mean of the two middle ones for an even count): one run
 // disturbed by other work on the machine moves it little.
 double median(std::vector<double> figures);
+
+// The medians of two measurements run in turns, so that a change of the machine's load during
+// the runs weighs on both sides of their ratio alike.
+template <class A, class B> std::pair<double, double> medians_in_turns(int runs, A a, B b) {
+    std::vector<double> first, second;
+    for (int i = 0; i < runs; ++i) {
+        first.push_back(a());
+        second.push_back(b());
+    }
+    return {median(first), median(second)};
+}
 
 // Writes text into a file, ending the benchmark when it cannot.
 void write_file(const std::string& path, const std::string& text);

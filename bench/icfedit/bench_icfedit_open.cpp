@@ -3,9 +3,9 @@
 // list must do: run icfiles for its dump and split the dump's lines. Goal: within 2x.
 #include "FMain.h"
 #include "bench_files.hpp"
+#include "bench_gui.hpp"
 #include "bench_process.hpp"
 #include "bench_report.hpp"
-#include "dialogs.h"
 #include "split_csv_line.h"
 
 #include <QApplication>
@@ -44,17 +44,6 @@ double dumpSeconds(const QTemporaryDir& work, int* lines) {
     return seconds;
 }
 
-// A box during the open would wait for a click: each is printed and answered Ok instead.
-class PrintedDialogs : public dialogs::Answerer {
-public:
-    QMessageBox::StandardButton message(const dialogs::MessageRequest& request) override {
-        std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
-        return QMessageBox::Ok;
-    }
-    QStringList files(const dialogs::FileRequest&) override { return {}; }
-    std::optional<QString> text(const dialogs::TextRequest&) override { return std::nullopt; }
-};
-
 double openSeconds(FMain& window) {
     return bench::seconds_of([&] {
         window.listFile = listName;
@@ -65,14 +54,9 @@ double openSeconds(FMain& window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::GuiBench gui(argc, argv);
     QTemporaryDir work;
-    qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
-    win32::TemporaryPc pc;
-    QApplication application(argc, argv);
-    makeList(pc, work);
-    PrintedDialogs printed;
-    dialogs::setAnswerer(&printed);
+    makeList(gui.pc, work);
 
     int lines = 0;
     const double dump = bench::best_of(3, [&] { return dumpSeconds(work, &lines); });

@@ -7,10 +7,9 @@
 // compared); bench_icinfo_log read N is the program that reads N records.
 #include "bench_process.hpp"
 #include "bench_report.hpp"
+#include "card_log.hpp"
 #include "card_records.h"
 
-#include <card_model.h>
-#include <card_state.hpp>
 #include <win32_testing.hpp>
 
 // clang-format off
@@ -22,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,28 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Card = std::unique_ptr<card, decltype(&card_destroy)>;
-
-// The card of the PC with a main log of records, made of the default records over and over.
-void set_main_log(const win32::TemporaryPc& pc, int records) {
-    Card c(card_create(), card_destroy);
-    const std::string dir = pc.machine().card_dir();
-    if (card_load_state(c.get(), dir.c_str()) != 0) {
-        std::fprintf(stderr, "cannot load the card's state\n");
-        std::exit(2);
-    }
-    auto& log = card_model::firmware(c.get()).main_log;
-    const auto defaults = card_model::default_main_log();
-    log.records.clear();
-    for (int i = 0; i < records; ++i)
-        log.records.push_back(defaults[i % defaults.size()]);
-    log.position = 0;
-    if (card_save_state(c.get(), dir.c_str()) != 0) {
-        std::fprintf(stderr, "cannot save the card's state\n");
-        std::exit(2);
-    }
-}
 
 bool request(HANDLE device, DWORD code, void* buffer, DWORD in_size, DWORD out_size) {
     DWORD returned = 0;
@@ -91,7 +67,7 @@ struct Figures {
 };
 
 Figures measure(const win32::TemporaryPc& pc, const std::string& self, int records) {
-    set_main_log(pc, records);
+    bench::set_main_log(pc, records);
     const std::string output = pc.machine().dir() + "/icinfo-m.txt";
     const int runs = records >= 10000 ? 1 : 3;
     const double icinfo = bench::best_of(runs, [&] {
