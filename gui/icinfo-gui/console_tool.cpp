@@ -6,8 +6,8 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTextCodec>
 
 #include <climits>
@@ -26,6 +26,16 @@ const int cancelCheckMs = 50;
 QMutex& toolTurn() {
     static QMutex turn;
     return turn;
+}
+
+// Waits for the turn, but no longer than a start may take (a run that keeps the turn longer has
+// hung, and its neighbours need not hang with it) and not once cancel is set. True when taken.
+bool takeTurn(const std::atomic<bool>* cancel) {
+    const QDeadlineTimer deadline(startLimitMs);
+    while (!toolTurn().tryLock(cancelCheckMs))
+        if ((cancel && cancel->load()) || deadline.hasExpired())
+            return false;
+    return true;
 }
 
 bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
@@ -47,7 +57,11 @@ bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
 } // namespace
 
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel) {
-    const QMutexLocker turn(&toolTurn());
+    const bool turn = takeTurn(cancel);
+    const auto endTurn = qScopeGuard([turn] {
+        if (turn)
+            toolTurn().unlock();
+    });
     if (cancel && cancel->load())
         return {QStringLiteral("Error in wait for finished"), QString()};
     ToolProcess process;

@@ -20,8 +20,9 @@ struct ToolResult {
 
 // Runs icinfo.bat with the arguments, one argument each, and waits for it to end; nothing is
 // written to its standard input. One run at a time: a call from another thread waits for its
-// turn. When cancel is given and becomes true while the tool runs (or is true when its turn
-// comes), the tool is killed (or not started) and the run counts as a failed wait.
+// turn, for as long as a start may take at most. When cancel is given and becomes true while the
+// tool runs (or while the call waits for its turn), the tool is killed (or not started) and the
+// run counts as a failed wait.
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel = nullptr);
 
 // The bytes in the console code page of the PC's Windows version (CP866 before Vista, CP1251 from

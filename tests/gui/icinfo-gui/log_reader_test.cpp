@@ -242,6 +242,24 @@ private slots:
         QVERIFY(!fake_->runsOverlapped());
     }
 
+    // The integrity loader's tool hangs with the turn; the main loader waits for the turn and
+    // still stops at once, leaving the other run alone.
+    void aReaderWaitingForItsTurnStops() {
+        setTotals(*fake_, 100, 100);
+        setLog(*fake_, MainLog, 100);
+        fake_->hold(pageArguments(IntegrityLog, 0, 100));
+        TpmLogReader mainLog(MainLog, LoaderTiming{24h, 0ms});
+        TpmLogReader integrityLog(IntegrityLog, LoaderTiming{24h, 0ms});
+        integrityLog.record(0);
+        QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
+        mainLog.record(0);
+        mainLog.stop();
+        QVERIFY(fake_->heldRunAlive());
+        integrityLog.stop();
+        QVERIFY(!fake_->heldRunAlive());
+        QCOMPARE(fake_->runs().size(), 3);
+    }
+
     void anIdleReaderStopsWithoutWaitingForItsPoll() {
         setTotals(*fake_, 100, 0);
         // A reader whose loader idles for a day goes at once: the stop wakes it.
