@@ -113,7 +113,6 @@ private:
     bool saveList();
     bool saveAsList();
     bool replaceTarget(const QString& name);
-    static bool sameFile(const QString& first, const QString& second);
     bool reportChangeFailure(bool* failed);
     bool sendAdditions(QProgressDialog& progress, bool* failed);
     bool sendRemovals(bool* failed);

@@ -5,12 +5,11 @@
 #include "dialogs.h"
 #include "files_list_dialog.h"
 #include "host_file.h"
+#include "list_file_copy.h"
 #include "path_tests.h"
 #include "wow64_guard.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSet>
 
@@ -375,33 +374,21 @@ bool FMain::saveAsList() {
     return saveList();
 }
 
-// Makes `name` a copy of the open list, or no file for a new list. The open list itself is never
-// the target to delete: names are compared as the files they lead to.
+// Makes `name` a copy of the open list, or no file for a new list.
 bool FMain::replaceTarget(const QString& name) {
-    if (!listFile.isEmpty() && sameFile(listFile, name))
-        return true;
-    if (pathExists(name) && !QFile::remove(hostFile(name))) {
+    switch (copyListFile(listFile, name)) {
+    case ListFileCopy::CannotOverwrite:
         dialogs::critical(this, toolTitle(),
                           QObject::tr("Error: unable to overwrite '%1'.").arg(name));
         return false;
-    }
-    if (!listFile.isEmpty() && pathExists(listFile) &&
-        !QFile::copy(hostFile(listFile), hostFile(name))) {
+    case ListFileCopy::CannotCopy:
         dialogs::critical(this, toolTitle(),
                           QObject::tr("Error: unable to copy '%1' to '%2'.").arg(listFile, name));
         return false;
+    case ListFileCopy::Done:
+        break;
     }
     return true;
-}
-
-bool FMain::sameFile(const QString& first, const QString& second) {
-    const QString firstHost = QFileInfo(hostFile(first)).absoluteFilePath();
-    const QString secondHost = QFileInfo(hostFile(second)).absoluteFilePath();
-    const QString firstCanonical = QFileInfo(firstHost).canonicalFilePath();
-    const QString secondCanonical = QFileInfo(secondHost).canonicalFilePath();
-    if (!firstCanonical.isEmpty() && !secondCanonical.isEmpty())
-        return firstCanonical == secondCanonical;
-    return firstHost.compare(secondHost, Qt::CaseInsensitive) == 0;
 }
 
 void FMain::importFile() {
