@@ -1,11 +1,11 @@
 #include "REditList.h"
 
 #include "dialogs.h"
+#include "editor_settings.h"
 #include "list_deletion.h"
 #include "registry_list.h"
 #include "wildcard.h"
-
-#include <QSettings>
+#include "window_state.h"
 
 namespace {
 
@@ -14,10 +14,6 @@ const QColor pendingColour(245, 214, 212);
 const QChar nul(0);
 
 enum Column { SerialColumn, NumberColumn, KeyColumn, ValueColumn };
-
-// Where the dialog's place and size are kept.
-const char organisation[] = "Velmarion";
-const char application[] = "icredit";
 
 } // namespace
 
@@ -63,26 +59,22 @@ REditList::REditList(const RegistryList& list, QStringList& addedPaths, QStringL
     connect(ui.twList, &QTreeWidget::itemSelectionChanged, this, &REditList::itemSelectionChanged);
     connect(ui.checkBox, &QCheckBox::stateChanged, this, &REditList::checkBoxStateChanged);
     ui.deleteButton->setEnabled(false);
-    QSettings settings(organisation, application);
+    const ViewStore settings;
     move(settings.value(QStringLiteral("pos_"), QPoint(200, 200)).toPoint());
     resize(settings.value(QStringLiteral("size_"), QSize(400, 400)).toSize());
 }
 
 void REditList::edit(const RegistryList& list, QStringList& addedPaths, QStringList& removedPaths,
                      QWidget* parent) {
-    static const QPoint notStored(-2, -2);
     REditList dialog(list, addedPaths, removedPaths, parent);
     {
-        QSettings settings(organisation, application);
-        const QPoint position = settings.value(QStringLiteral("pos_"), notStored).toPoint();
-        if (position != notStored)
-            dialog.move(position);
+        const ViewStore settings;
+        moveToStoredPosition(settings, dialog, QStringLiteral("pos_"));
         dialog.resize(settings.value(QStringLiteral("size_"), QSize(800, 600)).toSize());
     }
     dialog.exec();
-    QSettings settings(organisation, application);
-    settings.setValue(QStringLiteral("pos_"), dialog.pos());
-    settings.setValue(QStringLiteral("size_"), dialog.size());
+    ViewStore settings;
+    saveWindowGeometry(settings, dialog, QStringLiteral("pos_"), QStringLiteral("size_"));
 }
 
 void REditList::addRow(const QString& serial, long number, const QString& path,

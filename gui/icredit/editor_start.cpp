@@ -3,11 +3,10 @@
 #include "access_checks.h"
 #include "dialogs.h"
 #include "icredit.h"
+#include "translators.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
-#include <QTranslator>
 
 namespace {
 
@@ -15,19 +14,12 @@ QString title() {
     return QObject::tr("ZURUZ IC management tool for registry");
 }
 
-void installTranslator(QApplication& application, const QString& name) {
-    auto* translator = new QTranslator(&application);
-    translator->load(name + QLocale::system().name(), QApplication::applicationDirPath());
-    application.installTranslator(translator);
-}
-
 } // namespace
 
-int runRegistryEditor(QApplication& application) {
+int runRegistryEditor(QApplication& application, const QStringList& arguments) {
     QApplication::setOrganizationName("velmarion");
     QApplication::setWindowIcon(QIcon(":/images/logo.png"));
-    installTranslator(application, "qt_");
-    installTranslator(application, "icredit_");
+    installTranslators(application, "icredit");
     if (!isAdministrator()) {
         dialogs::critical(
             nullptr, title(),
@@ -42,5 +34,7 @@ int runRegistryEditor(QApplication& application) {
         return -1;
     }
     window.show();
+    if (arguments.size() == 1)
+        window.openFile(arguments.first());
     return application.exec();
 }

@@ -3,7 +3,7 @@
 #include "icredit.h"
 
 #include "dialogs.h"
-#include "volume_info.h"
+#include "window_state.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,22 +15,20 @@ namespace {
 
 const char version[] = "1.3.8";
 
-QString plainTitle() {
+} // namespace
+
+QString icredit::plainTitle() {
     return QObject::tr("ZURUZ IC management tool for registry");
 }
 
-} // namespace
-
-icredit::icredit(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), mSettings("velmarion", "icredit") {
+icredit::icredit(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     ui.setupUi(this);
-    mDuplicatedSerials = hasDuplicatedSerials(mountedVolumes());
+    mDuplicatedSerials = mRegistryList.mDuplicatedSerials;
     if (mDuplicatedSerials)
         return;
     mSettings.beginGroup("MainWindow");
     resize(mSettings.value("size", QSize(800, 600)).toSize());
-    if (mSettings.value("pos", QPoint(-2, -2)).toPoint() != QPoint(-2, -2))
-        move(mSettings.value("pos", QPoint(0, 0)).toPoint());
+    moveToStoredPosition(mSettings, *this, "pos");
     mSettings.endGroup();
 
     ui.treeWidget->clear();
@@ -54,10 +52,16 @@ icredit::icredit(QWidget* parent, Qt::WindowFlags flags)
     ui.checkBox->setChecked(true);
     ui.checkBox->hide();
     connect(ui.checkBox, &QCheckBox::stateChanged, this, &icredit::checkBoxStateChanged);
+    connect(ui.actionExport, &QAction::triggered, this, &icredit::actionExport);
+    connect(ui.actionImport, &QAction::triggered, this, &icredit::actionImport);
     connect(ui.actionHelp, &QAction::triggered, this, &icredit::actionHelp);
     connect(ui.actionExit, &QAction::triggered, this, &icredit::actionExit);
     connect(ui.actionAbout, &QAction::triggered, this, &icredit::actionAbout);
+    connect(ui.actionSave, &QAction::triggered, this, &icredit::actionSave);
+    connect(ui.actionSave_as, &QAction::triggered, this, &icredit::actionSaveAs);
+    connect(ui.actionOpen, &QAction::triggered, this, &icredit::actionOpen);
     connect(ui.actionLoad_file, &QAction::triggered, this, &icredit::actionLoad);
+    connect(ui.actionEdit_list, &QAction::triggered, this, &icredit::actionEditList);
     connect(ui.actionReload, &QAction::triggered, this, &icredit::actionReload);
     connect(ui.actionReload_keys, &QAction::triggered, this, &icredit::actionReloadKeys);
     setWindowTitle(plainTitle());
@@ -66,12 +70,15 @@ icredit::icredit(QWidget* parent, Qt::WindowFlags flags)
     connect(ui.actionUnload_file, &QAction::triggered, this, &icredit::actionUnload);
     connect(ui.actionSelect_All, &QAction::triggered, this, &icredit::actionSelectAll);
     connect(ui.actionClear_Selection, &QAction::triggered, this, &icredit::actionClearSelection);
+    connect(ui.actionClear_list, &QAction::triggered, this, &icredit::actionClearList);
     connect(ui.actionSet_watch, &QAction::triggered, this, &icredit::actionWatch);
     connect(ui.actionUnset_watch, &QAction::triggered, this, &icredit::actionUnwatch);
     connect(ui.actionSelect_by_mask, &QAction::triggered, this, &icredit::actionSelectByFilter);
     connect(qApp, &QApplication::focusChanged, this, &icredit::focusChanged);
     connect(ui.treeWidget_2, &QTreeWidget::itemSelectionChanged, this,
             &icredit::itemSelectionChanged);
+    connect(ui.actionImport_from_file, &QAction::triggered, this, &icredit::importFromFile);
+    connect(ui.actionExport_to_file, &QAction::triggered, this, &icredit::exportToFile);
     updateMarks();
     ui.treeWidget_2->setSortingEnabled(true);
     ui.treeWidget_2->sortByColumn(1, Qt::AscendingOrder);
@@ -79,10 +86,10 @@ icredit::icredit(QWidget* parent, Qt::WindowFlags flags)
     connect(ui.statusBar, &QStatusBar::messageChanged, this, &icredit::messageChanged);
     ui.label_2->setText(tr("Filter:"));
 
-    QSettings view("Velmarion", "icredit");
-    ui.splitter->restoreState(view.value("splitter").toByteArray());
+    restoreSplitter(ViewStore(), *ui.splitter, "splitter");
     restoreTreeState(ui.treeWidget, "ui.treeWidget");
     restoreTreeState(ui.treeWidget_2, "ui.treeWidget_2");
+    mFitValueColumns = !storedColumnWidth(ViewStore(), "ui.treeWidget_2", 0);
 }
 
 icredit::~icredit() {
@@ -95,7 +102,7 @@ icredit::~icredit() {
 }
 
 QStringList icredit::listedPaths() const {
-    return QStringList();
+    return mRegistryList.mRecords.keys();
 }
 
 bool icredit::isListed(const QString& path) const {
@@ -203,35 +210,39 @@ void icredit::actionExit() {
 
 void icredit::closeEvent(QCloseEvent* event) {
     {
-        QSettings view("Velmarion", "icredit");
-        view.setValue("splitter", ui.splitter->saveState());
+        ViewStore view;
+        saveSplitter(view, *ui.splitter, "splitter");
     }
     saveTreeState(ui.treeWidget, "ui.treeWidget");
     saveTreeState(ui.treeWidget_2, "ui.treeWidget_2");
-    event->accept();
+    if (maybeSave() == -1)
+        event->ignore();
+    else
+        event->accept();
 }
 
 void icredit::saveTreeState(QTreeWidget* tree, const QString& prefix) {
-    QSettings view("Velmarion", "icredit");
-    for (int i = 0; i < tree->columnCount(); ++i)
-        view.setValue(QString("%1_%2").arg(prefix).arg(i), tree->columnWidth(i));
+    ViewStore view;
+    saveColumnWidths(view, *tree, prefix);
 }
 
 void icredit::restoreTreeState(QTreeWidget* tree, const QString& prefix) {
-    QSettings view("Velmarion", "icredit");
+    const ViewStore view;
     for (int i = 0; i < tree->columnCount(); ++i) {
-        const QString key = QString("%1_%2").arg(prefix).arg(i);
-        tree->setColumnWidth(i, view.value(key, 50).toInt());
-        if (!view.contains(key))
+        const std::optional<int> width = storedColumnWidth(view, prefix, i);
+        tree->setColumnWidth(i, width.value_or(50));
+        if (!width)
             tree->resizeColumnToContents(i);
     }
 }
 
-void icredit::showErrors() {
-    if (mErrors.isEmpty())
-        return;
-    dialogs::critical(this, plainTitle(), mErrors.join("\n"));
-    mErrors.clear();
+bool icredit::showErrors() {
+    QStringList& list = errors();
+    if (list.isEmpty())
+        return true;
+    dialogs::critical(this, plainTitle(), list.join("\n"));
+    list.clear();
+    return false;
 }
 
 void icredit::markTitle() {

@@ -4,10 +4,12 @@
 #ifndef ICREDIT_ICREDIT_H
 #define ICREDIT_ICREDIT_H
 
+#include "dialogs.h"
+#include "editor_settings.h"
+#include "registry_list.h"
 #include "ui_icredit.h"
 
 #include <QMainWindow>
-#include <QSettings>
 #include <QStringList>
 
 #include <memory>
@@ -42,18 +44,36 @@ public:
     static void saveTreeState(QTreeWidget* tree, const QString& prefix);
     static void restoreTreeState(QTreeWidget* tree, const QString& prefix);
 
+    // Whether a listed key, or the value under it, exists in the registry or in its hive file.
+    // A place that names the current user's hive file comes back as HKEY_CURRENT_USER.
+    bool recordExists(QString& place, const QString& key, const QString& value);
+    // Asks about unsaved changes: -1 when they are still pending (the administrator cancelled or
+    // the save failed), so that the caller does not go on and drop them; 0 otherwise.
+    int maybeSave();
+    // Opens the list named on the command line; a name of no existing file is passed over.
+    void openFile(const QString& fileName);
+
+    // The window's title while nothing is pending.
+    static QString plainTitle();
     // The record paths of the open list, one a record.
     QStringList listedPaths() const;
     // Failures of the list and of the hive mounts that the next report shows.
-    QStringList& errors() { return mErrors; }
+    QStringList& errors() { return mRegistryList.mErrors; }
 
     Ui_icreditClass ui;
     QStringList mRootKeys;
-    QSettings mSettings;
+    WindowStore mSettings;
     QStringList mAddedPaths;
     QStringList mRemovedPaths;
+    RegistryList mRegistryList;
     bool mDuplicatedSerials = false;
     QStringList mHiveRoots;
+    // On a first start the values pane's columns are fitted to the first values it shows: the
+    // pane is empty when the window is built.
+    bool mFitValueColumns = false;
+
+public slots:
+    void checkData();
 
 private slots:
     void checkBoxStateChanged(int state);
@@ -69,18 +89,28 @@ private slots:
     void on_treeWidget_itemChanged(QTreeWidgetItem* item, int column);
     void on_treeWidget_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void on_treeWidget_itemDoubleClicked(QTreeWidgetItem* item, int column);
+    void on_actionNew_triggered();
+    void actionSave();
+    void actionSaveAs();
+    void actionOpen();
     void actionExit();
     void actionLoad();
+    void actionEditList();
     void actionReload();
     void actionReloadKeys();
     void actionUnload();
     void actionSelectAll();
     void actionSelectByFilter();
     void actionClearSelection();
+    void actionClearList();
     void actionWatch();
     void actionUnwatch();
     void actionHelp();
     void actionAbout();
+    void actionExport();
+    void actionImport();
+    void exportToFile();
+    void importFromFile();
     void messageChanged(const QString& message);
 
 protected:
@@ -104,9 +134,29 @@ private:
     void markTitle();
     void unmarkTitle();
     void settleTitle();
-    void showErrors();
+    // Shows the list's errors in one box and empties them; false when there were some.
+    bool showErrors();
 
-    QStringList mErrors;
+    // Save and Save as; true when every pending change is in the list file.
+    bool saveList();
+    bool saveListAs();
+    // Sends the pending removals, then the pending additions, to the list's tool; stops at the
+    // first that fails.
+    bool sendPendingChanges();
+    // After a change was refused: the tool ends without writing anything, so the list file
+    // stays as it was, and the list is read again; the pending changes stay for another save.
+    void abandonSave(const QString& fileName);
+    // Opens a list file: success shows it, failure shows the errors and leaves no list open.
+    void openList(const QString& fileName);
+    // Shows a list file that opened, under the plain title, and checks its entries.
+    void showOpenedList(const QString& fileName);
+    // Asks whether to save pending changes first: false when the administrator cancelled or the
+    // save failed.
+    bool savedFirst(const dialogs::MessageRequest& question);
+    // Drops the open list and the pending changes: no list is open afterwards.
+    void closeList();
+    // The current user's hive file as the registry's places name it.
+    static QString currentUserHive();
 };
 
 #endif

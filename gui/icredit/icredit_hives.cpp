@@ -9,7 +9,7 @@ void icredit::loadHive(QTreeWidgetItem* root, const QString& file) {
     enableHivePrivileges();
     HiveMount mount(file);
     if (!mount.isMounted()) {
-        mErrors << mount.message();
+        errors() << mount.message();
         return;
     }
     readKeys(root, hiveMountLocation());
@@ -29,17 +29,17 @@ void icredit::actionLoad() {
     }
     file.replace('/', '\\');
     auto* root = new RegistryRecordItem(ui.treeWidget, file);
-    mErrors.clear();
+    errors().clear();
     loadHive(root, file);
     root->setData(0, Qt::UserRole, 1);
-    if (mErrors.isEmpty()) {
+    if (errors().isEmpty()) {
         mHiveRoots << file;
         return;
     }
     dialogs::warning(
         this, QObject::tr("ZURUZ IC management tool for registry"),
-        tr("Some error(s) was occured while loading hive:\n %1").arg(mErrors.join("\n")));
-    mErrors.clear();
+        tr("Some error(s) was occured while loading hive:\n %1").arg(errors().join("\n")));
+    errors().clear();
 }
 
 void icredit::actionUnload() {

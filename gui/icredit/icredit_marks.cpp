@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -179,17 +180,26 @@ void icredit::updateMarks() {
     pane->setSortingEnabled(true);
 }
 
+// The boxes show the list with the pending changes; setting them changes no pending list, so
+// that a selected key marked for addition or removal keeps its mark.
 void icredit::applyList() {
-    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
-        const QString path = itemPath(*it);
-        const bool listed = isListed(path);
-        if (!listed && (*it)->parent())
-            (*it)->setCheckState(0, Qt::Unchecked);
-        if (listed || mAddedPaths.contains(path, Qt::CaseInsensitive))
-            (*it)->setCheckState(0, Qt::Checked);
+    {
+        const QSignalBlocker blocker(ui.treeWidget);
+        for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+            const QString path = itemPath(*it);
+            const bool controlled =
+                (isListed(path) && !mRemovedPaths.contains(path, Qt::CaseInsensitive)) ||
+                mAddedPaths.contains(path, Qt::CaseInsensitive);
+            if (controlled)
+                (*it)->setCheckState(0, Qt::Checked);
+            else if ((*it)->parent())
+                (*it)->setCheckState(0, Qt::Unchecked);
+        }
     }
+    ui.treeWidget->viewport()->update();
     focusChanged();
     updateMarks();
+    updateStatusBar();
 }
 
 void icredit::updateCheckStates() {

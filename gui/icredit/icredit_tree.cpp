@@ -89,7 +89,7 @@ void icredit::readChildren(QTreeWidgetItem* item) {
     // A failed mount leaves the children without subkeys; the key can be expanded again.
     const std::unique_ptr<HiveMount> mount = mountFor(item);
     if (mount && !mount->isMounted()) {
-        mErrors << mount->message();
+        errors() << mount->message();
         static_cast<RegistryRecordItem*>(item)->mExpanded = false;
         return;
     }
@@ -140,11 +140,11 @@ void icredit::actionReloadKeys() {
     createRootItems();
     for (const QString& hive : mHiveRoots) {
         auto* root = new RegistryRecordItem(ui.treeWidget, hive);
-        mErrors.clear();
+        errors().clear();
         loadHive(root, hive);
         root->setData(0, Qt::UserRole, 1);
     }
-    mErrors.clear();
+    errors().clear();
     // The iterator visits the children that expanding an item creates.
     for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
         const QString location = itemPath(*it).replace(QChar(0), '\\');

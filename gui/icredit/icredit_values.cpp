@@ -11,7 +11,7 @@ void icredit::readValues(QTreeWidgetItem* treeItem) {
         return;
     std::unique_ptr<HiveMount> mount = mountFor(item);
     if (mount && !mount->isMounted()) {
-        mErrors << mount->message();
+        errors() << mount->message();
         return;
     }
     const RegistryLocation where = splitLocation(registryLocation(item));
@@ -30,6 +30,11 @@ void icredit::readValues(QTreeWidgetItem* treeItem) {
     item->showValues(ui.treeWidget_2);
     ui.treeWidget_2->setSortingEnabled(true);
     updateMarks();
+    if (mFitValueColumns && ui.treeWidget_2->topLevelItemCount() > 0) {
+        for (int i = 0; i < ui.treeWidget_2->columnCount(); ++i)
+            ui.treeWidget_2->resizeColumnToContents(i);
+        mFitValueColumns = false;
+    }
 }
 
 void icredit::actionReload() {

@@ -91,8 +91,7 @@ void RegistryList::close() {
     mFiles.clear();
 }
 
-// Ends a session whose list cannot be trusted, so that nothing it holds is written.
-void RegistryList::endSession() {
+void RegistryList::abandon() {
     mSession.discard();
     mRecords.clear();
     mFiles.clear();
@@ -109,7 +108,7 @@ void RegistryList::load(const QString& fileName) {
     const QString early = mSession.unreadErrorText();
     if (!early.isEmpty()) {
         mErrors << early;
-        endSession();
+        abandon();
         return;
     }
     mSession.send(QStringLiteral("#\n"));
@@ -117,7 +116,7 @@ void RegistryList::load(const QString& fileName) {
     if (dump.outcome != ToolSession::Outcome::Answered) {
         const QString errorText = mSession.unreadErrorText();
         mErrors << (errorText.isEmpty() ? QObject::tr("Unable to read") : errorText);
-        endSession();
+        abandon();
         return;
     }
     readDump(mSession.decode(dump.bytes), mPlaces, {mRecordFiles, mVolumes, mFiles, mRecords});
@@ -126,7 +125,7 @@ void RegistryList::load(const QString& fileName) {
     const QString loadError = mSession.unreadErrorText();
     if (!loadError.isEmpty()) {
         mErrors << loadError;
-        endSession();
+        abandon();
         return;
     }
     mFileName = fileName;

@@ -35,6 +35,9 @@ public:
     // Opens a session on the list file and reads its dump into the maps; success leaves mErrors
     // empty.
     void load(const QString& fileName);
+    // Ends a session whose list cannot be trusted without a word, so that nothing it was sent
+    // is written, and forgets the records; the list file stays as it was.
+    void abandon();
 
     // Removes one record of the last load; on success every entry of path leaves mRecords.
     void removeRecord(long number, const QString& path);
@@ -83,7 +86,6 @@ private:
     Exchange exchange(const QString& command, QString* reply = nullptr);
     bool changesAllowed(bool needsSession);
     void addKey(const QString& path, class QProgressDialog& progress);
-    void endSession();
 
     ToolSession mSession;
     PlaceContext mPlaces;

@@ -2,8 +2,7 @@
 // commands that remove its records or add it.
 #include "registry_list.h"
 
-#include <QCoreApplication>
-#include <QProgressDialog>
+#include "bulk_progress.h"
 
 namespace {
 
@@ -28,37 +27,6 @@ bool splitRecordPath(const QString& path, RecordParts& parts) {
 bool isSystemEntry(const RecordParts& parts) {
     return parts.place.toLower().startsWith(QLatin1String("hkey"));
 }
-
-// The progress of one bulk change, modal over the window, repainted after each entry. Its
-// Cancel button only hides it: a change half sent would leave the list half changed.
-class BulkProgress {
-public:
-    BulkProgress(QWidget* parent, int maximum) : dialog_(parent) {
-        dialog_.setWindowTitle(QObject::tr("ZURUZ IC management tool for registry"));
-        dialog_.setLabelText(QString());
-        dialog_.setRange(0, maximum);
-        dialog_.setModal(true);
-        dialog_.setAutoClose(false);
-        dialog_.setAutoReset(false);
-        dialog_.show();
-        QCoreApplication::processEvents();
-    }
-    void step() {
-        if (closed_)
-            return;
-        dialog_.setValue(dialog_.value() + 1);
-        QCoreApplication::processEvents();
-    }
-    // Once closed it stays closed for the rest of the change.
-    void close() {
-        closed_ = true;
-        dialog_.close();
-    }
-
-private:
-    QProgressDialog dialog_;
-    bool closed_ = false;
-};
 
 } // namespace
 

@@ -2,14 +2,12 @@
 
 #include "ansi_text.h"
 #include "dialogs.h"
-#include "files_list_dialog.h"
 #include "host_file.h"
+#include "missing_entries.h"
 #include "split_csv_line.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QSaveFile>
-#include <QTreeWidget>
 
 namespace RegistryListCsv {
 
@@ -119,13 +117,7 @@ void showImportResult(QWidget* parent, const QStringList& missing) {
         return;
     }
     // Nothing of these rows enters the list, so the tail that says they will leave it is hidden.
-    FilesListDialog dialog(
-        QT_TRANSLATE_NOOP("FilesListDialog", "Next registry keys/parameters not exists in system "),
-        parent);
-    dialog.mTailLabel->hide();
-    for (const QString& entry : missing)
-        new QTreeWidgetItem(dialog.mTree, QStringList{entry});
-    dialog.exec();
+    showMissingEntries(parent, missing, false);
 }
 
 } // namespace RegistryListCsv

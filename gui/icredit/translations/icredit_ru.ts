@@ -221,6 +221,70 @@
         <source>uncontrolled*</source>
         <translation>без контроля*</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>Do you want to save changes?</source>
+        <translation>Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Select &apos;*.rdb&apos; file for export them to ZURUZ.</source>
+        <translation>Выберите файл &apos;*.rdb&apos; для экспорта в АПМДЗ.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Подтверждение</translation>
+    </message>
+    <message>
+        <source>Do you relly want export file &quot;%1&quot; in ZURUZ?</source>
+        <translation>Вы действительно хотите экспортировать файл &quot;%1&quot; в АПМДЗ?</translation>
+    </message>
+    <message>
+        <source>File %1 was successfully exported.</source>
+        <translation>Файл %1 успешно экспортирован.</translation>
+    </message>
+    <message>
+        <source>There are unsaved changes. Save before import?</source>
+        <translation>Есть несохранённые изменения. Сохранить перед импортом?</translation>
+    </message>
+    <message>
+        <source>File &apos;%1&apos; doesn&apos;t exist. Create?</source>
+        <translation>Файл &apos;%1&apos; не существует. Создать?</translation>
+    </message>
+    <message>
+        <source>(*.rdb);;(*.*)</source>
+        <translation>(*.rdb);;(*.*)</translation>
+    </message>
+    <message>
+        <source>Operation completed successfully.</source>
+        <translation>Операция успешно завершена.</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>registry</source>
+        <translation>registry</translation>
+    </message>
+    <message>
+        <source>Error: unable to overwrite &apos;%1&apos;.</source>
+        <translation>Ошибка: невозможно перезаписать &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Error: unable to copy &apos;%1&apos; to &apos;%2&apos;.</source>
+        <translation>Ошибка: невозможно скопировать &apos;%1&apos; в &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>Do you want to remove all records?</source>
+        <translation>Удалить все записи?</translation>
+    </message>
+    <message>
+        <source>(*.csv);;(*.*)</source>
+        <translation>(*.csv);;(*.*)</translation>
+    </message>
 </context>
 <context>
     <name>icreditClass</name>

@@ -155,20 +155,29 @@ private slots:
         QCOMPARE(w.window->windowTitle(), title);
     }
 
+    // The state lives in the PC's settings, never in the host user's.
     void windowStateDefaultsAndStoredValues() {
+        Window w;
+        QCOMPARE(w.window->size(), QSize(800, 600));
+        // With nothing stored the columns fit the first values shown.
+        showKey(*w.window, "HKEY_CURRENT_USER", {"Control Panel", "International"});
+        const QFontMetrics metrics(w.window->ui.treeWidget_2->font());
+        QVERIFY(w.window->ui.treeWidget_2->columnWidth(0) >
+                metrics.horizontalAdvance("uncontrolled"));
+        w.window.reset();
+        QVERIFY(WindowStore().contains("MainWindow/size"));
+        QVERIFY(!QSettings("velmarion", "icredit").contains("MainWindow/size"));
         {
-            Window w;
-            QCOMPARE(w.window->size(), QSize(800, 600));
-        }
-        {
-            QSettings store("velmarion", "icredit");
+            WindowStore store;
             store.setValue("MainWindow/size", QSize(640, 480));
             store.setValue("MainWindow/pos", QPoint(-2, -2));
-            QSettings view("Velmarion", "icredit");
+            ViewStore view;
             view.setValue("ui.treeWidget_2_0", 77);
             view.setValue("ui.treeWidget_2_1", 123);
         }
-        Window w;
+        w.restart();
+        showKey(*w.window, "HKEY_CURRENT_USER", {"Control Panel", "International"});
+        QCOMPARE(w.window->ui.treeWidget_2->columnWidth(0), 77); // stored widths stay
         QCOMPARE(w.window->size(), QSize(640, 480));
         QCOMPARE(w.window->pos(), QPoint(0, 0)); // (-2, -2) counts as no position
         QCOMPARE(w.window->ui.treeWidget_2->columnWidth(0), 77);
@@ -176,16 +185,21 @@ private slots:
         w.window->resize(700, 500);
         w.window->move(30, 40);
         w.window->close();
-        QSettings view("Velmarion", "icredit");
-        QVERIFY(!view.value("splitter").toByteArray().isEmpty());
-        QCOMPARE(view.value("ui.treeWidget_2_1").toInt(), 123);
-        QVERIFY(view.contains("ui.treeWidget_0"));
+        {
+            const ViewStore view;
+            QVERIFY(!view.value("splitter").toByteArray().isEmpty());
+            QCOMPARE(view.value("ui.treeWidget_2_1").toInt(), 123);
+            QVERIFY(view.contains("ui.treeWidget_0"));
+        }
         w.window.reset();
-        QSettings store("velmarion", "icredit");
-        QCOMPARE(store.value("MainWindow/size").toSize(), QSize(700, 500));
-        QCOMPARE(store.value("MainWindow/pos").toPoint(), QPoint(30, 40));
-        Window again;
-        QCOMPARE(again.window->pos(), QPoint(30, 40));
+        {
+            const WindowStore store;
+            QCOMPARE(store.value("MainWindow/size").toSize(), QSize(700, 500));
+            QCOMPARE(store.value("MainWindow/pos").toPoint(), QPoint(30, 40));
+        }
+        QVERIFY(!QSettings("Velmarion", "icredit").contains("splitter"));
+        w.restart();
+        QCOMPARE(w.window->pos(), QPoint(30, 40));
     }
 };
 

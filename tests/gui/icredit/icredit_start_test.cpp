@@ -1,4 +1,5 @@
 // The start of the editor: its refusals and the window it shows.
+#include "editor_settings.h"
 #include "editor_start.h"
 
 #include "gui_test_main.h"
@@ -6,7 +7,6 @@
 #include "scripted_dialogs.h"
 #include "win32_testing.hpp"
 
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -68,12 +68,12 @@ private slots:
             pc.config().drives[1].serial = pc.config().drives[0].serial;
         }
         pc.apply();
-        QSettings("velmarion", "icredit").remove("MainWindow");
+        WindowStore().remove("MainWindow");
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
         QString shown;
         const WindowCloser closer(&shown);
-        QCOMPARE(runRegistryEditor(*qApp), -1);
+        QCOMPARE(runRegistryEditor(*qApp, QStringList()), -1);
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.messages().first().icon, QMessageBox::Critical);
         QCOMPARE(dialogs.messages().first().title,
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(dialogs.messages().first().text, text);
         QCOMPARE(shown, QString());
         // The window built for the serial check still writes its size and position.
-        QCOMPARE(QSettings("velmarion", "icredit").contains("MainWindow/size"), duplicatedSerials);
+        QCOMPARE(WindowStore().contains("MainWindow/size"), duplicatedSerials);
     }
 
     void anAdministratorStartsWithTheWindowTitled() {
@@ -89,7 +89,7 @@ private slots:
         ScriptedDialogs dialogs;
         QString shown;
         const WindowCloser closer(&shown);
-        QCOMPARE(runRegistryEditor(*qApp), 0);
+        QCOMPARE(runRegistryEditor(*qApp, QStringList()), 0);
         QVERIFY(dialogs.messages().isEmpty());
         QCOMPARE(shown, QString("ZURUZ IC management tool for registry"));
     }

@@ -1,4 +1,5 @@
 #include "REditList.h"
+#include "editor_settings.h"
 #include "gui_test_main.h"
 #include "registry_list.h"
 #include "scripted_dialogs.h"
@@ -70,7 +71,7 @@ private slots:
         pc_ = std::make_unique<win32::TemporaryPc>();
         list_ = std::make_unique<RegistryList>();
         dialogs_ = std::make_unique<ScriptedDialogs>();
-        QSettings(QStringLiteral("Velmarion"), QStringLiteral("icredit")).clear();
+        ViewStore().clear();
         added_.clear();
         removed_.clear();
     }
@@ -231,8 +232,9 @@ private slots:
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[0], QRect(QPoint(200, 200), QSize(800, 600)));
         QCOMPARE(opened[1], QRect(QPoint(120, 140), QSize(640, 480)));
-        QSettings settings(QStringLiteral("Velmarion"), QStringLiteral("icredit"));
-        QCOMPARE(settings.value("size_").toSize(), QSize(500, 400));
+        QCOMPARE(ViewStore().value("size_").toSize(), QSize(500, 400));
+        QVERIFY(
+            !QSettings(QStringLiteral("Velmarion"), QStringLiteral("icredit")).contains("size_"));
     }
 
 private:

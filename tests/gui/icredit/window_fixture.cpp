@@ -1,5 +1,10 @@
 #include "window_fixture.h"
 
+#include "files_list_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 namespace icredit_test {
@@ -57,6 +62,45 @@ QTreeWidgetItem* showKey(icredit& window, const QString& rootText, const QString
     if (item)
         window.ui.treeWidget->setCurrentItem(item);
     return item;
+}
+
+QByteArray listDump(const QStringList& records, const QStringList& files) {
+    QStringList lines{"VolNo;FS Type;FS Codepage;FS serial number;Device;Files",
+                      "1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;3",
+                      "",
+                      "FileNo;VolNo;Filename",
+                      "1;1;Windows\\System32\\config\\SYSTEM",
+                      "2;1;Windows\\System32\\config\\SOFTWARE",
+                      "3;1;Users\\Administrator\\NTUSER.DAT"};
+    lines << files << ""
+          << "RecNo;FileNo;Registry key name;Registry value name" << records << ""
+          << "";
+    return lines.join("\r\n").toUtf8();
+}
+
+QString recordPath(const QStringList& parts) {
+    return parts.join(QChar(0));
+}
+
+MissingEntriesWatch::MissingEntriesWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<FilesListDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        Shown seen{QStringList(), !dialog->mTailLabel->isHidden()};
+        for (int i = 0; i < dialog->mTree->topLevelItemCount(); ++i)
+            seen.rows << dialog->mTree->topLevelItem(i)->text(0);
+        shown << seen;
+        dialog->reject();
+    });
+    timer_.start(0);
+}
+
+QStringList Window::messageTexts() const {
+    QStringList texts;
+    for (const dialogs::MessageRequest& request : dialogs.messages())
+        texts << request.text;
+    return texts;
 }
 
 Window::Window() {

@@ -7,6 +7,8 @@
 #include "scripted_dialogs.h"
 #include "win32_testing.hpp"
 
+#include <QTimer>
+
 #include <memory>
 
 namespace icredit_test {
@@ -22,6 +24,27 @@ QTreeWidgetItem* paneRow(const icredit& window, const QString& name);
 // Makes the key at path below root current, expanding the keys above it.
 QTreeWidgetItem* showKey(icredit& window, const QString& rootText, const QStringList& path);
 
+// The dump of a list on the default PC whose records (rows "RecNo;FileNo;key;value") lie in
+// the running system's hives: file 1 SYSTEM, 2 SOFTWARE, 3 the current user's NTUSER.DAT, and
+// the further hive files given (rows "FileNo;1;path below C:\").
+QByteArray listDump(const QStringList& records, const QStringList& files = QStringList());
+// A record path of place, key and (when given) value.
+QString recordPath(const QStringList& parts);
+
+// Notes each missing-entries dialog as it runs and closes it.
+class MissingEntriesWatch {
+public:
+    MissingEntriesWatch();
+    struct Shown {
+        QStringList rows;
+        bool willBeRemoved;
+    };
+    QList<Shown> shown;
+
+private:
+    QTimer timer_;
+};
+
 struct Window {
     Window();
     win32::TemporaryPc pc;
@@ -29,6 +52,8 @@ struct Window {
     std::unique_ptr<icredit> window;
     // A new main window (after the PC changed).
     void restart();
+    // The texts of the message boxes asked so far.
+    QStringList messageTexts() const;
     // Writes a hive file to C:\name and loads it through "Load file"; its root.
     QTreeWidgetItem* loadHive(const std::string& name, const std::string& text);
 };
