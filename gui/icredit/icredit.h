@@ -123,6 +123,8 @@ private:
     static std::unique_ptr<HiveMount> mountFor(QTreeWidgetItem* item);
     // Reads the subkeys of every child of item (expansion and double-click).
     void readChildren(QTreeWidgetItem* item);
+    // Fits the values pane's columns to what it shows, once on a first start.
+    void fitValueColumns();
     // The mark rule of the values pane's selection and of the focused view.
     void applySelectionRule();
     void applyFocusRule();

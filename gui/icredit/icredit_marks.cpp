@@ -13,8 +13,8 @@ namespace {
 
 QIcon markIcon(const QString& name) {
     QIcon icon;
-    icon.addFile(QString(":/images/%116.png").arg(name), QSize(16, 16));
-    icon.addFile(QString(":/images/%148.png").arg(name), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/images/") + name + QStringLiteral("16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/images/") + name + QStringLiteral("48.png"), QSize(48, 48));
     return icon;
 }
 

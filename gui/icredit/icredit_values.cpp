@@ -5,6 +5,10 @@
 #include "registry_reading.h"
 #include "registry_record_item.h"
 
+#include <QStyle>
+
+#include <algorithm>
+
 void icredit::readValues(QTreeWidgetItem* treeItem) {
     auto* item = dynamic_cast<RegistryRecordItem*>(treeItem);
     if (!item)
@@ -30,11 +34,8 @@ void icredit::readValues(QTreeWidgetItem* treeItem) {
     item->showValues(ui.treeWidget_2);
     ui.treeWidget_2->setSortingEnabled(true);
     updateMarks();
-    if (mFitValueColumns && ui.treeWidget_2->topLevelItemCount() > 0) {
-        for (int i = 0; i < ui.treeWidget_2->columnCount(); ++i)
-            ui.treeWidget_2->resizeColumnToContents(i);
-        mFitValueColumns = false;
-    }
+    if (mFitValueColumns && ui.treeWidget_2->topLevelItemCount() > 0)
+        fitValueColumns();
 }
 
 void icredit::actionReload() {
@@ -55,4 +56,16 @@ void icredit::on_treeWidget_currentItemChanged(QTreeWidgetItem* current, QTreeWi
         readKeys(current, registryLocation(current));
     updateStatusBar();
     updateMarks();
+}
+
+// The state column takes the widest state with its icon, whatever the first values were.
+void icredit::fitValueColumns() {
+    QTreeWidget* pane = ui.treeWidget_2;
+    for (int i = 0; i < pane->columnCount(); ++i)
+        pane->resizeColumnToContents(i);
+    const int widestState = pane->fontMetrics().horizontalAdvance(tr("uncontrolled") + '*') +
+                            pane->iconSize().width() +
+                            2 * pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
+    pane->setColumnWidth(0, std::max(pane->columnWidth(0), widestState));
+    mFitValueColumns = false;
 }

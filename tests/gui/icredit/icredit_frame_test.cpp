@@ -19,7 +19,19 @@ const QString title = "ZURUZ IC management tool for registry";
 class IcreditFrameTest : public QObject {
     Q_OBJECT
 
+    // The state icon holds the picture of its name in both sizes.
+    static void checkIcon(QTreeWidgetItem* row, const QString& name) {
+        for (int size : {16, 48}) {
+            const QImage expected =
+                QImage(QString(":/images/%1%2.png").arg(name, QString::number(size)));
+            QVERIFY(!expected.isNull());
+            QCOMPARE(row->icon(0).pixmap(size, size).toImage().convertToFormat(expected.format()),
+                     expected);
+        }
+    }
+
 private slots:
+    void initTestCase() { Q_INIT_RESOURCE(icredit); }
     void aFreshWindowHasNothingToSave() {
         Window w;
         QCOMPARE(w.window->windowTitle(), title);
@@ -43,11 +55,13 @@ private slots:
         w.window->ui.treeWidget->setCurrentItem(child(hive, "k"));
         QTreeWidgetItem* one = paneRow(*w.window, "one");
         QCOMPARE(one->text(0), QString("uncontrolled"));
+        checkIcon(one, "cancel");
         QCOMPARE(paneRow(*w.window, "Default")->text(0), QString());
         const QString path = QString("C:\\m.dat") + QChar(0) + "k" + QChar(0) + "one";
         emit w.window->ui.treeWidget_2->itemDoubleClicked(one, 0);
         one = paneRow(*w.window, "one");
         QCOMPARE(one->text(0), QString("controlled*"));
+        checkIcon(one, "accept");
         QCOMPARE(w.window->mAddedPaths, QStringList{path});
         QCOMPARE(w.window->windowTitle(), title + "*");
         QVERIFY(w.window->ui.actionSave->isEnabled());
@@ -163,7 +177,7 @@ private slots:
         showKey(*w.window, "HKEY_CURRENT_USER", {"Control Panel", "International"});
         const QFontMetrics metrics(w.window->ui.treeWidget_2->font());
         QVERIFY(w.window->ui.treeWidget_2->columnWidth(0) >
-                metrics.horizontalAdvance("uncontrolled"));
+                metrics.horizontalAdvance("uncontrolled*") + 16);
         w.window.reset();
         QVERIFY(WindowStore().contains("MainWindow/size"));
         QVERIFY(!QSettings("velmarion", "icredit").contains("MainWindow/size"));
