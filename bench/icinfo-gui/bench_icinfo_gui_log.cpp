@@ -29,6 +29,8 @@ namespace {
 
 constexpr int pageSize = TpmLogReader::pageSize;
 constexpr int runs = 5;
+// A scroll through the log takes a minute: fewer runs of it.
+constexpr int scrollRuns = 3;
 
 [[noreturn]] void stop(const std::string& what) {
     std::fprintf(stderr, "benchmark stopped: %s\n", what.c_str());
@@ -142,8 +144,9 @@ int main(int argc, char** argv) {
     const PageFigures large = pageFigures(pc, 10000, 9950);
     const PageFigures small = pageFigures(pc, 100, 50);
     bench::set_main_log(pc, 10000);
-    const double tools = toolRunsSeconds(pc, 10000);
-    const double scroll = scrollSeconds(10000);
+    const auto [tools, scroll] = bench::medians_in_turns(
+        scrollRuns, [&] { return toolRunsSeconds(pc, 10000); },
+        [] { return scrollSeconds(10000); });
     bench::note("100 runs of icinfo -s N -c 100 -p -m alone, 10,000-record log",
                 bench::figure(tools, "s"));
     bench::note("viewer's page scrolled through the 10,000-record log", bench::figure(scroll, "s"));
