@@ -1,7 +1,8 @@
 // The registry list editor's list on a simulated PC: a list of 20,000 records of keys below
 // HKLM\SOFTWARE, kept by icregs through the icregs.bat beside the benchmark. Goals:
-// - opening the list (RegistryList::load: the icregs child, its dump and the record maps) within
-//   2x of what any reader of the list must do: run icregs for its dump and split the dump's lines;
+// - opening the list in the editor's window (the icregs child, its dump, the record maps, the
+//   marks and the check of every entry against the registry) within 2x of what any reader of
+//   the list must do: run icregs for its dump and split the dump's lines;
 // - the record list dialog showing the 20,000 records within 2x of the same;
 // - saving 5,000 newly marked keys into it (RegistryList::addKeys, one command and its reply at a
 //   time, with the list written when the session ends) within 1.5x of sending the same commands
@@ -10,6 +11,7 @@
 #include "bench_gui.hpp"
 #include "bench_process.hpp"
 #include "bench_report.hpp"
+#include "icredit.h"
 #include "registry_list.h"
 #include "software_hive.hpp"
 #include "split_csv_line.h"
@@ -81,12 +83,26 @@ double dumpSeconds(const win32::TemporaryPc& pc, int* recordLines) {
     return seconds;
 }
 
-double openSeconds(RegistryList& list) {
+double loadSeconds(RegistryList& list) {
     list.close();
     const double seconds = bench::seconds_of([&] { list.load(listName); });
     if (list.mRecords.size() != records || !list.mErrors.isEmpty())
-        stop("the editor opened " + std::to_string(list.mRecords.size()) +
+        stop("the list opened " + std::to_string(list.mRecords.size()) +
              " records: " + list.mErrors.join(' ').toStdString());
+    return seconds;
+}
+
+// The window's Open: the list loaded, its marks applied and every entry checked against the
+// registry.
+double openSeconds() {
+    icredit window;
+    const double seconds = bench::seconds_of([&] {
+        window.openFile(listName);
+        QApplication::processEvents();
+    });
+    if (window.mRegistryList.mRecords.size() != records || !window.mRemovedPaths.isEmpty())
+        stop("the editor opened " + std::to_string(window.mRegistryList.mRecords.size()) +
+             " records, " + std::to_string(window.mRemovedPaths.size()) + " of them missing");
     return seconds;
 }
 
@@ -161,9 +177,10 @@ int main(int argc, char** argv) {
     RegistryList list;
     int recordLines = 0;
     const auto [dump, open] = bench::medians_in_turns(
-        runs, [&] { return dumpSeconds(pc, &recordLines); }, [&] { return openSeconds(list); });
+        runs, [&] { return dumpSeconds(pc, &recordLines); }, [] { return openSeconds(); });
     if (recordLines != records + 1)
         stop("the dump holds " + std::to_string(recordLines - 1) + " records");
+    const double load = bench::median({loadSeconds(list), loadSeconds(list), loadSeconds(list)});
     const auto [dumpAgain, dialog] = bench::medians_in_turns(
         runs, [&] { return dumpSeconds(pc, &recordLines); }, [&] { return dialogSeconds(list); });
     list.close();
@@ -174,6 +191,7 @@ int main(int argc, char** argv) {
         runs, [&] { return icregsSaveSeconds(pc); }, [&] { return editorSaveSeconds(pc, paths); });
 
     bench::note("icregs dump of 20,000 records, split into lines", seconds(dump));
+    bench::note("RegistryList loading the same list", seconds(load));
     bench::report("editor opening the same list", seconds(open),
                   "within 2x of the dump (" + seconds(2 * dump) + ")", open <= 2 * dump);
     bench::note("icregs dump of 20,000 records, split into lines, again", seconds(dumpAgain));
