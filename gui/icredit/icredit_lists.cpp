@@ -147,6 +147,8 @@ bool icredit::saveList() {
     unmarkTitle();
     focusChanged();
     ui.treeWidget_2->setSortingEnabled(true);
+    // The status line behind the box tells the saved list already.
+    updateStatusBar();
     dialogs::information(this, plainTitle(), tr("Operation completed successfully."));
     applyList();
     return true;

@@ -78,6 +78,7 @@ private slots:
         w_->dialogs.answerMessage(QMessageBox::Ok);
         w_->window->ui.actionSave->trigger();
         QCOMPARE(w_->messageTexts(), QStringList{"Operation completed successfully."});
+        QVERIFY(w_->window->ui.statusBar->currentMessage().endsWith("Not modified"));
         QCOMPARE(fake_->commands(),
                  QByteArray("#\n-2\nkHKEY_CURRENT_USER\\Control Panel\\International\n+Locale\n"
                             "q\n#\n"));
