@@ -23,6 +23,11 @@ QMessageBox::StandardButton PrintedDialogs::message(const dialogs::MessageReques
     return QMessageBox::Ok;
 }
 
+void PrintedDialogs::filesList(const dialogs::FilesListRequest& request) {
+    std::fprintf(stderr, "box: %s (%d entries)\n", qPrintable(request.header),
+                 int(request.entries.size()));
+}
+
 GuiBench::Environment::Environment() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());

@@ -19,8 +19,12 @@ public:
     PrintedDialogs();
     ~PrintedDialogs() override;
     QMessageBox::StandardButton message(const dialogs::MessageRequest& request) override;
-    QStringList files(const dialogs::FileRequest&) override { return {}; }
+    dialogs::FileChoice files(const dialogs::FileRequest&) override { return {}; }
     std::optional<QString> text(const dialogs::TextRequest&) override { return std::nullopt; }
+    void filesList(const dialogs::FilesListRequest& request) override;
+    // A progress dialog only shows: the measured work goes on.
+    void progressOpened(const dialogs::ProgressRequest&) override {}
+    bool progressValue(int) override { return true; }
 };
 
 // What a GUI benchmark runs in: a fresh simulated PC, windows without a display, settings in a

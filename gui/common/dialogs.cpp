@@ -1,47 +1,32 @@
 #include "dialogs.h"
 
+#include "files_list_dialog.h"
 #include "host_file.h"
+#include "pc_file_dialog.h"
 
-#include <QFileDialog>
+#include <QCoreApplication>
 #include <QInputDialog>
+#include <QProgressDialog>
 
 namespace dialogs {
 namespace {
 
 Answerer* current = nullptr;
 
-QString windowsFileOf(const QString& hostPath) {
-    return hostPath.isEmpty() ? QString() : windowsFile(hostPath);
-}
-
-// Runs a file dialog in the host folder of the request's directory; the answers come back as
-// Windows paths, and a choice outside the PC's drives counts as none.
+// A choice outside the PC's drives is refused with a box that says so, and the dialog opens
+// again, so that it never reads as a cancel.
 QStringList files(QWidget* parent, const FileRequest& request) {
-    if (current)
-        return current->files(request);
-    const QString start = hostFile(request.directory);
-    QStringList chosen;
-    switch (request.kind) {
-    case FileKind::Open:
-        chosen << QFileDialog::getOpenFileName(parent, request.caption, start, request.filter);
-        break;
-    case FileKind::OpenMany:
-        chosen = QFileDialog::getOpenFileNames(parent, request.caption, start, request.filter);
-        break;
-    case FileKind::Save:
-        chosen << QFileDialog::getSaveFileName(parent, request.caption, start, request.filter);
-        break;
-    case FileKind::Directory:
-        chosen << QFileDialog::getExistingDirectory(parent, request.caption, start);
-        break;
+    for (;;) {
+        const FileChoice chosen =
+            current ? current->files(request) : runPcFileDialog(parent, request);
+        if (chosen.outside.isEmpty())
+            return chosen.files;
+        warning(parent, request.caption,
+                QCoreApplication::translate("dialogs",
+                                            "\"%1\" is not on a drive of this computer. Choose a "
+                                            "place on one of its drives: %2")
+                    .arg(chosen.outside.first(), pcDriveRoots().join(QStringLiteral(" "))));
     }
-    QStringList answer;
-    for (const QString& file : chosen) {
-        const QString windows = windowsFileOf(file);
-        if (!windows.isEmpty())
-            answer << windows;
-    }
-    return answer;
 }
 
 QString oneFile(QWidget* parent, const FileRequest& request) {
@@ -124,6 +109,73 @@ QString text(QWidget* parent, const QString& title, const QString& label, QLineE
         return answer.value_or(QString());
     }
     return QInputDialog::getText(parent, title, label, echo, text, ok);
+}
+
+void filesList(QWidget* parent, const FilesListRequest& request) {
+    if (current) {
+        current->filesList(request);
+        return;
+    }
+    FilesListDialog dialog(request, parent);
+    dialog.exec();
+}
+
+Progress::Progress(QWidget* parent, const ProgressRequest& request) : request_(request) {
+    if (current) {
+        current->progressOpened(request_);
+        return;
+    }
+    dialog_ = std::make_unique<QProgressDialog>(parent);
+    dialog_->setWindowTitle(request_.title);
+    dialog_->setLabelText(request_.label);
+    if (!request_.cancelText.isEmpty())
+        dialog_->setCancelButtonText(request_.cancelText);
+    dialog_->setRange(0, request_.maximum);
+    dialog_->setWindowModality(Qt::WindowModal);
+    // It stays until closed, also at its maximum: the caller may still have work after the count.
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(request_.showAfter);
+    dialog_->setValue(0);
+    if (request_.showAfter == 0)
+        dialog_->show();
+}
+
+Progress::~Progress() {
+    close();
+}
+
+void Progress::setValue(int value) {
+    value_ = value;
+    if (closed_)
+        return;
+    if (!dialog_) {
+        if (current && !canceled_)
+            canceled_ = !current->progressValue(value_);
+        return;
+    }
+    // Cancelled, it stays hidden: Qt's dialog would open again at the next value.
+    if (dialog_->wasCanceled()) {
+        close();
+        return;
+    }
+    // A modal progress dialog lets the events through as it shows the value, so it repaints.
+    dialog_->setValue(value_);
+}
+
+bool Progress::wasCanceled() const {
+    return canceled_ || (!closed_ && dialog_ && dialog_->wasCanceled());
+}
+
+void Progress::close() {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (!dialog_)
+        return;
+    // Qt's dialog counts its own closing as a cancel: what the administrator did is kept first.
+    canceled_ = canceled_ || dialog_->wasCanceled();
+    dialog_->close();
 }
 
 } // namespace dialogs

@@ -1,6 +1,7 @@
-// The one way the GUI programs ask the administrator something: message boxes, file dialogs and
-// text input. The functions mirror the static functions of QMessageBox, QFileDialog and
-// QInputDialog; tests answer them through an Answerer instead of a window.
+// The one way the GUI programs ask the administrator something or show him what runs: message
+// boxes, file dialogs, text input, the list of missing entries and progress. The functions mirror
+// the static functions of QMessageBox, QFileDialog and QInputDialog; tests answer them through an
+// Answerer instead of a window.
 #ifndef DIALOGS_H
 #define DIALOGS_H
 
@@ -9,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class QProgressDialog;
 class QWidget;
 
 namespace dialogs {
@@ -35,6 +38,13 @@ struct FileRequest {
     QString filter;
 };
 
+// What a file dialog handed back: the Windows paths of the files chosen on the PC's drives, and
+// the host files chosen outside them. Both empty: cancelled.
+struct FileChoice {
+    QStringList files;
+    QStringList outside;
+};
+
 struct TextRequest {
     QString title;
     QString label;
@@ -42,14 +52,37 @@ struct TextRequest {
     QString text;
 };
 
+// The entries of a list that the system lacks, shown in a FilesListDialog.
+struct FilesListRequest {
+    // What is missing, already translated by the caller.
+    QString header;
+    QStringList entries;
+    // Whether the box adds that the entries leave the list at its next save.
+    bool leaveAtSave = true;
+};
+
+struct ProgressRequest {
+    QString title;
+    QString label;
+    // The text of the button that cancels; empty for Qt's own "Cancel".
+    QString cancelText;
+    int maximum;
+    // How long the work runs before the dialog shows (milliseconds); 0: at once.
+    int showAfter = 0;
+};
+
 class Answerer {
 public:
     virtual ~Answerer() = default;
     virtual QMessageBox::StandardButton message(const MessageRequest& request) = 0;
-    // The chosen files; empty when cancelled.
-    virtual QStringList files(const FileRequest& request) = 0;
+    virtual FileChoice files(const FileRequest& request) = 0;
     // The text entered; nullopt when cancelled.
     virtual std::optional<QString> text(const TextRequest& request) = 0;
+    // The box has one button, Ok: there is nothing to answer.
+    virtual void filesList(const FilesListRequest& request) = 0;
+    // A progress dialog opens; then it shows each value, and false means cancelled there.
+    virtual void progressOpened(const ProgressRequest& request) = 0;
+    virtual bool progressValue(int value) = 0;
 };
 
 // Sends every later dialog to answerer (none: the windows themselves again). For tests.
@@ -80,8 +113,10 @@ question(QWidget* parent, const QString& title, const QString& text,
 // without an icon.
 void about(QWidget* parent, const QString& title, const QString& text);
 
-// The file dialogs open in the folder that directory names (a Windows path) and hand back Windows
-// paths; an empty result (an empty list) means cancelled.
+// The file dialogs open in the folder that directory names (a Windows path; drive C:'s root when
+// none) with the PC's drives in the side bar, and hand back Windows paths; an empty result (an
+// empty list) means cancelled. A choice outside the PC's drives is refused with a box that says
+// so, and the dialog opens again.
 QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
                      const QString& filter);
 QStringList openFileNames(QWidget* parent, const QString& caption, const QString& directory,
@@ -93,6 +128,33 @@ QString existingDirectory(QWidget* parent, const QString& caption, const QString
 // As QInputDialog::getText: the text entered, *ok false when cancelled.
 QString text(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
              const QString& text, bool* ok);
+
+// Shows the entries that the system lacks under the caller's header, in a modal box.
+void filesList(QWidget* parent, const FilesListRequest& request);
+
+// A progress dialog, modal over parent, open from its construction to close() or its end.
+class Progress {
+public:
+    Progress(QWidget* parent, const ProgressRequest& request);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void setValue(int value);
+    void step() { setValue(value_ + 1); }
+    int value() const { return value_; }
+    // Whether the administrator pressed its cancel button.
+    bool wasCanceled() const;
+    // Hides it for good: later values are not shown.
+    void close();
+
+private:
+    ProgressRequest request_;
+    std::unique_ptr<QProgressDialog> dialog_;
+    int value_ = 0;
+    bool canceled_ = false;
+    bool closed_ = false;
+};
 
 } // namespace dialogs
 

@@ -7,18 +7,25 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-FilesListDialog::FilesListDialog(const QString& header, QWidget* parent) : QDialog(parent) {
+FilesListDialog::FilesListDialog(const dialogs::FilesListRequest& request, QWidget* parent)
+    : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr(header.toUtf8().constData()), this));
-    mTailLabel =
-        new QLabel(tr(" and will be deleted from controlled list on next changes save."), this);
-    layout->addWidget(mTailLabel);
+    layout->addWidget(new QLabel(request.header, this));
+    if (request.leaveAtSave) {
+        auto* tail =
+            new QLabel(tr(" and will be deleted from controlled list on next changes save."), this);
+        tail->setObjectName(QStringLiteral("tail"));
+        layout->addWidget(tail);
+    }
 
     mTree = new QTreeWidget(this);
+    mTree->setObjectName(QStringLiteral("entries"));
     mTree->setRootIsDecorated(false);
     mTree->header()->hide();
     mTree->hide();
+    for (const QString& entry : request.entries)
+        new QTreeWidgetItem(mTree, QStringList(entry));
     layout->addWidget(mTree);
 
     auto* buttons = new QHBoxLayout;
@@ -27,6 +34,7 @@ FilesListDialog::FilesListDialog(const QString& header, QWidget* parent) : QDial
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
     buttons->addWidget(ok);
     mDetailsButton = new QPushButton(tr("Show details"), this);
+    mDetailsButton->setObjectName(QStringLiteral("details"));
     connect(mDetailsButton, &QPushButton::clicked, this, &FilesListDialog::showHideDetails);
     buttons->addWidget(mDetailsButton);
     layout->addLayout(buttons);

@@ -12,4 +12,11 @@ QString hostFile(const QString& windowsPath);
 // The Windows path of a host file on one of the PC's drives; empty when the file lies elsewhere.
 QString windowsFile(const QString& hostPath);
 
+// One of Qt's file classes (QFile, QSaveFile, QDir, QFileInfo) made on a Windows path of the PC,
+// e.g. PcFile<QFile> list("C:\\lists\\a.fdb").
+template <class QtFile> class PcFile : public QtFile {
+public:
+    explicit PcFile(const QString& windowsPath) : QtFile(hostFile(windowsPath)) {}
+};
+
 #endif

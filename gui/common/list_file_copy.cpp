@@ -6,8 +6,8 @@
 #include <QFileInfo>
 
 bool sameFile(const QString& first, const QString& second) {
-    const QString firstHost = QFileInfo(hostFile(first)).absoluteFilePath();
-    const QString secondHost = QFileInfo(hostFile(second)).absoluteFilePath();
+    const QString firstHost = PcFile<QFileInfo>(first).absoluteFilePath();
+    const QString secondHost = PcFile<QFileInfo>(second).absoluteFilePath();
     const QString firstCanonical = QFileInfo(firstHost).canonicalFilePath();
     const QString secondCanonical = QFileInfo(secondHost).canonicalFilePath();
     if (!firstCanonical.isEmpty() && !secondCanonical.isEmpty())
@@ -18,11 +18,11 @@ bool sameFile(const QString& first, const QString& second) {
 ListFileCopy copyListFile(const QString& source, const QString& target) {
     if (!source.isEmpty() && sameFile(source, target))
         return ListFileCopy::Done;
-    const QString targetHost = hostFile(target);
-    if (QFileInfo::exists(targetHost) && !QFile::remove(targetHost))
+    PcFile<QFile> targetFile(target);
+    if (targetFile.exists() && !targetFile.remove())
         return ListFileCopy::CannotOverwrite;
-    if (source.isEmpty() || !QFileInfo::exists(hostFile(source)))
+    PcFile<QFile> sourceFile(source);
+    if (source.isEmpty() || !sourceFile.exists())
         return ListFileCopy::Done;
-    return QFile::copy(hostFile(source), targetHost) ? ListFileCopy::Done
-                                                     : ListFileCopy::CannotCopy;
+    return sourceFile.copy(targetFile.fileName()) ? ListFileCopy::Done : ListFileCopy::CannotCopy;
 }

@@ -6,7 +6,7 @@
 #include <QFile>
 
 ListHeader listHeader(const QString& fileName, const QString& header) {
-    QFile list(hostFile(fileName));
+    PcFile<QFile> list(fileName);
     if (!list.exists())
         return ListHeader::Missing;
     if (!list.open(QIODevice::ReadOnly))

@@ -4,6 +4,7 @@
 #define ICFEDIT_FMAIN_H
 
 #include "backup_streams.h"
+#include "dialogs.h"
 #include "file_list.h"
 #include "pc_settings.h"
 #include "ui_FMain.h"
@@ -14,7 +15,6 @@
 #include <QStringList>
 
 class QListWidgetItem;
-class QProgressDialog;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -114,7 +114,7 @@ private:
     bool saveAsList();
     bool replaceTarget(const QString& name);
     bool reportChangeFailure(bool* failed);
-    bool sendAdditions(QProgressDialog& progress, bool* failed);
+    bool sendAdditions(dialogs::Progress& progress, bool* failed);
     bool sendRemovals(bool* failed);
     QStringList listedLocalPaths() const;
 

@@ -38,7 +38,7 @@ QString importedPath(const QString& line) {
 }
 
 WriteResult write(const QString& fileName, const QStringList& paths, QStringList* missing) {
-    QSaveFile file(hostFile(fileName));
+    PcFile<QSaveFile> file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return WriteResult::CannotOpen;
     QByteArray text = QByteArray(header) + "\r\n";
@@ -55,7 +55,7 @@ WriteResult write(const QString& fileName, const QStringList& paths, QStringList
 }
 
 ReadResult read(const QString& fileName, QStringList* paths) {
-    QFile file(hostFile(fileName));
+    PcFile<QFile> file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::CannotOpen;
     const QByteArray content = file.readAll();

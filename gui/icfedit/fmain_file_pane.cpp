@@ -102,10 +102,8 @@ void FMain::addFileRows(const QString& directory, bool ntfs) {
                 reloadState(addStreamRow(ui.twList, stream.first, stream.second));
         }
     }
-    const QFileInfoList files =
-        QDir(hostFile(directory))
-            .entryInfoList(QStringList("*"), QDir::Files | QDir::NoSymLinks | QDir::Hidden,
-                           QDir::Name);
+    const QFileInfoList files = PcFile<QDir>(directory).entryInfoList(
+        QStringList("*"), QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
     for (const QFileInfo& file : files) {
         if (!mask.isEmpty() && !passesFilter(file.fileName(), mask))
             continue;

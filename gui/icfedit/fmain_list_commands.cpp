@@ -3,14 +3,11 @@
 #include "FMain.h"
 
 #include "dialogs.h"
-#include "files_list_dialog.h"
-#include "host_file.h"
 #include "list_file_copy.h"
 #include "path_tests.h"
 #include "wow64_guard.h"
 
 #include <QDebug>
-#include <QProgressDialog>
 #include <QSet>
 
 #include <algorithm>
@@ -176,15 +173,8 @@ void FMain::checkFiles() {
 }
 
 void FMain::showMissing(const QStringList& paths, bool withTail) {
-    FilesListDialog dialog(
-        QT_TRANSLATE_NOOP("FilesListDialog",
-                          "Next files was deleted from FS or are on unmounted volumes"),
-        this);
-    if (!withTail)
-        dialog.mTailLabel->clear();
-    for (const QString& path : paths)
-        new QTreeWidgetItem(dialog.mTree, QStringList(path));
-    dialog.exec();
+    dialogs::filesList(
+        this, {tr("Next files was deleted from FS or are on unmounted volumes"), paths, withTail});
 }
 
 void FMain::newFile() {
@@ -240,11 +230,8 @@ bool FMain::saveList() {
         updateStatusBar();
         return saved;
     }
-    QProgressDialog progress(this);
-    progress.setWindowTitle(toolTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setRange(0, pendingAdd.size() + pendingRemove.size());
-    progress.show();
+    dialogs::Progress progress(
+        this, {toolTitle(), QString(), QString(), int(pendingAdd.size() + pendingRemove.size())});
     // The list child writes the list only as it ends: until it ended well, all stays pending.
     const Unwritten unwritten(*this);
     // After a write that failed the child is gone: a new one reads the list as it is now, whose
@@ -300,7 +287,7 @@ bool FMain::reportChangeFailure(bool* failed) {
     return answer != QMessageBox::Abort;
 }
 
-bool FMain::sendAdditions(QProgressDialog& progress, bool* failed) {
+bool FMain::sendAdditions(dialogs::Progress& progress, bool* failed) {
     const QStringList additions = pendingAdd;
     for (const QString& path : additions) {
         fileList.addFile(path, listFile);
@@ -312,7 +299,7 @@ bool FMain::sendAdditions(QProgressDialog& progress, bool* failed) {
             pendingAdd.removeAll(path);
             sentUnsaved = true;
         }
-        progress.setValue(progress.value() + 1);
+        progress.step();
     }
     return true;
 }

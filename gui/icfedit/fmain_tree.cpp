@@ -39,9 +39,9 @@ void collectExpanded(QTreeWidgetItem* row, QSet<QString>* paths) {
 } // namespace
 
 QStringList FMain::subdirectories(const QString& directory) {
-    return QDir(hostFile(directory))
-        .entryList(QStringList("*"),
-                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    return PcFile<QDir>(directory).entryList(
+        QStringList("*"), QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
+        QDir::Name);
 }
 
 bool FMain::fillChildren(QTreeWidgetItem* row, const QStringList& names) {

@@ -8,7 +8,6 @@
 #include "dialogs.h"
 
 #include <QCheckBox>
-#include <QProgressDialog>
 #include <QReadLocker>
 #include <QSpinBox>
 
@@ -49,10 +48,9 @@ void TpmLogReader::print(QPrinter* printer, std::chrono::milliseconds progressDe
     const int last = dialog.to()->value();
 
     LogTableHtml document(title(logType_), TpmLogTreeModel::headerLabels(logType_));
-    QProgressDialog progress(QStringLiteral("Preparing to print..."), QStringLiteral("Abort print"),
-                             0, last - first);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(static_cast<int>(progressDelay.count()));
+    dialogs::Progress progress(nullptr, {QString(), QStringLiteral("Preparing to print..."),
+                                         QStringLiteral("Abort print"), last - first,
+                                         static_cast<int>(progressDelay.count())});
     for (int j = first; j <= last; ++j) {
         progress.setValue(j - first);
         const std::optional<QString> line = storedRecord(j);

@@ -4,18 +4,11 @@
 #ifndef ICREDIT_BULK_PROGRESS_H
 #define ICREDIT_BULK_PROGRESS_H
 
-#include <QProgressDialog>
+#include "dialogs.h"
 
-class BulkProgress {
+class BulkProgress : public dialogs::Progress {
 public:
     BulkProgress(QWidget* parent, int maximum);
-    void step();
-    // Once closed it stays closed for the rest of the operation.
-    void close();
-
-private:
-    QProgressDialog dialog_;
-    bool closed_ = false;
 };
 
 #endif

@@ -1,17 +1,10 @@
 #include "missing_entries.h"
 
-#include "files_list_dialog.h"
+#include "dialogs.h"
 
-#include <QLabel>
-#include <QTreeWidget>
+#include <QObject>
 
 void showMissingEntries(QWidget* parent, const QStringList& entries, bool willBeRemoved) {
-    FilesListDialog dialog(
-        QT_TRANSLATE_NOOP("FilesListDialog", "Next registry keys/parameters not exists in system "),
-        parent);
-    if (!willBeRemoved)
-        dialog.mTailLabel->hide();
-    for (const QString& entry : entries)
-        new QTreeWidgetItem(dialog.mTree, QStringList{entry});
-    dialog.exec();
+    dialogs::filesList(parent, {QObject::tr("Next registry keys/parameters not exists in system "),
+                                entries, willBeRemoved});
 }

@@ -85,7 +85,6 @@ private:
     enum class Exchange { Success, Failure };
     Exchange exchange(const QString& command, QString* reply = nullptr);
     bool changesAllowed(bool needsSession);
-    void addKey(const QString& path, class QProgressDialog& progress);
 
     ToolSession mSession;
     PlaceContext mPlaces;

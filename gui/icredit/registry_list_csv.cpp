@@ -63,7 +63,7 @@ QString missingText(const Row& row) {
 
 bool exportFile(QWidget* parent, const QString& fileName, const QStringList& entries,
                 const QString& currentUserHive) {
-    QSaveFile file(hostFile(fileName));
+    PcFile<QSaveFile> file(fileName);
     QByteArray text = QByteArray(header) + "\r\n";
     for (const QString& entry : entries) {
         const QString written = line(entry, currentUserHive);
@@ -86,7 +86,7 @@ bool exportFile(QWidget* parent, const QString& fileName, const QStringList& ent
 }
 
 std::optional<QList<Row>> importFile(QWidget* parent, const QString& fileName) {
-    QFile file(hostFile(fileName));
+    PcFile<QFile> file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         dialogs::critical(parent, QString(), QObject::tr("Error: can't read to file."));
         return std::nullopt;

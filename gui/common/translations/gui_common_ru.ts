@@ -35,4 +35,11 @@
         <translation>%1 не ответил за %2 с</translation>
     </message>
 </context>
+<context>
+    <name>dialogs</name>
+    <message>
+        <source>&quot;%1&quot; is not on a drive of this computer. Choose a place on one of its drives: %2</source>
+        <translation>«%1» не находится ни на одном диске этого компьютера. Выберите место на одном из его дисков: %2</translation>
+    </message>
+</context>
 </TS>

@@ -358,9 +358,6 @@
         <source>File %1 was successfully exported</source>
         <translation>Файл %1 успешно экспортирован</translation>
     </message>
-</context>
-<context>
-    <name>FilesListDialog</name>
     <message>
         <source>Next files was deleted from FS or are on unmounted volumes</source>
         <translation>Следующие файлы были удалены из ФС или расположены на размонтированных томах</translation>

@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
-    <name>FilesListDialog</name>
-    <message>
-        <source>Next registry keys/parameters not exists in system </source>
-        <translation>Следующие ключи/параметры реестра отсутствуют в системе </translation>
-    </message>
-</context>
-<context>
     <name>QObject</name>
     <message>
         <source>Can&apos;t read file</source>
@@ -85,6 +78,10 @@
     <message>
         <source>Unknown type</source>
         <translation>Неизвестный тип</translation>
+    </message>
+    <message>
+        <source>Next registry keys/parameters not exists in system </source>
+        <translation>Следующие ключи/параметры реестра отсутствуют в системе </translation>
     </message>
 </context>
 <context>

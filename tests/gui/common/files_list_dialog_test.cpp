@@ -6,41 +6,54 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
+namespace {
+
+QLabel* tail(FilesListDialog& dialog) {
+    return dialog.findChild<QLabel*>("tail");
+}
+QTreeWidget* entries(FilesListDialog& dialog) {
+    return dialog.findChild<QTreeWidget*>("entries");
+}
+QPushButton* details(FilesListDialog& dialog) {
+    return dialog.findChild<QPushButton*>("details");
+}
+
+} // namespace
+
 class FilesListDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void opensSmallAndTheDetailsButtonTogglesTheEntries() {
-        FilesListDialog dialog("Next files was deleted from FS or are on unmounted volumes");
-        for (const char* entry : {"C:\\a.exe", "D:\\b.dll"})
-            new QTreeWidgetItem(dialog.mTree, QStringList{entry});
+        FilesListDialog dialog({"Next files was deleted from FS or are on unmounted volumes",
+                                {"C:\\a.exe", "D:\\b.dll"}});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QString("Files list"));
-        QCOMPARE(dialog.mTailLabel->text(),
+        QCOMPARE(tail(dialog)->text(),
                  QString(" and will be deleted from controlled list on next changes save."));
-        QVERIFY(dialog.mTree->isHidden());
-        QVERIFY(dialog.mTree->isHeaderHidden());
-        QVERIFY(!dialog.mTree->rootIsDecorated());
+        QVERIFY(entries(dialog)->isHidden());
+        QVERIFY(entries(dialog)->isHeaderHidden());
+        QVERIFY(!entries(dialog)->rootIsDecorated());
         const QSize small = dialog.size();
 
-        QTest::mouseClick(dialog.mDetailsButton, Qt::LeftButton);
-        QCOMPARE(dialog.mDetailsButton->text(), QString("Hide details"));
-        QVERIFY(dialog.mTree->isVisible());
+        QTest::mouseClick(details(dialog), Qt::LeftButton);
+        QCOMPARE(details(dialog)->text(), QString("Hide details"));
+        QVERIFY(entries(dialog)->isVisible());
         QVERIFY(dialog.size().height() > small.height());
-        QCOMPARE(dialog.mTree->topLevelItemCount(), 2);
-        QCOMPARE(dialog.mTree->topLevelItem(0)->text(0), QString("C:\\a.exe"));
-        QCOMPARE(dialog.mTree->topLevelItem(1)->text(0), QString("D:\\b.dll"));
+        QCOMPARE(entries(dialog)->topLevelItemCount(), 2);
+        QCOMPARE(entries(dialog)->topLevelItem(0)->text(0), QString("C:\\a.exe"));
+        QCOMPARE(entries(dialog)->topLevelItem(1)->text(0), QString("D:\\b.dll"));
 
-        QTest::mouseClick(dialog.mDetailsButton, Qt::LeftButton);
-        QCOMPARE(dialog.mDetailsButton->text(), QString("Show details"));
-        QVERIFY(dialog.mTree->isHidden());
+        QTest::mouseClick(details(dialog), Qt::LeftButton);
+        QCOMPARE(details(dialog)->text(), QString("Show details"));
+        QVERIFY(entries(dialog)->isHidden());
         QCOMPARE(dialog.size(), small);
     }
 
     void theHeaderIsTheCallersTextAndOkClosesRejected() {
-        FilesListDialog dialog("Next registry keys/parameters not exists in system ");
+        FilesListDialog dialog({"Next registry keys/parameters not exists in system ", {}, false});
         const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
-        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels.size(), 1);
         QCOMPARE(labels[0]->text(), QString("Next registry keys/parameters not exists in system "));
         dialog.show();
         QPushButton* ok = nullptr;
@@ -53,20 +66,24 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
-    void speaksRussianWithTheProgramsTranslation() {
+    // The dialog's own texts are translated; the caller's header is shown as given, even where
+    // the dialog's translation holds the same words.
+    void speaksRussianAndLeavesTheCallersTextAlone() {
         QTranslator translator;
         QVERIFY(translator.load(GUI_COMMON_RU_QM));
         QCoreApplication::installTranslator(&translator);
-        FilesListDialog dialog("Next files was deleted from FS or are on unmounted volumes");
+        FilesListDialog dialog({"Show details", {"C:\\a.exe"}});
         dialog.show();
         const QString header = dialog.findChildren<QLabel*>()[0]->text();
-        const QString show = dialog.mDetailsButton->text();
+        const QString tailText = tail(dialog)->text();
+        const QString show = details(dialog)->text();
         dialog.showHideDetails();
-        const QString hide = dialog.mDetailsButton->text();
+        const QString hide = details(dialog)->text();
         const QString title = dialog.windowTitle();
         QCoreApplication::removeTranslator(&translator);
-        QCOMPARE(header, QString::fromUtf8("Следующие файлы были удалены из ФС или расположены на "
-                                           "размонтированных томах"));
+        QCOMPARE(header, QString("Show details"));
+        QCOMPARE(tailText, QString::fromUtf8("и будут удалены из списка контролируемых файлов при "
+                                             "сохранении изменений."));
         QCOMPARE(show, QString::fromUtf8("Показать"));
         QCOMPARE(hide, QString::fromUtf8("Скрыть"));
         QCOMPARE(title, QString::fromUtf8("Список файлов"));

@@ -1,7 +1,9 @@
 #include "gui_test_main.h"
 #include "host_file.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <win32_testing.hpp>
 
@@ -27,6 +29,21 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("FILETSIL"));
         QCOMPARE(windowsFile(file.fileName()), windows);
+    }
+
+    // Qt's file classes made on a Windows path reach the same host file.
+    void qtFileClassesTakeAWindowsPath() {
+        win32::TemporaryPc pc;
+        pc.write('C', "t/x.exe", "MZ");
+        PcFile<QSaveFile> written("C:\\\\t\\y.txt");
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("text");
+        QVERIFY(written.commit());
+        PcFile<QFile> read("c:\\T\\Y.TXT");
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll(), QByteArray("text"));
+        QCOMPARE(PcFile<QDir>("C:\\t").entryList(QDir::Files), (QStringList{"x.exe", "y.txt"}));
+        QCOMPARE(PcFile<QFileInfo>("C:\\t\\x.exe").size(), 2);
     }
 
     void aHostFileOutsideThePcHasNoWindowsPath() {

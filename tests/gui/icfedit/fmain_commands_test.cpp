@@ -3,10 +3,8 @@
 #include "editor_fixture.h"
 #include "gui_test_main.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 using namespace editor_test;
 
@@ -37,24 +35,14 @@ struct ListEditor : Editor {
             texts << request.text;
         return texts;
     }
+    // The entries of every box of missing entries shown so far.
+    QStringList missingShown() const {
+        QStringList entries;
+        for (const auto& request : dialogs.filesLists())
+            entries << request.entries;
+        return entries;
+    }
 };
-
-// Closes the next modal dialog (the dialog of missing files) once it runs; its rows are kept.
-const QStringList& closeNextModal() {
-    static QStringList shown;
-    shown.clear();
-    QTimer::singleShot(0, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        for (QTreeWidget* tree : modal->findChildren<QTreeWidget*>()) {
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                shown << tree->topLevelItem(i)->text(0);
-        }
-        modal->close();
-    });
-    return shown;
-}
 
 } // namespace
 
@@ -70,6 +58,10 @@ private slots:
         editor.window->save();
         QCOMPARE(editor.messages(), QStringList{"Operation completed successfully"});
         QCOMPARE(listedFiles(list), (QStringList{"t\\four.txt", "t\\three.txt"}));
+        // One progress dialog over the four changes, moved on by each addition sent.
+        QCOMPARE(editor.dialogs.progressRequests().size(), 1);
+        QCOMPARE(editor.dialogs.progressRequests()[0].maximum, 4);
+        QCOMPARE(editor.dialogs.progressValues(), (QList<int>{1, 2}));
         QVERIFY(editor.window->pendingAdd.isEmpty());
         QVERIFY(editor.window->pendingRemove.isEmpty());
         QVERIFY(!editor.window->windowTitle().endsWith('*'));
@@ -79,9 +71,8 @@ private slots:
     void aFileMarkedMissingAndUncheckedIsRemovedOnce() {
         ListEditor editor;
         QFile::remove(QString::fromStdString(editor.pc.host('C', "t/two.txt")));
-        const QStringList& shown = closeNextModal();
         editor.window->reopen();
-        QCOMPARE(shown, QStringList{"C:\\t\\two.txt"});
+        QCOMPARE(editor.missingShown(), QStringList{"C:\\t\\two.txt"});
         QCOMPARE(editor.window->missingRecords.size(), 1);
         // The same record unchecked as well, as the list-editing dialog leaves it.
         const QString device = volumeRow(*editor.window, "C:\\")->text(0);
@@ -97,9 +88,8 @@ private slots:
         ListEditor editor;
         editor.window->fileList.records.insert(RecordKey("\\Device\\Gone", "x\\y.txt"),
                                                RecordInfo());
-        const QStringList& shown = closeNextModal();
         editor.window->checkFiles();
-        QCOMPARE(shown, QStringList{"N/A:x\\y.txt"});
+        QCOMPARE(editor.missingShown(), QStringList{"N/A:x\\y.txt"});
         QVERIFY(editor.window->pendingRemove.contains("N/A:x\\y.txt"));
     }
 
@@ -120,9 +110,8 @@ private slots:
             if (record.key().second.contains("gone") || record.key().second.contains("only32"))
                 expected << "C:\\" + record.key().second;
         editor.window->pendingRemove.clear();
-        const QStringList& shown = closeNextModal();
         editor.window->checkFiles();
-        QCOMPARE(shown, expected);
+        QCOMPARE(editor.missingShown(), expected);
         QCOMPARE(editor.window->pendingRemove, expected);
     }
 
@@ -297,9 +286,12 @@ private slots:
         ListEditor editor;
         QVERIFY(QFile::remove(QString::fromStdString(editor.pc.host('C', "t/two.txt"))));
         editor.dialogs.answerFiles({"C:\\files.csv"});
-        const QStringList& shown = closeNextModal();
         editor.window->exportToFile();
-        QCOMPARE(shown, QStringList{"C:\\t\\two.txt"});
+        QCOMPARE(editor.missingShown(), QStringList{"C:\\t\\two.txt"});
+        // An export changes no list: the box does not say that the entries will leave it.
+        QCOMPARE(editor.dialogs.filesLists()[0].header,
+                 QString("Next files was deleted from FS or are on unmounted volumes"));
+        QVERIFY(!editor.dialogs.filesLists()[0].leaveAtSave);
     }
 
     void csvExportAndImport() {
@@ -319,10 +311,9 @@ private slots:
         editor.write("in.csv", "zuruz files\r\nC:\\t\\four.txt\r\n\r\nC:\\t\\folder\r\n"
                                "C:\\t\\gone.txt;x\r\n");
         editor.dialogs.answerFiles({"C:\\in.csv"});
-        const QStringList& shown = closeNextModal();
         editor.window->importFromFile();
         QCOMPARE(editor.window->pendingAdd, QStringList{"C:\\\\t\\four.txt"});
-        QCOMPARE(shown, (QStringList{"C:\\t\\folder", "C:\\t\\gone.txt"}));
+        QCOMPARE(editor.missingShown(), (QStringList{"C:\\t\\folder", "C:\\t\\gone.txt"}));
         QVERIFY(editor.window->listFile.isEmpty());
         QVERIFY(editor.window->windowTitle().endsWith('*'));
     }

@@ -37,12 +37,10 @@ private slots:
         w_ = std::make_unique<Window>();
         fake_ = std::make_unique<ReplayTool>("icregs");
         w_->window->mRegistryList.setWaitLimit(10000);
-        missing_ = std::make_unique<MissingEntriesWatch>();
     }
     void cleanup() {
         QVERIFY2(w_->dialogs.unexpected().isEmpty(),
                  qPrintable(w_->dialogs.unexpected().join('|')));
-        missing_.reset();
         fake_.reset();
         w_.reset();
     }
@@ -200,9 +198,9 @@ private slots:
         fake_->setReply(3, "Success: record removed.\r\n");
         fake_->setReply(4, "Success: record removed.\r\n");
         w_->window->openFile(listFile);
-        QCOMPARE(missing_->shown.size(), 1);
-        const QStringList shown = missing_->shown[0].rows;
-        QVERIFY(missing_->shown[0].willBeRemoved);
+        QCOMPARE(w_->dialogs.filesLists().size(), 1);
+        const QStringList shown = w_->dialogs.filesLists()[0].entries;
+        QVERIFY(w_->dialogs.filesLists()[0].leaveAtSave);
         QCOMPARE(shown.size(), 4);
         QVERIFY(shown.contains("HKEY_LOCAL_MACHINE\\Software\\velmarion\\gone\\"));
         QVERIFY(shown.contains("HKEY_CURRENT_USER\\Control Panel\\Gone"));
@@ -225,7 +223,7 @@ private slots:
 
         w_->dialogs.answerFiles({listFile});
         w_->window->ui.actionOpen->trigger();
-        QCOMPARE(missing_->shown.size(), 1);
+        QCOMPARE(w_->dialogs.filesLists().size(), 1);
         QCOMPARE(w_->window->windowTitle(), title);
         QVERIFY(w_->window->mRemovedPaths.isEmpty());
     }
@@ -233,7 +231,6 @@ private slots:
 private:
     std::unique_ptr<Window> w_;
     std::unique_ptr<ReplayTool> fake_;
-    std::unique_ptr<MissingEntriesWatch> missing_;
 };
 
 TAVREL_GUI_TEST_MAIN(IcreditDeviceTest)

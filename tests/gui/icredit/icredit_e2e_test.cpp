@@ -49,7 +49,6 @@ private slots:
 
     void anAdministratorsDay() {
         Window w;
-        MissingEntriesWatch missing;
         w.pc.write('C', "Users/Administrator/Lists/readme.txt", "lists live here");
 
         // Keys and values of the running registry and of a hive file, marked.
@@ -126,8 +125,9 @@ private slots:
         w.dialogs.answerMessage(QMessageBox::No);
         w.dialogs.answerFiles({listFile});
         w.window->ui.actionOpen->trigger();
-        QCOMPARE(missing.shown.size(), 1);
-        QCOMPARE(missing.shown[0].rows, QStringList{"C:\\user.dat\\Software\\Tavrel\\Mode"});
+        QCOMPARE(w.dialogs.filesLists().size(), 1);
+        QCOMPARE(w.dialogs.filesLists()[0].entries,
+                 QStringList{"C:\\user.dat\\Software\\Tavrel\\Mode"});
         QCOMPARE(w.window->windowTitle(), title + '*');
         w.dialogs.answerMessage(QMessageBox::Ok);
         w.window->ui.actionSave->trigger();
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(!listedByIcregs().contains("Tavrel;Mode"));
         w.dialogs.answerFiles({listFile});
         w.window->ui.actionOpen->trigger();
-        QCOMPARE(missing.shown.size(), 1);
+        QCOMPARE(w.dialogs.filesLists().size(), 1);
         QCOMPARE(w.window->windowTitle(), title);
         QVERIFY2(w.dialogs.unexpected().isEmpty(), qPrintable(w.dialogs.unexpected().join('|')));
     }

@@ -59,13 +59,11 @@ class IcreditListsTest : public QObject {
 private slots:
     void init() {
         w_ = std::make_unique<Window>();
-        missing_ = std::make_unique<MissingEntriesWatch>();
         fake_ = std::make_unique<ReplayTool>("icregs");
         w_->window->mRegistryList.setWaitLimit(10000);
     }
     void cleanup() {
-        QCOMPARE(missing_->shown.size(), 0);
-        missing_.reset();
+        QCOMPARE(w_->dialogs.filesLists().size(), 0);
         QVERIFY2(w_->dialogs.unexpected().isEmpty(),
                  qPrintable(w_->dialogs.unexpected().join('|')));
         fake_.reset();
@@ -290,7 +288,6 @@ private slots:
 private:
     std::unique_ptr<Window> w_;
     std::unique_ptr<ReplayTool> fake_;
-    std::unique_ptr<MissingEntriesWatch> missing_;
 };
 
 TAVREL_GUI_TEST_MAIN(IcreditListsTest)

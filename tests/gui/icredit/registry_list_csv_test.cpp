@@ -1,14 +1,9 @@
-#include "files_list_dialog.h"
 #include "gui_test_main.h"
 #include "registry_list_csv.h"
 #include "scripted_dialogs.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QLabel>
 #include <QTextCodec>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include <win32_testing.hpp>
 
@@ -220,20 +215,12 @@ private slots:
         QCOMPARE(dialogs_->messages().size(), 1);
         QCOMPARE(dialogs_->messages()[0].text, QString("Operation completed successfully."));
 
-        QStringList shown;
-        bool tailHidden = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<FilesListDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            tailHidden = dialog->mTailLabel->isHidden();
-            for (int i = 0; i < dialog->mTree->topLevelItemCount(); ++i)
-                shown << dialog->mTree->topLevelItem(i)->text(0);
-            dialog->reject();
-        });
         RegistryListCsv::showImportResult(nullptr, {"D:\\a.dat\\K\\", "x\\y\\z"});
-        QCOMPARE(shown, (QStringList{"D:\\a.dat\\K\\", "x\\y\\z"}));
-        QVERIFY(tailHidden);
+        QCOMPARE(dialogs_->filesLists().size(), 1);
+        QCOMPARE(dialogs_->filesLists()[0].header,
+                 QString("Next registry keys/parameters not exists in system "));
+        QCOMPARE(dialogs_->filesLists()[0].entries, (QStringList{"D:\\a.dat\\K\\", "x\\y\\z"}));
+        QVERIFY(!dialogs_->filesLists()[0].leaveAtSave);
         QCOMPARE(dialogs_->messages().size(), 1);
     }
 

@@ -1,10 +1,5 @@
 #include "window_fixture.h"
 
-#include "files_list_dialog.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 namespace icredit_test {
@@ -80,20 +75,6 @@ QByteArray listDump(const QStringList& records, const QStringList& files) {
 
 QString recordPath(const QStringList& parts) {
     return parts.join(QChar(0));
-}
-
-MissingEntriesWatch::MissingEntriesWatch() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        auto* dialog = qobject_cast<FilesListDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        Shown seen{QStringList(), !dialog->mTailLabel->isHidden()};
-        for (int i = 0; i < dialog->mTree->topLevelItemCount(); ++i)
-            seen.rows << dialog->mTree->topLevelItem(i)->text(0);
-        shown << seen;
-        dialog->reject();
-    });
-    timer_.start(0);
 }
 
 QStringList Window::messageTexts() const {

@@ -7,8 +7,6 @@
 #include "scripted_dialogs.h"
 #include "win32_testing.hpp"
 
-#include <QTimer>
-
 #include <memory>
 
 namespace icredit_test {
@@ -30,20 +28,6 @@ QTreeWidgetItem* showKey(icredit& window, const QString& rootText, const QString
 QByteArray listDump(const QStringList& records, const QStringList& files = QStringList());
 // A record path of place, key and (when given) value.
 QString recordPath(const QStringList& parts);
-
-// Notes each missing-entries dialog as it runs and closes it.
-class MissingEntriesWatch {
-public:
-    MissingEntriesWatch();
-    struct Shown {
-        QStringList rows;
-        bool willBeRemoved;
-    };
-    QList<Shown> shown;
-
-private:
-    QTimer timer_;
-};
 
 struct Window {
     Window();

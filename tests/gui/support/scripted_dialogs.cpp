@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include "pc_file_dialog.h"
+
 ScriptedDialogs::ScriptedDialogs() {
     dialogs::setAnswerer(this);
 }
@@ -17,7 +19,11 @@ QMessageBox::StandardButton ScriptedDialogs::message(const dialogs::MessageReque
     return messageAnswers_.dequeue();
 }
 
-QStringList ScriptedDialogs::files(const dialogs::FileRequest& request) {
+void ScriptedDialogs::answerHostFiles(const QStringList& files) {
+    fileAnswers_.enqueue(choiceOfHostFiles(files));
+}
+
+dialogs::FileChoice ScriptedDialogs::files(const dialogs::FileRequest& request) {
     fileRequests_ << request;
     if (fileAnswers_.isEmpty()) {
         unexpected_
@@ -34,4 +40,20 @@ std::optional<QString> ScriptedDialogs::text(const dialogs::TextRequest& request
         return std::nullopt;
     }
     return textAnswers_.dequeue();
+}
+
+void ScriptedDialogs::filesList(const dialogs::FilesListRequest& request) {
+    filesLists_ << request;
+}
+
+void ScriptedDialogs::progressOpened(const dialogs::ProgressRequest& request) {
+    progressRequests_ << request;
+}
+
+bool ScriptedDialogs::progressValue(int value) {
+    progressValues_ << value;
+    if (cancelAt_ != value)
+        return true;
+    cancelAt_.reset();
+    return false;
 }
