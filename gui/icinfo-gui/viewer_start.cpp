@@ -3,12 +3,10 @@
 #include "MainWindow.h"
 #include "access_checks.h"
 #include "dialogs.h"
+#include "translators.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <memory>
 
@@ -18,23 +16,11 @@ QString title() {
     return QObject::tr("ZURUZ service information");
 }
 
-void installTranslator(QApplication& application, const QString& name, const QString& folder) {
-    auto* translator = new QTranslator(&application);
-    if (translator->load(name, folder))
-        application.installTranslator(translator);
-    else
-        delete translator;
-}
-
 } // namespace
 
 int runViewer(QApplication& application) {
-    const QString locale = QLocale::system().name();
-    installTranslator(application, QStringLiteral("qt_") + locale,
-                      QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    installTranslators(application, QStringLiteral("icinfo-gui"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
-    installTranslator(application, QStringLiteral("icinfo-gui.") + locale,
-                      QApplication::applicationDirPath());
 
     const bool administrator = isAdministrator();
     if (!enableBackupRestorePrivileges()) {

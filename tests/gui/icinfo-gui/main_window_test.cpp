@@ -111,7 +111,7 @@ private slots:
 
     void theRussianTranslationReplacesTheTexts() {
         QTranslator translator;
-        QVERIFY(translator.load("icinfo-gui.ru_RU", ICINFO_GUI_DIR));
+        QVERIFY(translator.load("icinfo-gui_ru", ICINFO_GUI_DIR));
         QCoreApplication::installTranslator(&translator);
         MainWindow window;
         QCOMPARE(window.windowTitle(), QString("Служебная информация ZURUZ"));

@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("administrator");
         QTest::newRow("English") << QByteArray("en_US.UTF-8") << QString() << "YES";
-        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << "icinfo-gui.ru_RU"
+        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << "icinfo-gui_ru"
                                  << "ДА";
     }
     void theCurrentUserFlagsReadInEitherLanguage() {
