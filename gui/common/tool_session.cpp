@@ -1,6 +1,8 @@
 #include "tool_session.h"
 
+#include "ansi_text.h"
 #include "console_text.h"
+#include "host_file.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,9 +10,28 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <windows.h>
+
+namespace {
+
+// The PC's folder of temporary files, as a host folder, made when it is missing; the system
+// drive's root when the PC names none.
+QString pcTemporaryFolder() {
+    char buffer[MAX_PATH];
+    const DWORD size = GetTempPathA(sizeof(buffer), buffer);
+    const QString windows = size == 0 || size >= sizeof(buffer)
+                                ? QStringLiteral("C:\\")
+                                : fromAnsi(QByteArray(buffer, int(size)));
+    const QString folder = hostFile(windows);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
 ToolSession::ToolSession(ToolPolicy policy)
     : policy_(std::move(policy)),
-      errorFile_(QDir::tempPath() + QLatin1Char('/') + QCoreApplication::applicationName() +
+      errorFile_(pcTemporaryFolder() + QLatin1Char('/') + QCoreApplication::applicationName() +
                  QLatin1String("-errors-XXXXXX")),
       decoder_(consoleCodec()), commandCodec_(QTextCodec::codecForName(policy_.commandCodec)) {}
 

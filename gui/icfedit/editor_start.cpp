@@ -3,6 +3,7 @@
 #include "FMain.h"
 #include "access_checks.h"
 #include "dialogs.h"
+#include "exit_signals.h"
 #include "path_tests.h"
 #include "translators.h"
 
@@ -25,6 +26,7 @@ int runEditor(QApplication& application, const QStringList& arguments) {
     QApplication::setWindowIcon(QIcon(":/images/logo.png"));
     QApplication::setOrganizationName("velmarion");
     installTranslators(application, "icfedit");
+    quitOnExitSignals(application);
 
     const bool administrator = isAdministrator();
     if (!enableBackupRestorePrivileges()) {

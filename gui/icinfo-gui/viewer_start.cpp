@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "access_checks.h"
 #include "dialogs.h"
+#include "exit_signals.h"
 #include "translators.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ QString title() {
 
 int runViewer(QApplication& application) {
     installTranslators(application, QStringLiteral("icinfo-gui"));
+    quitOnExitSignals(application);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
 
     const bool administrator = isAdministrator();

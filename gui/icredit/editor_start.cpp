@@ -2,6 +2,7 @@
 
 #include "access_checks.h"
 #include "dialogs.h"
+#include "exit_signals.h"
 #include "icredit.h"
 #include "translators.h"
 
@@ -20,6 +21,7 @@ int runRegistryEditor(QApplication& application, const QStringList& arguments) {
     QApplication::setOrganizationName("velmarion");
     QApplication::setWindowIcon(QIcon(":/images/logo.png"));
     installTranslators(application, "icredit");
+    quitOnExitSignals(application);
     if (!isAdministrator()) {
         dialogs::critical(
             nullptr, title(),

@@ -28,6 +28,10 @@ BOOL WINAPI Wow64DisableWow64FsRedirection(PVOID* old_value);
 BOOL WINAPI Wow64RevertWow64FsRedirection(PVOID old_value);
 
 DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+/* The folder of temporary files, from TMP, else TEMP, else USERPROFILE, else the Windows folder,
+ * always with a closing backslash; the folder is not checked. Returns the characters stored
+ * without the terminator, or, when buffer cannot take them, the size needed with it. */
+DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer);
 /* Replaces each %NAME% of a variable the PC has; other text stays as written. Returns the
  * characters stored with the terminator, or, when buffer cannot take them, the size needed with
  * the terminator and nothing written; 0 with the last error on failure. */

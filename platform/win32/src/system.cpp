@@ -108,6 +108,20 @@ extern "C" DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD
     return copy_with_needed_size(*value, buffer, size);
 }
 
+extern "C" DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer) {
+    std::string folder = pc().config().windows_dir;
+    for (const char* name : {"TMP", "TEMP", "USERPROFILE"}) {
+        if (const std::string* value = environment_value(name)) {
+            folder = *value;
+            break;
+        }
+    }
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    const DWORD n = call_fails("GetTempPathA") ? 0 : copy_with_needed_size(folder, buffer, size);
+    return record_call("GetTempPathA", folder, n, n == 0);
+}
+
 namespace win32 {
 namespace {
 

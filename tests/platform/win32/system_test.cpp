@@ -53,6 +53,28 @@ TEST_F(System, EnvironmentStrings) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND), GetLastError());
 }
 
+// TMP comes first, then TEMP, then the profile, then the Windows folder; a backslash closes it.
+TEST_F(System, TemporaryFolder) {
+    char buffer[MAX_PATH];
+    auto& environment = pc.config().environment;
+    environment["TMP"] = "D:\\tmp";
+    environment["TEMP"] = "C:\\Temp\\";
+    environment["USERPROFILE"] = "C:\\Users\\Administrator";
+    pc.apply();
+    EXPECT_EQ(7u, GetTempPathA(sizeof buffer, buffer));
+    EXPECT_STREQ("D:\\tmp\\", buffer);
+    EXPECT_EQ(8u, GetTempPathA(7, buffer));
+    const std::pair<const char*, const char*> fallBacks[] = {{"TMP", "C:\\Temp\\"},
+                                                             {"TEMP", "C:\\Users\\Administrator\\"},
+                                                             {"USERPROFILE", "C:\\Windows\\"}};
+    for (const auto& [gone, expected] : fallBacks) {
+        environment.erase(gone);
+        pc.apply();
+        EXPECT_NE(0u, GetTempPathA(sizeof buffer, buffer));
+        EXPECT_STREQ(expected, buffer);
+    }
+}
+
 TEST_F(System, TokenRules) {
     HANDLE token = nullptr;
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
