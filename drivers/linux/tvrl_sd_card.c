@@ -9,37 +9,39 @@
 #include "tvrl_sd_card.h"
 #include "tvrl_sd_values.h"
 #include "tvrl_sd_master.h"
+#include "tvrl_sd_tries.h"
 #include "tvrl_sdm_regs.h"
 
 #define SD_TRIES 400
 #define SD_STATUS_POLL_TICKS (5 * HZ)
 
+static int sd_tries_send(void *ctx, u8 index, u32 arg, int kind)
+{
+	(void)ctx;
+	return sd_send_cmd(index, arg, kind);
+}
+
+static int sd_tries_response(void *ctx, u8 index, int kind, u32 *resp)
+{
+	(void)ctx;
+	return sd_get_cmd_resp(index, kind, resp);
+}
+
+static const struct sd_tries_link sd_tries = {
+	.send = sd_tries_send,
+	.response = sd_tries_response,
+	.tries = SD_TRIES,
+};
+
 int sd_cmd_once(u8 index, u32 arg, int kind, u32 state, u32 *resp, bool *unsent)
 {
-	int ret = sd_send_cmd(index, arg, kind);
-
-	*unsent = ret != 0;
-	if (ret)
-		return ret;
-	ret = sd_get_cmd_resp(index, kind, resp);
-	if (SD_RESP_FAILED(ret))
-		return ret;
-	if (state && (resp[0] & SD_R1_STATE_MASK) != state)
-		return -1;
-	return 0;
+	return sd_tries_once(&sd_tries, NULL, index, arg, kind, state, resp,
+			     unsent);
 }
 
 int sd_cmd_tried(u8 index, u32 arg, int kind, u32 state, u32 *resp)
 {
-	bool unsent;
-	int i, ret = -1;
-
-	for (i = 0; i < SD_TRIES; i++) {
-		ret = sd_cmd_once(index, arg, kind, state, resp, &unsent);
-		if (!ret || unsent)
-			return ret;
-	}
-	return ret;
+	return sd_tries_cmd(&sd_tries, NULL, index, arg, kind, state, resp);
 }
 
 static int sd_short_cmd(u8 index, u32 arg, u32 state)
@@ -76,36 +78,13 @@ int sd_send_acmd(bool *unsent)
 	u32 arg = type == SD_CARD_SD || type == SD_CARD_SDHC
 			  ? tvrl_sd_master_dev.rca
 			  : 0;
-	u32 resp[4];
-	int i, ret = -1;
 
-	for (i = 0; i < SD_TRIES; i++) {
-		ret = sd_cmd_once(SD_CMD_APP_CMD, arg, SD_RESP_SHORT, 0, resp,
-				  unsent);
-		if (*unsent)
-			return ret;
-		if (!ret && (resp[0] & SD_R1_APP_CMD))
-			return 0;
-		if (!ret)
-			ret = -1;
-	}
-	return ret;
+	return sd_tries_app_cmd(&sd_tries, NULL, arg, unsent);
 }
 
-/* Send failures are tried again too. */
 int sd_send_stop(void)
 {
-	bool unsent;
-	u32 resp[4];
-	int i, ret = -1;
-
-	for (i = 0; i < SD_TRIES; i++) {
-		ret = sd_cmd_once(SD_CMD_STOP_TRANSMISSION, 0, SD_RESP_SHORT, 0,
-				  resp, &unsent);
-		if (!ret)
-			return 0;
-	}
-	return ret;
+	return sd_tries_stop(&sd_tries, NULL);
 }
 
 int sd_check_status(void)

@@ -1,6 +1,7 @@
 #include "win_sd_master.h"
 
 #include "tvrl_sd_cmd.h"
+#include "tvrl_sd_tries.h"
 #include "tvrl_sd_values.h"
 #include "tvrl_sdm_regs.h"
 
@@ -10,39 +11,39 @@
 #define WIN_SD_CMD0_WAIT (-10000000LL)	/* 1 s */
 #define WIN_SD_LAST_DIVIDER 82
 
-/* One issue and its response: 0 when good and in the state (0 takes any),
- * -1 for another state, else the response result; *unsent when the command
- * could not be issued. */
+static int win_sd_tries_send(void *ctx, UCHAR index, ULONG arg, int kind)
+{
+	return win_sd_send_cmd(ctx, index, arg, kind);
+}
+
+static int win_sd_tries_response(void *ctx, UCHAR index, int kind, PULONG resp)
+{
+	return win_sd_get_cmd_resp(ctx, index, kind, resp);
+}
+
+static const struct sd_tries_link win_sd_tries = {
+	.send = win_sd_tries_send,
+	.response = win_sd_tries_response,
+	.tries = WIN_SD_TRIES,
+};
+
+/* sd_tries_once on this card; *unsent when the command could not be issued. */
 static int win_sd_cmd_once(struct win_fdo_extension *ext, UCHAR index,
 			   ULONG arg, int kind, ULONG state, PULONG resp,
 			   BOOLEAN *unsent)
 {
-	int ret = win_sd_send_cmd(ext, index, arg, kind);
+	bool not_sent;
+	int ret = sd_tries_once(&win_sd_tries, ext, index, arg, kind, state,
+				resp, &not_sent);
 
-	*unsent = ret != 0;
-	if (ret)
-		return ret;
-	ret = win_sd_get_cmd_resp(ext, index, kind, resp);
-	if (WIN_SD_RESP_FAILED(ret))
-		return ret;
-	if (state && (resp[0] & SD_R1_STATE_MASK) != state)
-		return -1;
-	return 0;
+	*unsent = not_sent;
+	return ret;
 }
 
 static int win_sd_cmd_tried(struct win_fdo_extension *ext, UCHAR index,
 			    ULONG arg, int kind, ULONG state, PULONG resp)
 {
-	BOOLEAN unsent;
-	int i, ret = -1;
-
-	for (i = 0; i < WIN_SD_TRIES; i++) {
-		ret = win_sd_cmd_once(ext, index, arg, kind, state, resp,
-				      &unsent);
-		if (!ret || unsent)
-			return ret;
-	}
-	return ret;
+	return sd_tries_cmd(&win_sd_tries, ext, index, arg, kind, state, resp);
 }
 
 static int win_sd_short_cmd(struct win_fdo_extension *ext, UCHAR index,
@@ -85,35 +86,16 @@ int win_sd_send_acmd(struct win_fdo_extension *ext, BOOLEAN *unsent)
 				    ext->card.type == WIN_SD_CARD_SDHC
 			    ? ext->card.rca
 			    : 0;
-	ULONG resp[4];
-	int i, ret = -1;
+	bool not_sent;
+	int ret = sd_tries_app_cmd(&win_sd_tries, ext, arg, &not_sent);
 
-	for (i = 0; i < WIN_SD_TRIES; i++) {
-		ret = win_sd_cmd_once(ext, SD_CMD_APP_CMD, arg,
-				      WIN_SD_RESP_SHORT, 0, resp, unsent);
-		if (*unsent)
-			return ret;
-		if (!ret && (resp[0] & SD_R1_APP_CMD))
-			return 0;
-		if (!ret)
-			ret = -1;
-	}
+	*unsent = not_sent;
 	return ret;
 }
 
 int win_sd_send_stop(struct win_fdo_extension *ext)
 {
-	BOOLEAN unsent;
-	ULONG resp[4];
-	int i, ret = -1;
-
-	for (i = 0; i < WIN_SD_TRIES; i++) {
-		ret = win_sd_cmd_once(ext, SD_CMD_STOP_TRANSMISSION, 0,
-				      WIN_SD_RESP_SHORT, 0, resp, &unsent);
-		if (!ret)
-			return 0;
-	}
-	return ret;
+	return sd_tries_stop(&win_sd_tries, ext);
 }
 
 int win_sd_check_status(struct win_fdo_extension *ext)
