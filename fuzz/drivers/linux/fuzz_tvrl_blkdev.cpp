@@ -4,7 +4,7 @@
 // capability, while the card may fail a command or its data as the input chooses. Every call
 // must return, and no copy may leave its buffer (AddressSanitizer watches the buffers, which are
 // exactly as large as the input says).
-#include "../../card/fuzz_input.hpp"
+#include "../../card/fuzz_card_fault.hpp"
 
 #include "card_model.h"
 #include "card_sd.hpp"
@@ -81,27 +81,12 @@ void transfer(Bench& bench, FuzzInput& in) {
                 1 + in.byte() % 4);
 }
 
-void add_fault(Bench& bench, FuzzInput& in) {
-    const uint8_t pick = in.byte();
-    if (!(pick & 1))
-        return;
-    card_model::SdFault fault;
-    fault.index = in.byte() % 64;
-    fault.app = pick & 2;
-    fault.kind = static_cast<card_model::SdFaultKind>(in.byte() % 9);
-    fault.block = in.byte() % 8;
-    fault.delay_ns = uint64_t{in.u16()} * 1000;
-    fault.times = in.byte() % 3;
-    fault.skip = in.byte() % 3;
-    card_model::sd_add_fault(bench.card, fault);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Bench bench;
     FuzzInput in(data, size);
-    add_fault(bench, in);
+    add_card_fault(bench.card, in);
     for (int step = 0; step < 4 && !in.empty(); ++step) {
         switch (in.byte() % 5) {
         case 0:

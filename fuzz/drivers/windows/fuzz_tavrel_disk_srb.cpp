@@ -5,7 +5,7 @@
 // command or its data as the input chooses. Every request must complete,
 // never report more bytes than it was given room for, and never touch memory outside its
 // buffers (AddressSanitizer watches them: each is exactly as large as the request says).
-#include "../../card/fuzz_input.hpp"
+#include "../../card/fuzz_card_fault.hpp"
 
 #include "card_model.h"
 #include "card_sd.hpp"
@@ -99,29 +99,12 @@ void disk_transfer(Bench& bench, FuzzInput& in) {
     check(done <= length);
 }
 
-// A fault of the card for this input's requests: a command that goes unanswered or fails its
-// check, data that breaks or never comes.
-void add_fault(Bench& bench, FuzzInput& in) {
-    const uint8_t pick = in.byte();
-    if (!(pick & 1))
-        return;
-    card_model::SdFault fault;
-    fault.index = in.byte() % 64;
-    fault.app = pick & 2;
-    fault.kind = static_cast<card_model::SdFaultKind>(in.byte() % 9);
-    fault.block = in.byte() % 8;
-    fault.delay_ns = uint64_t{in.u16()} * 1000;
-    fault.times = in.byte() % 3;
-    fault.skip = in.byte() % 3;
-    card_model::sd_add_fault(bench.card, fault);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Bench bench;
     FuzzInput in(data, size);
-    add_fault(bench, in);
+    add_card_fault(bench.card, in);
     for (int step = 0; step < 4 && !in.empty(); ++step) {
         if (in.byte() & 1)
             disk_transfer(bench, in);

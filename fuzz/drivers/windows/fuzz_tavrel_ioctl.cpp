@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "../../card/fuzz_input.hpp"
+
 #include "card_model.h"
 #include "card_state.hpp"
 #include "wdm_host.h"
@@ -15,24 +17,6 @@ namespace {
 
 constexpr uint32_t max_buffer = 2048;
 constexpr int32_t status_pending = 0x103;
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
-    std::vector<uint8_t> rest(size_t n) {
-        std::vector<uint8_t> out(n, 0);
-        for (size_t i = 0; i < n && pos_ < size_; ++i)
-            out[i] = data_[pos_++];
-        return out;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 struct card* started_card() {
     static struct card* card = [] {
@@ -44,14 +28,14 @@ struct card* started_card() {
     return card;
 }
 
-card_model::TransactionFaults faults_from(Input& in) {
+card_model::TransactionFaults faults_from(FuzzInput& in) {
     card_model::TransactionFaults f;
     const uint8_t flags = in.byte();
-    const uint16_t value = in.word();
+    const uint16_t value = in.u16();
     if (flags & 0x01)
         f.status = value;
     if (flags & 0x02)
-        f.frame_header = in.word();
+        f.frame_header = in.u16();
     if (flags & 0x04)
         f.bad_frame_crc = true;
     if (flags & 0x08)
@@ -67,11 +51,11 @@ card_model::TransactionFaults faults_from(Input& in) {
     return f;
 }
 
-uint32_t code_from(Input& in) {
+uint32_t code_from(FuzzInput& in) {
     const uint8_t pick = in.byte();
     if (pick == 0xFF)
         return 0x002D1400u; // the storage-property query
-    const uint32_t device_type = (pick & 0x80) ? 0x8002u : in.word();
+    const uint32_t device_type = (pick & 0x80) ? 0x8002u : in.u16();
     const uint32_t function = 0x7F8u + (pick & 0x3F);
     const uint32_t method = (pick & 0x40) ? in.byte() & 3 : 0;
     return (device_type << 16) | (function << 2) | method;
@@ -84,12 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static void* handle = wdm_host_open("hw_tpm_0");
     if (!handle)
         std::abort();
-    Input in(data, size);
+    FuzzInput in(data, size);
     card_model::queue_faults(card, faults_from(in));
     const uint32_t code = code_from(in);
-    const uint32_t in_len = in.word() % max_buffer;
-    const uint32_t out_len = in.word() % max_buffer;
-    std::vector<uint8_t> input = in.rest(in_len);
+    const uint32_t in_len = in.u16() % max_buffer;
+    const uint32_t out_len = in.u16() % max_buffer;
+    std::vector<uint8_t> input = in.bytes(in_len);
     std::vector<uint8_t> output(out_len);
     uint32_t information = 0xFFFFFFFFu;
     const int32_t status =
