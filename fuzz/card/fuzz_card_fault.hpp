@@ -1,11 +1,12 @@
 // A fault of the card for one fuzz input's requests, as the input chooses it: a command that goes
 // unanswered or fails its check, data that breaks or never comes. Half the inputs have none.
+// A fault hits the command's first issues, or every issue where `every_issue` allows it.
 #pragma once
 
 #include "card_sd.hpp"
 #include "fuzz_input.hpp"
 
-inline void add_card_fault(struct card* card, FuzzInput& in) {
+inline void add_card_fault(struct card* card, FuzzInput& in, bool every_issue = true) {
     const uint8_t pick = in.byte();
     if (!(pick & 1))
         return;
@@ -15,7 +16,7 @@ inline void add_card_fault(struct card* card, FuzzInput& in) {
     fault.kind = static_cast<card_model::SdFaultKind>(in.byte() % 9);
     fault.block = in.byte() % 8;
     fault.delay_ns = uint64_t{in.u16()} * 1000;
-    fault.times = in.byte() % 3;
+    fault.times = every_issue ? in.byte() % 3 : 1 + in.byte() % 2;
     fault.skip = in.byte() % 3;
     card_model::sd_add_fault(card, fault);
 }
