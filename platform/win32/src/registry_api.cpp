@@ -165,8 +165,7 @@ extern "C" LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD, REGSAM acc
         return registry_record(call);
     }
     call.key = registry_join(base, call.argument);
-    RegistryMountTable table = read_registry_mounts(registry_machine_dir());
-    std::string path = registry_follow_links(table, call.key);
+    std::string path = registry_follow_links(call.key);
     call.result = registry_lookup(path).error;
     if (call.result == ERROR_SUCCESS) {
         HKEY opened = new win32_registry_key{path, access};

@@ -226,6 +226,10 @@ std::string registry_follow_links(const RegistryMountTable& table, const std::st
     return followed;
 }
 
+std::string registry_follow_links(const std::string& path) {
+    return registry_follow_links(*mount_table(registry_machine_dir()), path);
+}
+
 RegistryKeyLookup registry_lookup(const std::string& full_path) {
     RegistryKeyLookup result;
     const auto mounts = mount_table(registry_machine_dir());
