@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Bench bench;
     FuzzInput in(data, size);
     // The module tries a command up to 400 times with a second's wait each: a lost answer on
-    // every issue keeps one request busy for minutes of the card's time, hours of the fuzzer's.
+    // every issue, or a controller busy for good, keeps one request busy for minutes of the
+    // card's time, hours of the fuzzer's.
     add_card_fault(bench.card, in, false);
     for (int step = 0; step < 4 && !in.empty(); ++step) {
         switch (in.byte() % 5) {
