@@ -14,7 +14,10 @@ struct RegistryCall {
     long result = 0;
 };
 
+// The calls recorded since the last registry_calls_clear().
 std::vector<RegistryCall> registry_calls();
+// Empties the record and records every later call. Nothing is recorded before a test first asks
+// for it here: a program that runs for long would otherwise keep every call it ever made.
 void registry_calls_clear();
 // Handles this process holds open (predefined root keys not counted).
 size_t registry_open_handles();

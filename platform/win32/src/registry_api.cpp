@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <utility>
 
 struct win32_registry_key {
     std::string path; // full path with links followed, letter case as opened
@@ -165,10 +166,11 @@ extern "C" LONG WINAPI RegOpenKeyExA(HKEY hkey, LPCSTR subkey, DWORD, REGSAM acc
         return registry_record(call);
     }
     call.key = registry_join(base, call.argument);
-    std::string path = registry_follow_links(call.key);
-    call.result = registry_lookup(path).error;
+    // One lookup follows the links and finds the key: the PC's files are looked at once.
+    RegistryKeyLookup lookup = registry_lookup(call.key);
+    call.result = lookup.error;
     if (call.result == ERROR_SUCCESS) {
-        HKEY opened = new win32_registry_key{path, access};
+        HKEY opened = new win32_registry_key{std::move(lookup.path), access};
         std::lock_guard<std::mutex> guard(open_handles().lock);
         open_handles().handles.insert(opened);
         *result = opened;

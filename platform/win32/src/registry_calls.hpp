@@ -10,8 +10,8 @@
 
 // The error that the PC's configuration makes the named call fail with, or 0.
 long registry_injected_fault(const char* function);
-// Records a finished call and passes its result through.
-long registry_record(RegistryCall call);
+// Records a finished call, once a test asked for the record, and passes its result through.
+long registry_record(const RegistryCall& call);
 
 // The full path a handle stands for and the access it was opened with (predefined keys: every
 // access); false for a handle this process did not open.

@@ -2,12 +2,14 @@
 
 #include "pc.hpp"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
 struct Recorder {
     std::mutex lock;
+    std::atomic<bool> on{false};
     std::vector<RegistryCall> calls;
 };
 
@@ -26,13 +28,16 @@ std::vector<RegistryCall> registry_calls() {
 void registry_calls_clear() {
     std::lock_guard<std::mutex> guard(recorder().lock);
     recorder().calls.clear();
+    recorder().on = true;
 }
 
 long registry_injected_fault(const char* function) {
     return win32::call_fails(function) ? static_cast<long>(GetLastError()) : 0;
 }
 
-long registry_record(RegistryCall call) {
+long registry_record(const RegistryCall& call) {
+    if (!recorder().on)
+        return call.result;
     std::lock_guard<std::mutex> guard(recorder().lock);
     recorder().calls.push_back(call);
     return call.result;

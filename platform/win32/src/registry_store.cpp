@@ -226,15 +226,12 @@ std::string registry_follow_links(const RegistryMountTable& table, const std::st
     return followed;
 }
 
-std::string registry_follow_links(const std::string& path) {
-    return registry_follow_links(*mount_table(registry_machine_dir()), path);
-}
-
 RegistryKeyLookup registry_lookup(const std::string& full_path) {
     RegistryKeyLookup result;
     const auto mounts = mount_table(registry_machine_dir());
     const RegistryMountTable& table = *mounts;
-    std::string path = registry_follow_links(table, full_path);
+    result.path = registry_follow_links(table, full_path);
+    const std::string& path = result.path;
     const RegistryMount* mount = holding_mount(table, path);
     if (!mount) {
         result.key = virtual_key(table, path);

@@ -14,7 +14,8 @@
 // alive), or for a key above the mounts a key whose subkeys are the next names of the mounts and
 // links below it. Subkeys are in enumeration order (see registry_name_less).
 struct RegistryKeyLookup {
-    long error = 0; // ERROR_SUCCESS, ERROR_FILE_NOT_FOUND or ERROR_BADDB
+    long error = 0;   // ERROR_SUCCESS, ERROR_FILE_NOT_FOUND or ERROR_BADDB
+    std::string path; // the path looked up, its links replaced by their targets
     std::shared_ptr<const HiveKey> key;
     // Names of mounts and links directly below a key of a hive that the hive itself lacks
     // (CurrentControlSet below SYSTEM), in enumeration order.
@@ -38,8 +39,6 @@ std::string registry_hive_host_path(const std::string& hive);
 std::string registry_join(const std::string& path, const std::string& more);
 // path with its links replaced by their targets.
 std::string registry_follow_links(const RegistryMountTable& table, const std::string& path);
-// The same through the PC's mount table, read again only when it changed.
-std::string registry_follow_links(const std::string& path);
 // True when prefix names path itself or a key below it (whole names, any letter case).
 bool registry_path_within(const std::string& path, const std::string& prefix);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -229,6 +230,28 @@ TEST_F(Registry, AResetProcessHoldsNoKeysOpen) {
     win32::reset_process_state();
     EXPECT_EQ(registry_open_handles(), 0u);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+// A program keeps no record of its registry calls; a test gets one once it clears it.
+TEST(RegistryRecord, StartsOnlyWhenATestClearsIt) {
+    // A fresh process of this test, as a program starts, without the record earlier tests began.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            size_t recorded = 0;
+            {
+                win32::TemporaryPc pc;
+                RegCloseKey(nullptr);
+                recorded = registry_calls().size();
+            }
+            std::exit(static_cast<int>(recorded));
+        },
+        ::testing::ExitedWithCode(0), "");
+    win32::TemporaryPc pc;
+    registry_calls_clear();
+    EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
+    ASSERT_EQ(registry_calls().size(), 1u);
+    EXPECT_EQ(registry_calls()[0].function, "RegCloseKey");
 }
 
 } // namespace
