@@ -65,9 +65,10 @@ QString icredit::currentUserHive() {
                                             RegistryList::homePath());
 }
 
-bool icredit::recordExists(QString& place, const QString& key, const QString& value) {
+bool icredit::recordExists(QString& place, const QString& key, const QString& value,
+                           const QString& userHive) {
     place.replace('/', '\\');
-    if (sameHiveFile(place, currentUserHive()))
+    if (sameHiveFile(place, userHive))
         place = currentUser;
     std::unique_ptr<HiveMount> mount;
     if (!isSystemPlace(place)) {
@@ -89,13 +90,14 @@ bool icredit::recordExists(QString& place, const QString& key, const QString& va
 
 void icredit::checkData() {
     const QStringList paths = mRegistryList.mRecords.keys();
+    const QString userHive = currentUserHive();
     QStringList missing;
     {
         BulkProgress progress(this, paths.size());
         for (const QString& path : paths) {
             progress.step();
             Entry entry = entryOf(path);
-            if (recordExists(entry.place, entry.key, entry.value))
+            if (recordExists(entry.place, entry.key, entry.value, userHive))
                 continue;
             // The record's own path: the next save finds the record by it and removes it, where
             // a path made of the trimmed or renamed parts would name no record.

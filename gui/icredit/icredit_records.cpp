@@ -47,7 +47,7 @@ void icredit::importFromFile() {
     QStringList missing;
     for (const RegistryListCsv::Row& row : *rows) {
         QString place = row.place;
-        if (recordExists(place, row.key, row.value))
+        if (recordExists(place, row.key, row.value, userHive))
             mAddedPaths << RegistryListCsv::recordPath({place, row.key, row.value}, userHive);
         else
             missing << RegistryListCsv::missingText(row);
