@@ -8,6 +8,8 @@
 #include <QInputDialog>
 #include <QProgressDialog>
 
+#include <cstdint>
+
 namespace dialogs {
 namespace {
 
@@ -160,7 +162,15 @@ void Progress::setValue(int value) {
         return;
     }
     // A modal progress dialog lets the events through as it shows the value, so it repaints.
+    // The bar shows whole percents: a value that looks the same as the shown one waits, so a
+    // long run spends its time on its work rather than on repaints.
+    if (value_ != request_.maximum && percentOf(value_) == percentOf(dialog_->value()))
+        return;
     dialog_->setValue(value_);
+}
+
+int Progress::percentOf(int value) const {
+    return request_.maximum > 0 ? static_cast<int>(int64_t(value) * 100 / request_.maximum) : 0;
 }
 
 bool Progress::wasCanceled() const {

@@ -149,6 +149,9 @@ public:
     void close();
 
 private:
+    // The whole percent of the maximum that value shows as.
+    int percentOf(int value) const;
+
     ProgressRequest request_;
     std::unique_ptr<QProgressDialog> dialog_;
     int value_ = 0;
