@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <csignal>
@@ -135,11 +134,15 @@ std::optional<std::string> StateFolder::read(const std::string& name) const {
             return std::nullopt;
         throw std::runtime_error("cannot open " + path(name));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Straight into the text in large blocks: a long log is megabytes, a string stream copies it
+    // twice.
+    std::string text;
+    std::vector<char> block(1 << 16); // not on the stack: a caller's thread may have a small one
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        text.append(block.data(), static_cast<size_t>(in.gcount()));
     if (in.bad())
         throw std::runtime_error("cannot read " + path(name));
-    return text.str();
+    return text;
 }
 
 bool StateFolder::count_save(size_t index) {

@@ -234,8 +234,11 @@ template <class Record> json log_json(const Log<Record>& log) {
 }
 
 template <class Record, class Parse> std::vector<Record> records_from(const json& j, Parse parse) {
+    const json& list = j.at("records");
     std::vector<Record> records;
-    for (const json& r : j.at("records"))
+    // A long log would otherwise be copied over and over as the vector grows.
+    records.reserve(list.size());
+    for (const json& r : list)
         records.push_back(parse(r));
     return records;
 }
