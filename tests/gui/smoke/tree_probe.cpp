@@ -53,8 +53,8 @@ class TreeProbePlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "tree_probe.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override {
-        return key == QLatin1String("treeprobe") ? new TreeProbe(specification) : nullptr;
+    QObject* create(const QString& key, const QString& parameters) override {
+        return key == QLatin1String("treeprobe") ? new TreeProbe(parameters) : nullptr;
     }
 };
 
