@@ -5,6 +5,7 @@
 #include "FMain.h"
 #include "editor_fixture.h"
 #include "gui_test_main.h"
+#include "start_refusal_pc.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -60,14 +61,7 @@ private slots:
         QFETCH(int, icon);
         QFETCH(QString, text);
         win32::TemporaryPc pc;
-        if (!failingCall.isEmpty())
-            pc.config().failing_calls = {{failingCall.toStdString(), 5}};
-        pc.config().administrator = administrator;
-        if (duplicatedSerials) {
-            pc.config().drives[1].file_system = pc.config().drives[0].file_system;
-            pc.config().drives[1].serial = pc.config().drives[0].serial;
-        }
-        pc.apply();
+        prepareStartPc(pc, failingCall, administrator, duplicatedSerials);
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
         closeWindowsSoon();

@@ -5,6 +5,7 @@
 #include "gui_test_main.h"
 #include "icredit.h"
 #include "scripted_dialogs.h"
+#include "start_refusal_pc.h"
 #include "win32_testing.hpp"
 
 #include <QTimer>
@@ -60,14 +61,7 @@ private slots:
         QFETCH(bool, duplicatedSerials);
         QFETCH(QString, text);
         win32::TemporaryPc pc;
-        if (!failingCall.isEmpty())
-            pc.config().failing_calls = {{failingCall.toStdString(), 5}};
-        pc.config().administrator = administrator;
-        if (duplicatedSerials) {
-            pc.config().drives[1].file_system = pc.config().drives[0].file_system;
-            pc.config().drives[1].serial = pc.config().drives[0].serial;
-        }
-        pc.apply();
+        prepareStartPc(pc, failingCall, administrator, duplicatedSerials);
         WindowStore().remove("MainWindow");
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
