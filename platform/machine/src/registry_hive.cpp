@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 const char HIVE_FILE_SIGNATURE[] = "TAVREL-HIVE 1";
@@ -303,11 +302,15 @@ bool registry_names_equal(const std::string& a, const std::string& b) {
 
 std::vector<std::string> registry_path_parts(const std::string& path) {
     std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(path);
-    while (std::getline(in, part, '\\'))
-        if (!part.empty())
-            parts.push_back(part);
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path, start, end - start);
+        start = end + 1;
+    }
     return parts;
 }
 

@@ -1,17 +1,24 @@
 #include "registry_store.hpp"
 
+#include "file_changes.hpp"
 #include "paths.hpp"
 #include "pc.hpp"
 #include "windows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
 namespace {
+
+using Parts = std::vector<std::string>;
 
 const char* const ROOT_NAMES[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                   "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
@@ -21,26 +28,59 @@ bool is_root_name(const std::string& name) {
                        [&](const char* root) { return registry_names_equal(name, root); });
 }
 
-size_t part_count(const std::string& path) {
-    return registry_path_parts(path).size();
+// True when prefix names path itself or a key below it (whole names, any letter case).
+bool parts_within(const Parts& path, const Parts& prefix) {
+    return prefix.size() <= path.size() &&
+           std::equal(prefix.begin(), prefix.end(), path.begin(), registry_names_equal);
 }
 
-// The mount that holds path: the one with the longest key that path is within.
-const RegistryMount* holding_mount(const RegistryMountTable& table, const std::string& path) {
-    const RegistryMount* best = nullptr;
-    for (const RegistryMount& mount : table.mounts)
-        if (registry_path_within(path, mount.key) &&
-            (!best || part_count(mount.key) > part_count(best->key)))
-            best = &mount;
+std::string joined(const Parts& parts) {
+    std::string path;
+    for (const std::string& part : parts)
+        path += (path.empty() ? "" : "\\") + part;
+    return path;
+}
+
+// The mount table with its keys split once: every lookup compares its path with all of them.
+struct PreparedMounts {
+    RegistryMountTable table;
+    std::vector<Parts> mount_keys; // of table.mounts, in order
+    std::vector<Parts> link_keys;  // of table.links, in order
+    std::vector<Parts> link_targets;
+
+    explicit PreparedMounts(RegistryMountTable read) : table(std::move(read)) {
+        for (const RegistryMount& mount : table.mounts)
+            mount_keys.push_back(registry_path_parts(mount.key));
+        for (const RegistryLink& link : table.links) {
+            link_keys.push_back(registry_path_parts(link.key));
+            link_targets.push_back(registry_path_parts(link.target));
+        }
+    }
+};
+
+// The mount that holds path: the one with the longest key that path is within; -1 for none.
+int holding_mount(const PreparedMounts& mounts, const Parts& path) {
+    int best = -1;
+    for (size_t i = 0; i < mounts.mount_keys.size(); ++i)
+        if (parts_within(path, mounts.mount_keys[i]) &&
+            (best < 0 || mounts.mount_keys[i].size() > mounts.mount_keys[size_t(best)].size()))
+            best = static_cast<int>(i);
     return best;
 }
 
-std::string inner_path(const std::string& path, const std::string& prefix) {
-    std::vector<std::string> parts = registry_path_parts(path);
-    std::string inner;
-    for (size_t i = part_count(prefix); i < parts.size(); ++i)
-        inner = registry_join(inner, parts[i]);
-    return inner;
+// path with its links replaced by their targets.
+Parts follow_links(const PreparedMounts& mounts, Parts path) {
+    // Bounded, so that links that lead to each other cannot hang a lookup.
+    for (size_t hops = 0; hops <= mounts.link_keys.size(); ++hops) {
+        auto link = std::find_if(mounts.link_keys.begin(), mounts.link_keys.end(),
+                                 [&](const Parts& key) { return parts_within(path, key); });
+        if (link == mounts.link_keys.end())
+            break;
+        Parts followed = mounts.link_targets[size_t(link - mounts.link_keys.begin())];
+        followed.insert(followed.end(), path.begin() + std::ptrdiff_t(link->size()), path.end());
+        path = std::move(followed);
+    }
+    return path;
 }
 
 char fold_latin(char c) {
@@ -48,37 +88,34 @@ char fold_latin(char c) {
 }
 
 // The next names on the ways of the mounts and links that lie below path, in enumeration order.
-std::vector<std::string> names_below(const RegistryMountTable& table, const std::string& path) {
-    const size_t depth = part_count(path);
+std::vector<std::string> names_below(const PreparedMounts& mounts, const Parts& path) {
+    const size_t depth = path.size();
     std::vector<std::string> names;
-    auto add_next = [&](const std::string& below) {
-        std::vector<std::string> below_parts = registry_path_parts(below);
-        if (below_parts.size() <= depth || !registry_path_within(below, path))
+    auto add_next = [&](const Parts& below) {
+        if (below.size() <= depth || !parts_within(below, path))
             return;
-        const std::string& name = below_parts[depth];
+        const std::string& name = below[depth];
         if (std::none_of(names.begin(), names.end(),
                          [&](const std::string& n) { return registry_names_equal(n, name); }))
             names.push_back(name);
     };
-    for (const RegistryMount& mount : table.mounts)
-        add_next(mount.key);
-    for (const RegistryLink& link : table.links)
-        add_next(link.key);
+    for (const Parts& key : mounts.mount_keys)
+        add_next(key);
+    for (const Parts& key : mounts.link_keys)
+        add_next(key);
     std::sort(names.begin(), names.end(), registry_name_less);
     return names;
 }
 
 // A key above the mounts exists when it is a root or leads to a mount or link; its subkeys
 // are the next names on those ways.
-std::shared_ptr<const HiveKey> virtual_key(const RegistryMountTable& table,
-                                           const std::string& path) {
-    std::vector<std::string> parts = registry_path_parts(path);
-    std::vector<std::string> below = names_below(table, path);
-    if (below.empty() && !(parts.size() == 1 && is_root_name(parts[0])))
+std::shared_ptr<const HiveKey> virtual_key(const PreparedMounts& mounts, const Parts& path) {
+    std::vector<std::string> below = names_below(mounts, path);
+    if (below.empty() && !(path.size() == 1 && is_root_name(path[0])))
         return nullptr;
     auto key = std::make_shared<HiveKey>();
-    if (!parts.empty())
-        key->name = parts.back();
+    if (!path.empty())
+        key->name = path.back();
     for (const std::string& name : below)
         key->subkeys.push_back(HiveKey{name, {}, {}});
     return key;
@@ -92,18 +129,22 @@ void sort_subkeys(HiveKey& key) {
         sort_subkeys(subkey);
 }
 
-// Walks a path through subkeys kept in enumeration order.
-const HiveKey* find_sorted_path(const HiveKey& root, const std::string& path) {
+// A subkey of a key whose subkeys are kept in enumeration order.
+const HiveKey* find_sorted_subkey(const HiveKey& key, const std::string& name) {
+    auto found = std::lower_bound(
+        key.subkeys.begin(), key.subkeys.end(), name,
+        [](const HiveKey& k, const std::string& n) { return registry_name_less(k.name, n); });
+    if (found == key.subkeys.end() || !registry_names_equal(found->name, name))
+        return nullptr;
+    return &*found;
+}
+
+// Walks the names from first on through subkeys kept in enumeration order.
+const HiveKey* find_sorted_path(const HiveKey& root, Parts::const_iterator first,
+                                Parts::const_iterator last) {
     const HiveKey* key = &root;
-    for (const std::string& part : registry_path_parts(path)) {
-        auto found = std::lower_bound(key->subkeys.begin(), key->subkeys.end(), part,
-                                      [](const HiveKey& k, const std::string& name) {
-                                          return registry_name_less(k.name, name);
-                                      });
-        if (found == key->subkeys.end() || !registry_names_equal(found->name, part))
-            return nullptr;
-        key = &*found;
-    }
+    for (; key && first != last; ++first)
+        key = find_sorted_subkey(*key, *first);
     return key;
 }
 
@@ -146,40 +187,109 @@ FileStamp stamp_of(const std::string& path) {
     return stamp;
 }
 
-// A file parsed once per process and again only when it changed since.
+// A file parsed once per process and again only when it changed since. seen is the count of
+// changes in the watched folders when the stamp was taken: while it stays, the file is not looked
+// at again.
 template <class Content> struct Parsed {
     FileStamp stamp;
+    uint64_t seen = win32::UNWATCHED_FILE;
     std::shared_ptr<const Content> content;
+
+    bool current(uint64_t changes) const {
+        return content && seen != win32::UNWATCHED_FILE && seen == changes;
+    }
 };
 
 std::mutex cache_lock;
-std::map<std::string, Parsed<RegistryMountTable>> mount_tables; // by machine folder
-std::map<std::string, Parsed<HiveKey>> hives;                   // by host path
+std::map<std::string, Parsed<PreparedMounts>> mount_tables; // by machine folder
+std::map<std::string, Parsed<HiveKey>> hives;               // by host path
+// Host files of the hives on the PC's drives, by machine folder and Windows path: resolving a
+// name walks the host's folders, so it is done again only when the file is no longer there.
+std::map<std::pair<std::string, std::string>, std::string> hive_hosts;
 
-std::shared_ptr<const RegistryMountTable> mount_table(const std::string& machine_dir) {
-    const FileStamp stamp = stamp_of(registry_state_dir(machine_dir) + "/mounts");
+// A reset stands for a new process, which has resolved no names yet.
+const bool hosts_forgotten_on_reset = (win32::on_reset([] {
+                                           std::lock_guard<std::mutex> hold(cache_lock);
+                                           hive_hosts.clear();
+                                       }),
+                                       true);
+
+// The mount table, looked at again only after a change in the folders watched (changes is the
+// count at the start of the lookup).
+std::shared_ptr<const PreparedMounts> mount_table(const std::string& machine_dir,
+                                                  uint64_t changes) {
+    {
+        std::lock_guard<std::mutex> hold(cache_lock);
+        auto cached = mount_tables.find(machine_dir);
+        if (cached != mount_tables.end() && cached->second.current(changes))
+            return cached->second.content;
+    }
+    const std::string file = registry_state_dir(machine_dir) + "/mounts";
+    const uint64_t seen = win32::watch_file(file);
+    const FileStamp stamp = stamp_of(file);
     std::lock_guard<std::mutex> hold(cache_lock);
-    Parsed<RegistryMountTable>& cached = mount_tables[machine_dir];
+    Parsed<PreparedMounts>& cached = mount_tables[machine_dir];
     if (!cached.content || !(cached.stamp == stamp))
-        cached = {stamp,
-                  std::make_shared<const RegistryMountTable>(read_registry_mounts(machine_dir))};
+        cached = {stamp, seen,
+                  std::make_shared<const PreparedMounts>(read_registry_mounts(machine_dir))};
+    else
+        cached.seen = seen;
     return cached.content;
 }
 
-// The root key of a hive file; none when it is missing or not a hive.
-std::shared_ptr<const HiveKey> hive_root(const std::string& host_path) {
-    const FileStamp stamp = stamp_of(host_path);
+// The host file of a mount's hive with its stamp and the count of changes before the stamp was
+// taken, resolved afresh when the file last resolved for that name has gone.
+std::string hive_host(const std::pair<std::string, std::string>& name, FileStamp& stamp,
+                      uint64_t& seen) {
+    std::string host;
+    {
+        std::lock_guard<std::mutex> hold(cache_lock);
+        auto cached = hive_hosts.find(name);
+        if (cached != hive_hosts.end())
+            host = cached->second;
+    }
+    if (!host.empty()) {
+        seen = win32::watch_file(host);
+        stamp = stamp_of(host);
+        if (stamp.size >= 0)
+            return host;
+    }
+    host = registry_hive_host_path(name.second);
+    seen = win32::watch_file(host);
+    stamp = stamp_of(host);
+    std::lock_guard<std::mutex> hold(cache_lock);
+    hive_hosts[name] = host;
+    return host;
+}
+
+// The root key of a mount's hive file; none when it is missing or not a hive. Looked at again
+// only after a change in the folders watched.
+std::shared_ptr<const HiveKey> hive_root(const std::string& machine_dir, const std::string& hive,
+                                         uint64_t changes) {
+    const auto name = std::make_pair(machine_dir, hive);
+    {
+        std::lock_guard<std::mutex> hold(cache_lock);
+        auto host = hive_hosts.find(name);
+        auto cached = host == hive_hosts.end() ? hives.end() : hives.find(host->second);
+        if (cached != hives.end() && cached->second.current(changes))
+            return cached->second.content;
+    }
+    FileStamp stamp;
+    uint64_t seen = win32::UNWATCHED_FILE;
+    const std::string host_path = hive_host(name, stamp, seen);
     std::lock_guard<std::mutex> hold(cache_lock);
     auto cached = hives.find(host_path);
-    if (cached != hives.end() && cached->second.stamp == stamp)
+    if (cached != hives.end() && cached->second.stamp == stamp) {
+        cached->second.seen = seen;
         return cached->second.content;
+    }
     auto root = std::make_shared<HiveKey>();
     if (read_hive_file(host_path, *root) != HiveFileStatus::ok) {
         hives.erase(host_path);
         return nullptr;
     }
     sort_subkeys(*root);
-    hives[host_path] = {stamp, root};
+    hives[host_path] = {stamp, seen, root};
     return root;
 }
 
@@ -204,53 +314,36 @@ std::string registry_join(const std::string& path, const std::string& more) {
 }
 
 bool registry_path_within(const std::string& path, const std::string& prefix) {
-    std::vector<std::string> parts = registry_path_parts(path);
-    std::vector<std::string> prefix_parts = registry_path_parts(prefix);
-    return prefix_parts.size() <= parts.size() &&
-           std::equal(prefix_parts.begin(), prefix_parts.end(), parts.begin(),
-                      registry_names_equal);
-}
-
-std::string registry_follow_links(const RegistryMountTable& table, const std::string& path) {
-    std::string followed = path;
-    // Bounded, so that links that lead to each other cannot hang a lookup.
-    for (size_t hops = 0; hops <= table.links.size(); ++hops) {
-        auto link =
-            std::find_if(table.links.begin(), table.links.end(), [&](const RegistryLink& l) {
-                return registry_path_within(followed, l.key);
-            });
-        if (link == table.links.end())
-            break;
-        followed = registry_join(link->target, inner_path(followed, link->key));
-    }
-    return followed;
+    return parts_within(registry_path_parts(path), registry_path_parts(prefix));
 }
 
 RegistryKeyLookup registry_lookup(const std::string& full_path) {
     RegistryKeyLookup result;
-    const auto mounts = mount_table(registry_machine_dir());
-    const RegistryMountTable& table = *mounts;
-    result.path = registry_follow_links(table, full_path);
-    const std::string& path = result.path;
-    const RegistryMount* mount = holding_mount(table, path);
-    if (!mount) {
-        result.key = virtual_key(table, path);
+    const std::string machine_dir = registry_machine_dir();
+    const uint64_t changes = win32::file_changes();
+    const auto mounts = mount_table(machine_dir, changes);
+    const Parts path = follow_links(*mounts, registry_path_parts(full_path));
+    result.path = joined(path);
+    const int mount = holding_mount(*mounts, path);
+    if (mount < 0) {
+        result.key = virtual_key(*mounts, path);
         result.error = result.key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         return result;
     }
-    const auto root = hive_root(registry_hive_host_path(mount->hive));
+    const auto root = hive_root(machine_dir, mounts->table.mounts[size_t(mount)].hive, changes);
     if (!root) {
         result.error = ERROR_BADDB;
         return result;
     }
-    const HiveKey* key = find_sorted_path(*root, inner_path(path, mount->key));
+    const size_t inner = mounts->mount_keys[size_t(mount)].size();
+    const HiveKey* key = find_sorted_path(*root, path.begin() + std::ptrdiff_t(inner), path.end());
     if (!key) {
         result.error = ERROR_FILE_NOT_FOUND;
         return result;
     }
     result.key = std::shared_ptr<const HiveKey>(root, key);
-    for (const std::string& name : names_below(table, path))
-        if (!find_sorted_path(*key, name))
+    for (const std::string& name : names_below(*mounts, path))
+        if (!find_sorted_subkey(*key, name))
             result.linked_subkeys.push_back(name);
     result.error = ERROR_SUCCESS;
     return result;

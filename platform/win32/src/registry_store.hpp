@@ -37,8 +37,6 @@ std::string registry_hive_host_path(const std::string& hive);
 
 // Joins a path and more parts, dropping empty parts, with '\\' between them.
 std::string registry_join(const std::string& path, const std::string& more);
-// path with its links replaced by their targets.
-std::string registry_follow_links(const RegistryMountTable& table, const std::string& path);
 // True when prefix names path itself or a key below it (whole names, any letter case).
 bool registry_path_within(const std::string& path, const std::string& prefix);
 

@@ -1,3 +1,4 @@
+#include "registry_hive.hpp"
 #include "registry_mounts.hpp"
 #include "registry_record.hpp"
 #include "win32_testing.hpp"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -160,6 +163,41 @@ TEST_F(Registry, AKeyWhoseHiveAnotherProcessUnloadedIsDeleted) {
     }));
     EXPECT_EQ(RegQueryValueExA(key, "TEMP", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// However often its keys were opened before, the next open sees every change of a mounted hive's
+// file: written in place, replaced through a rename, removed, and written anew under another
+// letter case.
+TEST_F(Registry, EveryChangeOfAMountedHiveFileIsSeen) {
+    auto hive_with = [](const char* key) {
+        HiveKey root;
+        root.make_path(key);
+        std::ostringstream text;
+        write_hive_text(text, root);
+        return text.str();
+    };
+    write_drive_file("hives/a.dat", hive_with("First"));
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\hives\\a.dat"), ERROR_SUCCESS);
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\First"));
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\First"));
+
+    write_drive_file("hives/a.dat", hive_with("Second"));
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Second"));
+    EXPECT_FALSE(key_exists(HKEY_USERS, "m\\First"));
+
+    write_drive_file("hives/b.dat", hive_with("Third"));
+    std::filesystem::rename(pc_.host('C', "hives/b.dat"), pc_.host('C', "hives/a.dat"));
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Third"));
+    EXPECT_FALSE(key_exists(HKEY_USERS, "m\\Second"));
+
+    std::filesystem::remove(pc_.host('C', "hives/a.dat"));
+    HKEY key;
+    EXPECT_EQ(open_key(HKEY_USERS, "m\\Third", key), ERROR_BADDB);
+
+    write_drive_file("hives/A.DAT", hive_with("Fourth"));
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Fourth"));
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_SUCCESS);
 }
 
 TEST_F(Registry, RefusesLoadsItCannotDo) {
