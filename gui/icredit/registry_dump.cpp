@@ -2,7 +2,10 @@
 
 #include "split_csv_line.h"
 
+#include <QHash>
+#include <QStringBuilder>
 #include <QStringList>
+#include <QVector>
 
 namespace {
 
@@ -13,38 +16,39 @@ long numberOf(const QString& text) {
 }
 
 // The lines of a block, each still ending with its carriage return.
-QStringList linesOf(const QString& block) {
+QVector<QStringRef> linesOf(const QStringRef& block) {
     return block.split(QLatin1Char('\n'));
 }
 
-void readVolumes(const QString& block, QMap<long, VolumeRow>& volumes) {
-    const QStringList lines = linesOf(block);
+void readVolumes(const QStringRef& block, QMap<long, VolumeRow>& volumes) {
+    const QVector<QStringRef> lines = linesOf(block);
     for (int i = 1; i < lines.size(); ++i) {
         if (lines[i].count(QLatin1Char(';')) != 5)
             continue;
-        const QStringList fields = lines[i].split(QLatin1Char(';'));
+        const QVector<QStringRef> fields = lines[i].split(QLatin1Char(';'));
         VolumeRow row;
-        row.number = numberOf(fields[0]);
-        row.fsType = fields[1];
-        row.codepage = fields[2];
-        row.serial = fields[3];
-        row.device = fields[4];
-        row.files = fields[5];
+        row.number = numberOf(fields[0].toString());
+        row.fsType = fields[1].toString();
+        row.codepage = fields[2].toString();
+        row.serial = fields[3].toString();
+        row.device = fields[4].toString();
+        row.files = fields[5].toString();
         volumes.insert(row.number, row);
     }
 }
 
-QString withoutCarriageReturn(const QString& line) {
-    return line.endsWith(QLatin1Char('\r')) ? line.left(line.size() - 1) : line;
+// The line's CR goes before the line is split, so that a name the tool quoted loses its quotes
+// as the key names do.
+QStringList fieldsOf(const QStringRef& line) {
+    return splitCsvLine((line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString());
 }
 
-// The line's CR goes before the line is split, so that a name the tool quoted loses its quotes
-// as the key names do; the fields are counted after the split, so that a quoted ";" in a name
-// does not cost the file its records.
-void readHiveFiles(const QString& block, QMap<long, HiveFileRow>& files) {
-    const QStringList lines = linesOf(block);
+// The fields are counted after the split, so that a quoted ";" in a name does not cost the file
+// its records.
+void readHiveFiles(const QStringRef& block, QMap<long, HiveFileRow>& files) {
+    const QVector<QStringRef> lines = linesOf(block);
     for (int i = 2; i < lines.size(); ++i) {
-        const QStringList fields = splitCsvLine(withoutCarriageReturn(lines[i]));
+        const QStringList fields = fieldsOf(lines[i]);
         if (fields.size() != 3)
             continue;
         HiveFileRow row;
@@ -75,36 +79,54 @@ QString placeRule(const QString& device, const QString& name, const QString& ser
     return device + name;
 }
 
-bool readKeyRow(const QString& line, RegistryKeyRow& row) {
-    const QStringList fields = splitCsvLine(withoutCarriageReturn(line));
+bool readKeyRow(const QStringRef& line, RegistryKeyRow& row) {
+    const QStringList fields = fieldsOf(line);
     if (fields.size() != 3 && fields.size() != 4)
         return false;
     row.number = numberOf(fields[0]);
     row.file = numberOf(fields[1]);
-    row.path = fields[2];
-    if (fields.size() == 4 && !fields[3].isEmpty())
-        row.path += nul + fields[3];
+    row.path = fields.size() == 4 && !fields[3].isEmpty() ? fields[2] % nul % fields[3] : fields[2];
     return true;
 }
 
-void readKeys(const QString& block, const PlaceContext& context, DumpMaps& maps) {
-    const QStringList lines = linesOf(block);
+// Where the records of one hive file meet the key tree; known is false when the dump lacks the
+// file or its volume.
+struct FilePlace {
+    bool known = false;
+    bool ownHive = false;
+    QString place;
+};
+
+FilePlace filePlace(long number, const PlaceContext& context, const DumpMaps& maps) {
+    FilePlace result;
+    const auto file = maps.files.constFind(number);
+    if (file == maps.files.constEnd())
+        return result;
+    const auto volume = maps.volumes.constFind(file->volume);
+    if (volume == maps.volumes.constEnd())
+        return result;
+    result.known = true;
+    result.place = placeRule(volume->device, file->name, volume->serial, context, result.ownHive);
+    return result;
+}
+
+// Every record of a hive file shares its place, so each file's place is worked out once.
+void readKeys(const QStringRef& block, const PlaceContext& context, DumpMaps& maps) {
+    const QVector<QStringRef> lines = linesOf(block);
+    QHash<long, FilePlace> places;
     for (int i = 2; i < lines.size(); ++i) {
         RegistryKeyRow row;
         if (!readKeyRow(lines[i], row))
             continue;
-        const auto file = maps.files.constFind(row.file);
-        if (file == maps.files.constEnd())
+        auto place = places.constFind(row.file);
+        if (place == places.constEnd())
+            place = places.insert(row.file, filePlace(row.file, context, maps));
+        if (!place->known)
             continue;
-        const auto volume = maps.volumes.constFind(file->volume);
-        if (volume == maps.volumes.constEnd())
-            continue;
-        bool ownHive = false;
-        QString path = placeRule(volume->device, file->name, volume->serial, context, ownHive) +
-                       nul + row.path;
+        QString path = place->place % nul % row.path;
         // icregs writes "N/A" for the device of a volume that is not here: a separator that
         // splits it would make it look like a path, so every slash of such a path turns back.
-        if (!ownHive)
+        if (!place->ownHive)
             path.replace(QLatin1Char('/'), QLatin1Char('\\'));
         maps.records.insert(path, row.number);
         maps.recordFiles.insert(row.number, row.file);
@@ -120,7 +142,7 @@ QString placeOf(const QString& device, const QString& name, const QString& seria
 }
 
 void readDump(const QString& dump, const PlaceContext& context, DumpMaps maps) {
-    const QStringList blocks = dump.split(QStringLiteral("\n\r"));
+    const QVector<QStringRef> blocks = dump.splitRef(QStringLiteral("\n\r"));
     if (blocks.size() < 3)
         return;
     readVolumes(blocks[0], maps.volumes);

@@ -145,6 +145,29 @@ private slots:
         QVERIFY(!maps.recordFiles.contains(11));
     }
 
+    // Rows of several hive files in any order, the orphans among them more than once: each row
+    // takes the place of its own file, and only a volume that is not here turns its slashes.
+    void eachRowTakesThePlaceOfItsOwnFile() {
+        Maps maps;
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
+                       "2;NTFS;N/A;1122334455667788;N/A;1\n",
+                       "1;1;WINDOWS\\system32\\config\\software\n"
+                       "2;2;hives/u.dat\n",
+                       "1;1;A/b;\n"
+                       "2;2;B;\n"
+                       "3;9;Orphan;\n"
+                       "4;1;C;v/w\n"
+                       "5;9;Orphan;\n"
+                       "6;2;D/e;x/y\n"));
+        const QMultiMap<QString, long> expected = {
+            {path({"HKEY_LOCAL_MACHINE\\Software", "A/b"}), 1},
+            {path({"N\\A: hives\\u.dat", "B"}), 2},
+            {path({"HKEY_LOCAL_MACHINE\\Software", "C", "v/w"}), 4},
+            {path({"N\\A: hives\\u.dat", "D\\e", "x\\y"}), 6}};
+        QCOMPARE(maps.records, expected);
+        QCOMPARE(maps.recordFiles, (QMap<long, long>{{1, 1}, {2, 2}, {4, 1}, {6, 2}}));
+    }
+
     void laterRowsReplaceEarlierOnesAndRecordsAccumulate() {
         Maps maps;
         maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;1\n", "1;1;one.dat\n", "1;1;Key;\n"));
