@@ -30,13 +30,37 @@ QStringList RETreeWidgetItem::rowTexts(long number, const QString& path) {
     return texts;
 }
 
+RETreeWidgetItem::SortKey RETreeWidgetItem::sortKeyOf(const QTreeWidgetItem& item, int column) {
+    SortKey key;
+    key.column = column;
+    if (column == NumberColumn)
+        key.number = item.text(column).toLong();
+    else
+        key.text = item.text(column).toLower();
+    return key;
+}
+
+const RETreeWidgetItem::SortKey& RETreeWidgetItem::sortKey(int column) const {
+    if (mSortKey.column != column)
+        mSortKey = sortKeyOf(*this, column);
+    return mSortKey;
+}
+
+void RETreeWidgetItem::setData(int column, int role, const QVariant& value) {
+    mSortKey = SortKey();
+    QTreeWidgetItem::setData(column, role, value);
+}
+
 // Record numbers sort in reverse, so that the header's first (descending) indicator shows them
 // ascending; entries not yet saved count as 0.
 bool RETreeWidgetItem::operator<(const QTreeWidgetItem& other) const {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    const auto* row = dynamic_cast<const RETreeWidgetItem*>(&other);
+    const SortKey otherKey = row ? row->sortKey(column) : sortKeyOf(other, column);
+    const SortKey& key = sortKey(column);
     if (column == NumberColumn)
-        return other.text(column).toLong() < text(column).toLong();
-    return text(column).toLower() < other.text(column).toLower();
+        return otherKey.number < key.number;
+    return key.text < otherKey.text;
 }
 
 REditList::REditList(const RegistryList& list, QStringList& addedPaths, QStringList& removedPaths,
@@ -45,16 +69,22 @@ REditList::REditList(const RegistryList& list, QStringList& addedPaths, QStringL
     ui.setupUi(this);
     ui.checkBox->setChecked(true);
     ui.checkBox->hide();
+    QList<QTreeWidgetItem*> rows;
+    const QBrush stored(storedColour);
     for (auto record = list.mRecords.cbegin(); record != list.mRecords.cend(); ++record)
         if (!removedPaths.contains(record.key(), Qt::CaseInsensitive))
-            addRow(serialOf(record.value()), record.value(), record.key(), storedColour);
+            rows << row(serialOf(record.value()), record.value(), record.key(), stored);
+    const QBrush pending(pendingColour);
     for (const QString& path : addedPaths)
-        addRow(QString(), -1, path, pendingColour);
+        rows << row(QString(), -1, path, pending);
+    ui.twList->addTopLevelItems(rows);
     for (int column : {SerialColumn, NumberColumn, KeyColumn})
         ui.twList->resizeColumnToContents(column);
     ui.twList->setColumnWidth(ValueColumn, 700);
+    // The indicator is moved first, so that enabling sorting sorts the rows once, by record
+    // number, in the header's current order.
+    ui.twList->header()->setSortIndicator(NumberColumn, ui.twList->header()->sortIndicatorOrder());
     ui.twList->setSortingEnabled(true);
-    ui.twList->sortByColumn(NumberColumn, ui.twList->header()->sortIndicatorOrder());
     ui.twList->installEventFilter(this);
     connect(ui.twList, &QTreeWidget::itemSelectionChanged, this, &REditList::itemSelectionChanged);
     connect(ui.checkBox, &QCheckBox::stateChanged, this, &REditList::checkBoxStateChanged);
@@ -77,14 +107,14 @@ void REditList::edit(const RegistryList& list, QStringList& addedPaths, QStringL
     saveWindowGeometry(settings, dialog, QStringLiteral("pos_"), QStringLiteral("size_"));
 }
 
-void REditList::addRow(const QString& serial, long number, const QString& path,
-                       const QColor& background) {
-    auto* row = new RETreeWidgetItem(QStringList{serial} + RETreeWidgetItem::rowTexts(number, path),
-                                     number);
-    row->setData(NumberColumn, Qt::UserRole, path);
+QTreeWidgetItem* REditList::row(const QString& serial, long number, const QString& path,
+                                const QBrush& background) const {
+    auto* item = new RETreeWidgetItem(
+        QStringList{serial} + RETreeWidgetItem::rowTexts(number, path), number);
+    item->setData(NumberColumn, Qt::UserRole, path);
     for (int column = 0; column < 4; ++column)
-        row->setBackground(column, background);
-    ui.twList->addTopLevelItem(row);
+        item->setBackground(column, background);
+    return item;
 }
 
 // The serial of the volume that holds the record's hive file; empty when the dump does not

@@ -18,12 +18,26 @@ class RETreeWidgetItem : public QTreeWidgetItem {
 public:
     RETreeWidgetItem(const QStringList& texts, long number);
     bool operator<(const QTreeWidgetItem& other) const override;
+    void setData(int column, int role, const QVariant& value) override;
 
     // The texts of the columns "Record number", "Registry key" and "Parameter name" of a record
     // path; number -1 stands for an entry not yet saved.
     static QStringList rowTexts(long number, const QString& path);
 
     long number;
+
+private:
+    // What a row is sorted by in one column: its text read as a number, or lower-cased.
+    struct SortKey {
+        int column = -1;
+        long number = 0;
+        QString text;
+    };
+    static SortKey sortKeyOf(const QTreeWidgetItem& item, int column);
+    // A sort asks each row many times, so the key of the last sorted column is kept until the
+    // row's data changes.
+    const SortKey& sortKey(int column) const;
+    mutable SortKey mSortKey;
 };
 
 class REditList : public QDialog {
@@ -56,7 +70,8 @@ private slots:
     void on_deleteButton_clicked();
 
 private:
-    void addRow(const QString& serial, long number, const QString& path, const QColor& background);
+    QTreeWidgetItem* row(const QString& serial, long number, const QString& path,
+                         const QBrush& background) const;
     QString serialOf(long number) const;
 
     const RegistryList& mList;

@@ -135,6 +135,21 @@ private slots:
         QCOMPARE(column(tree, 2).last(), QString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Run"));
     }
 
+    // A row whose text changed sorts by its new text, in the column sorted before as in another.
+    void aChangedTextSortsAnew() {
+        fillList();
+        REditList dialog(*list_, added_, removed_, nullptr);
+        QTreeWidget* tree = dialog.ui.twList;
+        tree->topLevelItem(1)->setText(1, "100");
+        tree->sortItems(1, Qt::DescendingOrder);
+        QCOMPARE(column(tree, 1), (QStringList{"", "5", "7", "8", "100"}));
+        tree->sortItems(2, Qt::AscendingOrder);
+        QCOMPARE(column(tree, 2).first(), QString("D:\\hive.dat\\Key"));
+        tree->topLevelItem(0)->setText(2, "Zz");
+        tree->sortItems(2, Qt::AscendingOrder);
+        QCOMPARE(column(tree, 2).last(), QString("Zz"));
+    }
+
     void theFilter_data() {
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QStringList>("shown");
