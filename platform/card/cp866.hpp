@@ -8,6 +8,8 @@
 namespace card_model {
 
 std::string cp866_to_utf8(const std::string& cp866);
+// The UTF-8 bytes of one character.
+void append_utf8(std::string& out, char32_t c);
 // Nothing when the text holds a character that CP866 lacks or is not valid UTF-8.
 std::optional<std::string> utf8_to_cp866(const std::string& utf8);
 
