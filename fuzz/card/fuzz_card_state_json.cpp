@@ -19,7 +19,7 @@ using nlohmann::json;
 
 struct StateFile {
     json (*write)(const Firmware&);
-    void (*read)(const json&, Firmware&);
+    void (*read)(const TextSource&, Firmware&);
 };
 
 const StateFile state_files[] = {
@@ -38,19 +38,17 @@ void check(bool holds) {
 }
 
 void read_state_file(const StateFile& file, const std::string& text) {
-    const json j = json::parse(text, nullptr, false);
-    if (j.is_discarded())
-        return;
     static const Firmware fresh = default_firmware();
     Firmware taken = fresh;
     try {
-        file.read(j, taken);
+        file.read(text_source(text), taken);
     } catch (const std::exception&) {
         return;
     }
     const json written = file.write(taken);
     Firmware again = fresh;
-    file.read(written, again); // throws, and so fails the target, when it cannot
+    file.read(text_source(written.dump(2)),
+              again); // throws, and so fails the target, when it cannot
     check(file.write(again) == written);
 }
 

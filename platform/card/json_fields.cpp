@@ -3,6 +3,7 @@
 #include "cp866.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 
@@ -21,19 +22,24 @@ int hex_digit(char c) {
 }
 
 // Reads numbers separated by sep, each within its limit; throws unless the whole text matches.
-std::vector<unsigned> numbers(const std::string& s, char sep, const std::vector<unsigned>& limits) {
-    std::vector<unsigned> out;
+// (Every record of a log has a date and a time: nothing here allocates.)
+template <size_t N>
+std::array<unsigned, N> numbers(const std::string& s, char sep, const unsigned (&limits)[N]) {
+    std::array<unsigned, N> out{};
     size_t at = 0;
-    for (size_t k = 0; k < limits.size(); ++k) {
-        const size_t end = k + 1 < limits.size() ? s.find(sep, at) : s.size();
-        const std::string part = s.substr(at, end == std::string::npos ? end : end - at);
-        if (end == std::string::npos || part.empty() || part.size() > 5 ||
-            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    for (size_t k = 0; k < N; ++k) {
+        const size_t end = k + 1 < N ? s.find(sep, at) : s.size();
+        const size_t length = end == std::string::npos ? 0 : end - at;
+        if (length == 0 || length > 5 ||
+            !std::all_of(s.begin() + at, s.begin() + at + length,
+                         [](char c) { return c >= '0' && c <= '9'; }))
             throw std::invalid_argument("malformed date or time: " + s);
-        const unsigned v = static_cast<unsigned>(std::stoul(part));
+        unsigned v = 0;
+        for (size_t i = at; i < at + length; ++i)
+            v = v * 10 + static_cast<unsigned>(s[i] - '0');
         if (v > limits[k])
             throw std::invalid_argument("out of range: " + s);
-        out.push_back(v);
+        out[k] = v;
         at = end + 1;
     }
     return out;
@@ -64,8 +70,8 @@ std::string text(const uint8_t* bytes, size_t size) {
     return cp866_to_utf8(std::string(reinterpret_cast<const char*>(bytes), size));
 }
 
-void untext(const json& j, uint8_t* bytes, size_t size) {
-    const auto cp866 = utf8_to_cp866(j.get<std::string>());
+void untext(const std::string& utf8, uint8_t* bytes, size_t size) {
+    const auto cp866 = utf8_to_cp866(utf8);
     if (!cp866 || cp866->size() > size)
         throw std::invalid_argument("text field not CP866 or too long");
     std::fill(bytes, bytes + size, 0);
@@ -78,13 +84,16 @@ std::string code(uint16_t value) {
     return s;
 }
 
-uint16_t uncode(const json& j) {
-    const std::string s = j.get<std::string>();
+uint16_t uncode(const std::string& s) {
     if (s.size() != 6 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
         throw std::invalid_argument("malformed code: " + s);
     uint8_t b[2];
     unhex(s.substr(2), b, 2);
     return static_cast<uint16_t>(b[0] << 8 | b[1]);
+}
+
+uint16_t uncode(const json& j) {
+    return uncode(j.get<std::string>());
 }
 
 std::string date(const Date& d) {
@@ -93,10 +102,14 @@ std::string date(const Date& d) {
     return s;
 }
 
-Date undate(const json& j) {
-    const auto v = numbers(j.get<std::string>(), '.', {255, 255, 65535});
+Date undate(const std::string& s) {
+    const auto v = numbers(s, '.', {255u, 255u, 65535u});
     return Date{static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
                 static_cast<uint16_t>(v[2])};
+}
+
+Date undate(const json& j) {
+    return undate(j.get<std::string>());
 }
 
 std::string time(const Time& t) {
@@ -105,9 +118,13 @@ std::string time(const Time& t) {
     return s;
 }
 
-Time untime(const json& j) {
-    const auto v = numbers(j.get<std::string>(), ':', {255, 255});
+Time untime(const std::string& s) {
+    const auto v = numbers(s, ':', {255u, 255u});
     return Time{static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[0])};
+}
+
+Time untime(const json& j) {
+    return untime(j.get<std::string>());
 }
 
 json names(const Names& n) {

@@ -41,30 +41,40 @@ void unhex(const std::string& s, uint8_t* bytes, size_t size); // throws on a wr
 template <size_t N> std::string hex(const std::array<uint8_t, N>& a) {
     return hex(a.data(), N);
 }
-template <size_t N> std::array<uint8_t, N> unhex(const json& j) {
+template <size_t N> std::array<uint8_t, N> unhex(const std::string& s) {
     std::array<uint8_t, N> a{};
-    unhex(j.get<std::string>(), a.data(), N);
+    unhex(s, a.data(), N);
     return a;
+}
+template <size_t N> std::array<uint8_t, N> unhex(const json& j) {
+    return unhex<N>(j.get<std::string>());
 }
 
 // Text without its padding zero bytes; reading pads it again.
 std::string text(const uint8_t* bytes, size_t size);
-void untext(const json& j, uint8_t* bytes, size_t size);
+void untext(const std::string& utf8, uint8_t* bytes, size_t size);
 template <size_t N> std::string text(const std::array<uint8_t, N>& a) {
     return text(a.data(), N);
 }
-template <size_t N> std::array<uint8_t, N> untext(const json& j) {
+template <size_t N> std::array<uint8_t, N> untext(const std::string& utf8) {
     std::array<uint8_t, N> a{};
-    untext(j, a.data(), N);
+    untext(utf8, a.data(), N);
     return a;
 }
+template <size_t N> std::array<uint8_t, N> untext(const json& j) {
+    return untext<N>(j.get<std::string>());
+}
 
+// Each field read from its text also reads from a JSON value, which must then be a string.
 std::string code(uint16_t value);
+uint16_t uncode(const std::string& s);
 uint16_t uncode(const json& j);
 
 std::string date(const Date& d);
+Date undate(const std::string& s);
 Date undate(const json& j);
 std::string time(const Time& t);
+Time untime(const std::string& s);
 Time untime(const json& j);
 
 json names(const Names& n);

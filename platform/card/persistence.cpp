@@ -55,7 +55,7 @@ struct Part {
     bool durable;             // kept in the card's non-volatile memory
     const char* when_missing; // the content of a file that may be missing, or nullptr
     json (*to_json)(const Firmware&);
-    void (*from_json)(const json&, Firmware&);
+    void (*from_text)(const TextSource&, Firmware&);
     void (*take)(Firmware& to, Firmware& from);
     std::string (*fingerprint)(const Firmware&); // nullptr: the file's text
 };
@@ -117,10 +117,12 @@ bool read_parts(const StateFolder& folder, const std::vector<size_t>& which, Fir
     try {
         for (size_t i : which) {
             stamps.push_back(folder.stamp(i, parts[i].file));
-            const auto text = folder.read(parts[i].file);
-            if (!text && !parts[i].when_missing)
+            if (const auto file = folder.open(parts[i].file))
+                parts[i].from_text(*file, incoming);
+            else if (parts[i].when_missing)
+                parts[i].from_text(text_source(parts[i].when_missing), incoming);
+            else
                 return false;
-            parts[i].from_json(json::parse(text ? *text : parts[i].when_missing), incoming);
         }
     } catch (const std::exception&) {
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include <csignal>
@@ -85,6 +86,15 @@ bool sync_folder(const std::string& dir) {
     return synced;
 }
 
+// A file open for reading, closed with the last copy of its source.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() { ::close(fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    const int fd;
+};
+
 // A name of a file in the folder itself.
 bool plain_name(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
@@ -127,22 +137,26 @@ FileStamp StateFolder::stamp(size_t index, const std::string& name) const {
     return s;
 }
 
-std::optional<std::string> StateFolder::read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    if (!in) {
+std::optional<TextSource> StateFolder::open(const std::string& name) const {
+    const int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
         throw std::runtime_error("cannot open " + path(name));
     }
-    // Straight into the text in large blocks: a long log is megabytes, a string stream copies it
-    // twice.
-    std::string text;
-    std::vector<char> block(1 << 16); // not on the stack: a caller's thread may have a small one
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-        text.append(block.data(), static_cast<size_t>(in.gcount()));
-    if (in.bad())
-        throw std::runtime_error("cannot read " + path(name));
-    return text;
+    const auto file = std::make_shared<const OpenFile>(fd);
+    struct stat st;
+    const size_t size =
+        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    return TextSource{[file, where = path(name)](char* into, size_t room) {
+                          ssize_t n;
+                          while ((n = ::read(file->fd, into, room)) < 0 && errno == EINTR) {
+                          }
+                          if (n < 0)
+                              throw std::runtime_error("cannot read " + where);
+                          return static_cast<size_t>(n);
+                      },
+                      size};
 }
 
 bool StateFolder::count_save(size_t index) {

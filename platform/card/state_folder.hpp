@@ -2,6 +2,8 @@
 // writes it (format: docs/card-model.md).
 #pragma once
 
+#include "text_source.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,8 +50,8 @@ public:
     const std::string& dir() const { return dir_; }
 
     FileStamp stamp(size_t index, const std::string& name) const;
-    // The file's content; none when it does not exist; throws when it cannot be read.
-    std::optional<std::string> read(const std::string& name) const;
+    // The file opened for reading; none when it does not exist; throws when it cannot be opened.
+    std::optional<TextSource> open(const std::string& name) const;
     // Replaces the files all at once: a reader never sees some of them new and others old, and
     // a kill at any moment leaves either all old or all new. The new stamps, in order, or none.
     std::optional<std::vector<FileStamp>> write(const std::vector<NewFile>& files);

@@ -205,25 +205,8 @@ json record_json(const MainLogRecord& r) {
     return j;
 }
 
-MainLogRecord main_record_from(const json& j) {
-    MainLogRecord r;
-    r.aum_id = unhex<8>(j.at("aum_id"));
-    r.names = unnames(j);
-    r.date = undate(j.at("date"));
-    r.time = untime(j.at("time"));
-    r.event = uncode(j.at("event"));
-    r.session = number<uint16_t>(j.at("session"));
-    r.params = unhex<16>(j.at("params"));
-    return r;
-}
-
 json record_json(const IntegrityLogRecord& r) {
     return json{{"session", r.session}, {"event", code(r.event)}, {"object", code(r.object)}};
-}
-
-IntegrityLogRecord integrity_record_from(const json& j) {
-    return IntegrityLogRecord{number<uint16_t>(j.at("session")), uncode(j.at("event")),
-                              uncode(j.at("object"))};
 }
 
 template <class Record> json log_json(const Log<Record>& log) {
@@ -231,16 +214,6 @@ template <class Record> json log_json(const Log<Record>& log) {
     for (const Record& r : log.records)
         records.push_back(record_json(r));
     return json{{"records", records}};
-}
-
-template <class Record, class Parse> std::vector<Record> records_from(const json& j, Parse parse) {
-    const json& list = j.at("records");
-    std::vector<Record> records;
-    // A long log would otherwise be copied over and over as the vector grows.
-    records.reserve(list.size());
-    for (const json& r : list)
-        records.push_back(parse(r));
-    return records;
 }
 
 // --- list locations ---
@@ -275,7 +248,8 @@ json device(const Firmware& fw) {
                 {"os_integrity", os_integrity_json(fw.os_integrity)}};
 }
 
-void read_device(const json& j, Firmware& fw) {
+void read_device(const TextSource& text, Firmware& fw) {
+    const json j = json::parse(whole_text(text));
     fw.device = device_from(j.at("identification"));
     fw.settings = settings_from(j.at("settings"));
     fw.os_integrity = os_integrity_from(j.at("os_integrity"));
@@ -290,7 +264,8 @@ json users(const Firmware& fw) {
     return json{{"users", slots}, {"current", current_json(fw.current)}};
 }
 
-void read_users(const json& j, Firmware& fw) {
+void read_users(const TextSource& text, Firmware& fw) {
+    const json j = json::parse(whole_text(text));
     fw.users.assign(user_slots, UserRecord{});
     for (const json& u : j.at("users"))
         fw.users.at(number<size_t>(u.at("slot"))) = user_from(u);
@@ -301,31 +276,24 @@ json ibutton(const Firmware& fw) {
     return ibutton_json(fw.ibutton);
 }
 
-void read_ibutton(const json& j, Firmware& fw) {
-    fw.ibutton = ibutton_from(j);
+void read_ibutton(const TextSource& text, Firmware& fw) {
+    fw.ibutton = ibutton_from(json::parse(whole_text(text)));
 }
 
 json main_log(const Firmware& fw) {
     return log_json(fw.main_log);
 }
 
-void read_main_log(const json& j, Firmware& fw) {
-    fw.main_log.records = records_from<MainLogRecord>(j, main_record_from);
-}
-
 json integrity_log(const Firmware& fw) {
     return log_json(fw.integrity_log);
-}
-
-void read_integrity_log(const json& j, Firmware& fw) {
-    fw.integrity_log.records = records_from<IntegrityLogRecord>(j, integrity_record_from);
 }
 
 json read_positions(const Firmware& fw) {
     return json{{"main_log", fw.main_log.position}, {"integrity_log", fw.integrity_log.position}};
 }
 
-void read_read_positions(const json& j, Firmware& fw) {
+void read_read_positions(const TextSource& text, Firmware& fw) {
+    const json j = json::parse(whole_text(text));
     fw.main_log.position = number<uint16_t>(j.at("main_log"));
     fw.integrity_log.position = number<uint16_t>(j.at("integrity_log"));
 }
@@ -334,7 +302,8 @@ json lists(const Firmware& fw) {
     return json{{"K", list_json(fw.file_list)}, {"*", list_json(fw.registry_list)}};
 }
 
-void read_lists(const json& j, Firmware& fw) {
+void read_lists(const TextSource& text, Firmware& fw) {
+    const json j = json::parse(whole_text(text));
     fw.file_list = list_from(j.at("K"));
     fw.registry_list = list_from(j.at("*"));
 }
