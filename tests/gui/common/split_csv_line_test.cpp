@@ -17,6 +17,8 @@ private slots:
         QTest::newRow("lone quote field") << "\"" << QStringList{""};
         QTest::newRow("four quotes") << "a\"\"\"\"b" << QStringList{"a\"\"b"};
         QTest::newRow("quoted empty") << "\"\";x" << QStringList{"", "x"};
+        QTest::newRow("quoted fields among plain ones")
+            << "a;\"b\";\"c;d\";;\"e\"\"f;\"" << QStringList{"a", "b", "c;d", "", "e\"f;"};
         QTest::newRow("not trimmed") << " a ; b " << QStringList{" a ", " b "};
         QTest::newRow("dump line")
             << "3;1;\"\\Windows\\a;b.exe\"\r" << QStringList{"3", "1", "\"\\Windows\\a;b.exe\"\r"};
