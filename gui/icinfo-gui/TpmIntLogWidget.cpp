@@ -22,6 +22,9 @@ TpmIntLogWidget::TpmIntLogWidget(const LoaderTiming& timing)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
     view_->setRootIsDecorated(false);
+    // Every row is one line of text: the view need not measure each row again as its record
+    // arrives.
+    view_->setUniformRowHeights(true);
     restoreColumnWidths(view_, columnsPrefix, columns);
 }
 

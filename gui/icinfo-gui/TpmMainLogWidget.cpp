@@ -27,6 +27,9 @@ TpmMainLogWidget::TpmMainLogWidget(const LoaderTiming& timing)
     connect(model_.get(), &TpmLogTreeModel::dataChanged, this, &TpmMainLogWidget::dataChanged);
     view_->setModel(model_.get());
     view_->setRootIsDecorated(false);
+    // Every row is one line of text: the view need not measure each row again as its record
+    // arrives.
+    view_->setUniformRowHeights(true);
     splitter_->addWidget(view_);
     splitter_->addWidget(recordPane_);
     splitter_->setStretchFactor(0, 10);
