@@ -61,7 +61,17 @@ QString ToolSession::decode(const QByteArray& bytes) const {
 }
 
 QByteArray ToolSession::readOutput() {
-    return cutAtNul(process_->readAllStandardOutput());
+    return cutAtNul(takeReadAhead(readAhead_.size()) + process_->readAllStandardOutput());
+}
+
+QByteArray ToolSession::takeReadAhead(int end) {
+    const QByteArray taken = readAhead_.mid(readAheadStart_, end - readAheadStart_);
+    readAheadStart_ = end;
+    if (readAheadStart_ == readAhead_.size()) {
+        readAhead_.clear();
+        readAheadStart_ = 0;
+    }
+    return taken;
 }
 
 QString ToolSession::pendingOutput() {
@@ -71,13 +81,23 @@ QString ToolSession::pendingOutput() {
     return decode(readOutput());
 }
 
-QString ToolSession::unreadErrorText() {
+QByteArray ToolSession::readErrorFile(bool wholeLines) {
     QFile file(errorFile_.fileName());
     if (!file.open(QIODevice::ReadOnly) || !file.seek(errorReadPosition_))
-        return QString();
-    const QByteArray text = file.readAll();
+        return QByteArray();
+    QByteArray text = file.readAll();
+    if (wholeLines)
+        text.truncate(text.lastIndexOf('\n') + 1);
     errorReadPosition_ += text.size();
-    return decode(text);
+    return text;
+}
+
+QString ToolSession::unreadErrorText() {
+    return decode(readErrorFile(false));
+}
+
+QString ToolSession::unreadErrorLines() {
+    return decode(readErrorFile(true));
 }
 
 void ToolSession::skipErrorText() {
@@ -97,11 +117,50 @@ ToolSession::Reply ToolSession::exchange(const QString& command) {
     reply += readOutput();
     if (reply.contains('\n'))
         return {Outcome::Answered, decode(reply)};
+    return {endWithoutReply(), decode(reply)};
+}
+
+ToolSession::Outcome ToolSession::endWithoutReply() {
     if (!running())
-        return {Outcome::Ended, decode(reply)};
+        return Outcome::Ended;
     process_->kill();
     process_->waitForFinished(policy_.waitLimit);
-    return {Outcome::Silent, decode(reply)};
+    return Outcome::Silent;
+}
+
+void ToolSession::queue(const QStringList& commands, int window) {
+    queued_ = commands;
+    queuedNext_ = 0;
+    unanswered_ = 0;
+    window_ = qMax(window, 1);
+}
+
+// Refilled by halves, so that each write carries many commands.
+void ToolSession::writeAhead() {
+    if (unanswered_ > window_ / 2 || queuedNext_ == queued_.size())
+        return;
+    QString commands;
+    for (; unanswered_ < window_ && queuedNext_ < queued_.size(); ++unanswered_)
+        commands += queued_[queuedNext_++];
+    send(commands);
+}
+
+ToolSession::Reply ToolSession::nextReply() {
+    writeAhead();
+    unanswered_ = qMax(unanswered_ - 1, 0);
+    const QDeadlineTimer deadline(policy_.waitLimit);
+    int end = readAhead_.indexOf('\n', readAheadStart_);
+    for (bool more = true; end < 0 && more;) {
+        more = process_->waitForReadyRead(int(deadline.remainingTime()));
+        // Each line is cut at its NUL byte as it is decoded: a NUL must not cut off the lines
+        // that came with it.
+        readAhead_ = takeReadAhead(readAhead_.size()) + process_->readAllStandardOutput();
+        end = readAhead_.indexOf('\n');
+    }
+    if (end >= 0)
+        return {Outcome::Answered, decode(takeReadAhead(end + 1))};
+    const QByteArray part = takeReadAhead(readAhead_.size());
+    return {endWithoutReply(), decode(part)};
 }
 
 bool ToolSession::isSuccess(const QString& reply) const {
@@ -139,6 +198,9 @@ bool ToolSession::quit(int* exitCode) {
 }
 
 void ToolSession::discard() {
+    readAhead_.clear();
+    readAheadStart_ = 0;
+    queue(QStringList(), 1);
     if (!process_)
         return;
     process_->kill();

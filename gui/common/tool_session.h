@@ -64,6 +64,9 @@ public:
     QString pendingOutput();
     // What the child wrote to standard error since the last read of it, decoded.
     QString unreadErrorText();
+    // The same up to its last line end: the rest may be a line the tool is still writing, which
+    // the next read takes whole.
+    QString unreadErrorLines();
     // Marks everything in the error file as read.
     void skipErrorText();
 
@@ -74,6 +77,19 @@ public:
     Reply exchange(const QString& command);
     // Writes a command that has no reply line.
     void send(const QString& command);
+    // Commands (each with its line end) whose replies nextReply reads, in their order, in place
+    // of any queued before. Up to window of them are written ahead of the reply waited for, so
+    // that neither the tool nor the program wakes once per command; the window bounds what a tool
+    // that stopped answering is sent. Both pipes may fill meanwhile: the child's writes are
+    // buffered and its output read while a reply is waited for.
+    void queue(const QStringList& commands, int window);
+    // Writes queued commands to keep the window full, then reads the reply of the oldest command
+    // written and not answered yet: the tool's next line, up to its line end, each command having
+    // one. What follows that line end is the next commands' replies. Outcomes as for exchange: a
+    // silent tool is ended, and every later reply finds it not running.
+    Reply nextReply();
+    // Queued commands written whose replies were not read yet.
+    int unanswered() const { return unanswered_; }
     // Whether a reply counts as success by the policy's words.
     bool isSuccess(const QString& reply) const;
     // Reads a dump until the policy's end rule is met.
@@ -91,11 +107,24 @@ public:
 
 private:
     QByteArray readOutput();
+    // Output read ahead of the reply that consumes it, from its first byte not taken yet.
+    QByteArray takeReadAhead(int end);
+    QByteArray readErrorFile(bool wholeLines);
+    void writeAhead();
+    // The outcome of a wait that got no line end: a tool still running is ended, since its late
+    // reply would be taken for the next command's.
+    Outcome endWithoutReply();
 
     ToolPolicy policy_;
     std::unique_ptr<ToolProcess> process_;
     QTemporaryFile errorFile_;
     qint64 errorReadPosition_ = 0;
+    QByteArray readAhead_;
+    int readAheadStart_ = 0;
+    QStringList queued_;
+    int queuedNext_ = 0;
+    int unanswered_ = 0;
+    int window_ = 1;
     QTextCodec* decoder_;
     QTextCodec* commandCodec_;
 };

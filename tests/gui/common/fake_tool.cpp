@@ -20,6 +20,8 @@ while IFS= read -r line; do
     "part "*) printf '%s' "$argument" ;;
     "late "*) printf '%s' "$argument"; sleep 0.2; printf '\r\n' ;;
     "warn "*) printf '%s\r\n' "$argument" >&2; printf 'Success\r\n' ;;
+    "note "*) printf '%s' "$argument" >&2; printf 'Success\r\n' ;;
+    hang) exec sleep 1000 ;;
     dump) cat "$here/dump" ;;
     "exit "*) exit "$argument" ;;
     q) exit 0 ;;

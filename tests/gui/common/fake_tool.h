@@ -4,6 +4,8 @@
 //   part TEXT     TEXT without a line end, then nothing more
 //   late TEXT     TEXT in two writes, the line end in the second, a moment later
 //   warn TEXT     TEXT and CR LF on standard error, then "Success" on standard output
+//   note TEXT     TEXT without a line end on standard error, then "Success" on standard output
+//   hang          reads and answers nothing more
 //   dump          the file "dump" beside the script, on standard output
 //   exit N        ends with exit code N, without a word
 //   q             ends with exit code 0

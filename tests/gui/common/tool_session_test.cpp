@@ -108,6 +108,89 @@ private slots:
         QCOMPARE(session.unreadErrorText(), QString());
     }
 
+    void errorLinesLeaveALineStillBeingWritten() {
+        ToolSession session(policy());
+        QVERIFY(session.start({"-"}));
+        session.exchange("warn first\n");
+        session.exchange("note second\n");
+        QCOMPARE(session.unreadErrorLines(), QString("first\r\n"));
+        QCOMPARE(session.unreadErrorLines(), QString());
+        QCOMPARE(session.unreadErrorText(), QString("second"));
+    }
+
+    // Commands written ahead of their replies: each reply is still the line of its own command,
+    // and a tool that ends or falls silent leaves every later command unanswered.
+    void queuedCommandsGetTheirOwnReplies_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QList<int>>("outcomes");
+        QTest::addColumn<QStringList>("texts");
+        const int A = int(ToolSession::Outcome::Answered);
+        const int E = int(ToolSession::Outcome::Ended);
+        const int S = int(ToolSession::Outcome::Silent);
+        QTest::newRow("a failure inside the window")
+            << QStringList{"say Success a", "say Failure b", "say Success c"} << 3
+            << QList<int>{A, A, A}
+            << QStringList{"Success a\r\n", "Failure b\r\n", "Success c\r\n"};
+        QTest::newRow("a window refilled")
+            << QStringList{"say 1", "say 2", "say 3", "say 4", "say 5"} << 2
+            << QList<int>{A, A, A, A, A}
+            << QStringList{"1\r\n", "2\r\n", "3\r\n", "4\r\n", "5\r\n"};
+        QTest::newRow("a line end in a later write")
+            << QStringList{"late Success", "say b"} << 2 << QList<int>{A, A}
+            << QStringList{"Success\r\n", "b\r\n"};
+        QTest::newRow("ended inside the window")
+            << QStringList{"say Success a", "exit 3", "say Success c", "say Success d"} << 4
+            << QList<int>{A, E, E, E} << QStringList{"Success a\r\n", "", "", ""};
+        QTest::newRow("silent inside the window")
+            << QStringList{"say Success a", "hang", "say Success c", "say Success d"} << 4
+            << QList<int>{A, S, E, E} << QStringList{"Success a\r\n", "", "", ""};
+        QTest::newRow("a line without its end, then silent")
+            << QStringList{"part Succ", "hang", "say Success c"} << 3 << QList<int>{S, E, E}
+            << QStringList{"Succ", "", ""};
+    }
+    void queuedCommandsGetTheirOwnReplies() {
+        QFETCH(QStringList, commands);
+        QFETCH(int, window);
+        QFETCH(QList<int>, outcomes);
+        QFETCH(QStringList, texts);
+        ToolPolicy shortWait = policy();
+        shortWait.waitLimit = waitForSilence;
+        ToolSession session(shortWait);
+        QVERIFY(session.start({"-"}));
+        for (QString& command : commands)
+            command += '\n';
+        session.queue(commands, window);
+        for (int i = 0; i < commands.size(); ++i) {
+            const ToolSession::Reply reply = session.nextReply();
+            QCOMPARE(int(reply.outcome), outcomes[i]);
+            QCOMPARE(reply.text, texts[i]);
+        }
+        QCOMPARE(session.running(), outcomes.last() == int(ToolSession::Outcome::Answered));
+    }
+
+    // The commands of a window fill the pipe to the tool many times over, and the replies the
+    // pipe back: neither side may stop while the other waits.
+    void aWindowLargerThanThePipes() {
+        ToolSession session(policy());
+        QVERIFY(session.start({"-"}));
+        QStringList commands;
+        QByteArray sent;
+        const QString filler(200, 'x');
+        for (int i = 0; i < 1500; ++i) {
+            commands << QStringLiteral("say %1 %2\n").arg(i).arg(filler);
+            sent += commands.last().toLatin1();
+        }
+        session.queue(commands, commands.size());
+        for (int i = 0; i < commands.size(); ++i) {
+            const ToolSession::Reply reply = session.nextReply();
+            QCOMPARE(int(reply.outcome), int(ToolSession::Outcome::Answered));
+            QCOMPARE(reply.text, QStringLiteral("%1 %2\r\n").arg(i).arg(filler));
+        }
+        QCOMPARE(fake_->read("commands"), sent);
+        QVERIFY(session.running());
+    }
+
     void dumpsEndByThePolicysRule_data() {
         QTest::addColumn<bool>("icregs");
         QTest::addColumn<QByteArray>("dump");
