@@ -82,9 +82,12 @@ public:
     bool mDuplicatedSerials = false;
 
 private:
-    enum class Exchange { Success, Failure };
-    Exchange exchange(const QString& command, QString* reply = nullptr);
+    bool succeeded(const ToolSession::Reply& reply) const;
+    // A removal's reply: success takes every entry of path out of mRecords, anything else is
+    // kept as read.
+    void judgeRemoval(const QString& path, const ToolSession::Reply& reply);
     bool changesAllowed(bool needsSession);
+    void appendReason(const QString& reason);
 
     ToolSession mSession;
     PlaceContext mPlaces;

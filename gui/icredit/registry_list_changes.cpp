@@ -28,15 +28,47 @@ bool isSystemEntry(const RecordParts& parts) {
     return parts.place.toLower().startsWith(QLatin1String("hkey"));
 }
 
+// The commands that add a record path, each with its line end.
+QStringList additionCommands(const RecordParts& parts) {
+    const QChar end('\n');
+    return isSystemEntry(parts)
+               ? QStringList{QLatin1Char('k') + parts.place + QLatin1Char('\\') + parts.key + end,
+                             QLatin1Char('+') + parts.value + end}
+               : QStringList{QLatin1Char('=') + parts.place + end,
+                             QLatin1Char('k') + parts.key + end,
+                             QLatin1Char('*') + parts.value + end};
+}
+
+// The commands of a record path, sent after those of the paths before it.
+struct PathCommands {
+    QString path;
+    QStringList commands;
+};
+
+// How many commands go out ahead of the reply waited for: enough that the tool reads and answers
+// them in batches, few enough that a tool that stopped answering is not sent the whole list.
+constexpr int commandWindow = 256;
+
+// Sends every path's commands ahead of their replies and hands each reply to judge with its
+// path, in the commands' order; the progress steps once a path's last reply is judged.
+template <typename Judge>
+void sendInOrder(ToolSession& session, const QVector<PathCommands>& paths, BulkProgress& progress,
+                 Judge judge) {
+    QStringList commands;
+    for (const PathCommands& path : paths)
+        commands += path.commands;
+    session.queue(commands, commandWindow);
+    for (const PathCommands& path : paths) {
+        for (int i = 0; i < path.commands.size(); ++i)
+            judge(path.path, session.nextReply());
+        progress.step();
+    }
+}
+
 } // namespace
 
-RegistryList::Exchange RegistryList::exchange(const QString& command, QString* reply) {
-    const ToolSession::Reply answer = mSession.exchange(command + QLatin1Char('\n'));
-    if (reply)
-        *reply = answer.text;
-    return answer.outcome == ToolSession::Outcome::Answered && mSession.isSuccess(answer.text)
-               ? Exchange::Success
-               : Exchange::Failure;
+bool RegistryList::succeeded(const ToolSession::Reply& reply) const {
+    return reply.outcome == ToolSession::Outcome::Answered && mSession.isSuccess(reply.text);
 }
 
 void RegistryList::removeRecord(long number, const QString& path) {
@@ -44,11 +76,14 @@ void RegistryList::removeRecord(long number, const QString& path) {
         mErrors << QObject::tr("File not selected");
         return;
     }
-    QString reply;
-    if (exchange(QStringLiteral("-%1").arg(number), &reply) == Exchange::Success)
+    judgeRemoval(path, mSession.exchange(QStringLiteral("-%1\n").arg(number)));
+}
+
+void RegistryList::judgeRemoval(const QString& path, const ToolSession::Reply& reply) {
+    if (succeeded(reply))
         mRecords.remove(path);
     else
-        mErrors << reply;
+        mErrors << reply.text;
 }
 
 // The volumes are looked at again before each bulk change: a serial that names two volumes
@@ -73,45 +108,58 @@ void RegistryList::removeKeys(QStringList& paths, QWidget* parent) {
     if (!changesAllowed(false))
         return;
     paths.removeDuplicates();
-    BulkProgress progress(parent, paths.size());
+    // Taken before the first removal, which takes all of the path's entries out of mRecords.
+    // icregs renumbers nothing before the next dump, so every number stays valid meanwhile.
+    QVector<PathCommands> removals;
     for (const QString& path : paths) {
-        // Taken before the first removal, which takes all of the path's entries out of mRecords.
-        // icregs renumbers nothing before the next dump, so every number stays valid meanwhile.
-        const QList<long> numbers = mRecords.values(path);
-        for (long number : numbers)
-            removeRecord(number, path);
-        progress.step();
+        QStringList commands;
+        for (long number : mRecords.values(path))
+            commands << QStringLiteral("-%1\n").arg(number);
+        removals.append({path, commands});
     }
+    BulkProgress progress(parent, paths.size());
+    sendInOrder(mSession, removals, progress,
+                [this](const QString& path, const ToolSession::Reply& reply) {
+                    judgeRemoval(path, reply);
+                });
     progress.close();
 }
 
 void RegistryList::addKeys(const QStringList& paths, QWidget* parent) {
     if (!changesAllowed(true))
         return;
-    BulkProgress progress(parent, paths.size());
+    QVector<PathCommands> additions;
     for (const QString& path : paths) {
         RecordParts parts;
-        if (!splitRecordPath(path, parts))
-            continue;
-        const QStringList commands =
-            isSystemEntry(parts)
-                ? QStringList{QLatin1Char('k') + parts.place + QLatin1Char('\\') + parts.key,
-                              QLatin1Char('+') + parts.value}
-                : QStringList{QLatin1Char('=') + parts.place, QLatin1Char('k') + parts.key,
-                              QLatin1Char('*') + parts.value};
-        for (const QString& command : commands) {
-            QString reply;
-            if (exchange(command, &reply) == Exchange::Success)
-                continue;
-            progress.close();
-            // The reason and the reply both stay, so a save with a refused entry never reads
-            // as a success, not even when the tool gave no reason or no reply at all.
-            const QString reason = mSession.unreadErrorText();
-            if (!reason.isEmpty())
-                mErrors << reason;
-            mErrors << (reply.trimmed().isEmpty() ? QObject::tr("Unable to read") : reply);
-        }
-        progress.step();
+        if (splitRecordPath(path, parts))
+            additions.append({path, additionCommands(parts)});
     }
+    BulkProgress progress(parent, paths.size());
+    bool refused = false;
+    sendInOrder(mSession, additions, progress,
+                [&](const QString&, const ToolSession::Reply& reply) {
+                    if (succeeded(reply))
+                        return;
+                    progress.close();
+                    // The reason and the reply both stay, so a save with a refused entry never
+                    // reads as a success, not even when the tool gave no reason or no reply.
+                    // The tool may have written the reasons of later commands already: they
+                    // are taken with this reply, and not again with their own. While later
+                    // commands are out, only whole lines: the last may still be being written.
+                    appendReason(mSession.unanswered() > 0 ? mSession.unreadErrorLines()
+                                                           : mSession.unreadErrorText());
+                    mErrors << (reply.text.trimmed().isEmpty() ? QObject::tr("Unable to read")
+                                                               : reply.text);
+                    refused = true;
+                });
+    // A reason without a line end was left for a later read: it is taken once the tool has
+    // answered every command.
+    if (refused)
+        appendReason(mSession.unreadErrorText());
     progress.close();
+}
+
+void RegistryList::appendReason(const QString& reason) {
+    if (!reason.isEmpty())
+        mErrors << reason;
 }

@@ -303,6 +303,124 @@ private slots:
         QCOMPARE(fake_->commands().count('\n'), 7);
     }
 
+    // The commands go out ahead of their replies: the tool may have written the reasons of later
+    // refusals by the time a refusal is read. Every reason stays once, before its own reply or
+    // an earlier one, and every reply stays in the order of its command.
+    void refusalsInsideTheWindowKeepEveryText() {
+        fake_->setDump(fullDump);
+        succeedAll(8);
+        fake_->setReply(3, "Failure: third.\r\n", "Error: key b not found.\r\n");
+        fake_->setReply(6, "Failure: sixth.\r\n", "Error: key c not found.\r\n");
+        auto list = newList();
+        list->load(listFile);
+        list->addKeys({path({"HKEY_LOCAL_MACHINE\\Software", "a"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "b"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "c"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "d"})},
+                      nullptr);
+        const QStringList reasons{"Error: key b not found.\r\n", "Error: key c not found.\r\n"};
+        const QStringList replies{"Failure: third.\r\n", "Failure: sixth.\r\n"};
+        QStringList readReplies;
+        for (const QString& text : list->mErrors)
+            if (text.startsWith("Failure"))
+                readReplies << text;
+        QCOMPARE(readReplies, replies);
+        QCOMPARE(list->mErrors.size(), 4);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(list->mErrors.count(reasons[i]), 1);
+            QVERIFY(list->mErrors.indexOf(reasons[i]) < list->mErrors.indexOf(replies[i]));
+        }
+        QCOMPARE(fake_->commands().count('\n'), 9);
+    }
+
+    // A reason without a line end may be one still being written while later commands are out:
+    // it is taken once every reply is read. With nothing out after the refusal it is whole.
+    void aReasonWithoutItsLineEnd_data() {
+        QTest::addColumn<int>("paths");
+        QTest::addColumn<QStringList>("errors");
+        const QString reason = "Error: no value here.";
+        const QString reply = "Failure: no record added.\r\n";
+        QTest::newRow("commands out after it") << 2 << QStringList{reply, reason};
+        QTest::newRow("the last command") << 1 << QStringList{reason, reply};
+    }
+    void aReasonWithoutItsLineEnd() {
+        QFETCH(int, paths);
+        QFETCH(QStringList, errors);
+        fake_->setDump(fullDump);
+        succeedAll(4);
+        fake_->setReply(2, "Failure: no record added.\r\n", "Error: no value here.");
+        auto list = newList();
+        list->load(listFile);
+        list->addKeys(QStringList{path({"HKEY_LOCAL_MACHINE\\Software", "b"}),
+                                  path({"HKEY_LOCAL_MACHINE\\Software", "a"})}
+                          .mid(2 - paths),
+                      nullptr);
+        QCOMPARE(list->mErrors, errors);
+    }
+
+    // A tool that ends or falls silent after some commands of the window: each later command
+    // fails on its own, and the tool never takes a late reply for another command's.
+    void aToolThatStopsInsideTheWindow_data() {
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("ends") << true << 20000;
+        QTest::newRow("silent") << false << 1500;
+    }
+    void aToolThatStopsInsideTheWindow() {
+        QFETCH(bool, ends);
+        QFETCH(int, wait);
+        fake_->setDump(fullDump);
+        succeedAll(2);
+        fake_->setReply(3, ends ? success : QByteArray(), QByteArray(), ends);
+        auto list = newList();
+        list->load(listFile);
+        list->setWaitLimit(wait);
+        list->addKeys({path({"HKEY_LOCAL_MACHINE\\Software", "a"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "b"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "c"})},
+                      nullptr);
+        QCOMPARE(list->mErrors, QVector<QString>(ends ? 3 : 4, "Unable to read").toList());
+        QCOMPARE(fake_->commands(), QByteArray("#\nkHKEY_LOCAL_MACHINE\\Software\\a\n+\n"
+                                               "kHKEY_LOCAL_MACHINE\\Software\\b\n") +
+                                        (ends ? "" : "+\nkHKEY_LOCAL_MACHINE\\Software\\c\n+\n"));
+    }
+
+    // More command bytes than the pipe to the tool holds are written ahead of the replies.
+    void aWindowLargerThanThePipe() {
+        fake_->setDump(fullDump);
+        const int keys = 300;
+        succeedAll(2 * keys);
+        auto list = newList();
+        list->load(listFile);
+        QStringList paths;
+        QByteArray commands = "#\n";
+        for (int i = 0; i < keys; ++i) {
+            const QString key = QStringLiteral("%1 ").arg(i) + QString(1000, 'k');
+            paths << path({"HKEY_LOCAL_MACHINE\\Software", key});
+            commands += "kHKEY_LOCAL_MACHINE\\Software\\" + key.toLatin1() + "\n+\n";
+        }
+        list->addKeys(paths, nullptr);
+        QVERIFY2(list->mErrors.isEmpty(), qPrintable(list->mErrors.join('|')));
+        QCOMPARE(fake_->commands(), commands);
+    }
+
+    // Each removal's reply decides for its own path, wherever it stands in the window.
+    void removalRepliesDecideForTheirOwnPaths() {
+        fake_->setDump(fullDump);
+        succeedAll(5);
+        fake_->setReply(2, "Failure: second.\r\n");
+        fake_->setReply(4, "Failure: fourth.\r\n");
+        auto list = newList();
+        list->load(listFile);
+        QStringList paths = list->mRecords.uniqueKeys();
+        paths.move(paths.indexOf(hiveKey), paths.size() - 1);
+        list->removeKeys(paths, nullptr);
+        QCOMPARE(fake_->commands().count('\n'), 6);
+        QCOMPARE(fake_->commands().right(6), QByteArray("-9\n-4\n"));
+        QCOMPARE(list->mErrors, (QStringList{"Failure: second.\r\n", "Failure: fourth.\r\n"}));
+        QCOMPARE(list->mRecords.keys(), QStringList{paths[1]});
+    }
+
     void aSilentToolFailsTheAddition() {
         fake_->setDump(fullDump);
         auto list = newList();
