@@ -23,29 +23,36 @@ struct Watch {
     int descriptor = NOT_OPENED;
     uint64_t changes = 0;
     std::map<std::string, int> folders; // watched folder -> its watch
+    // Set in a child made by fork, which shares the parent's notifications: reading them there
+    // would hide them from the parent.
+    bool forked = false;
 };
-
-void forget_in_child();
 
 Watch& watch() {
     static Watch* instance = [] {
         auto* made = new Watch;
-        pthread_atfork([] { watch().lock.lock(); }, [] { watch().lock.unlock(); }, forget_in_child);
+        // The child only marks the watch: it mostly runs another program at once, and every page
+        // it wrote would first be copied from the parent's.
+        pthread_atfork([] { watch().lock.lock(); }, [] { watch().lock.unlock(); },
+                       [] {
+                           watch().forked = true;
+                           watch().lock.unlock();
+                       });
         return made;
     }();
     return *instance;
 }
 
-// A child made by fork shares the parent's notifications: reading them there would hide them from
-// the parent, so the child starts a watch of its own, with every count it was given outdated.
-void forget_in_child() {
-    Watch& w = watch();
+// A forked child starts a watch of its own, with every count it was given outdated.
+void leave_parents_watch(Watch& w) {
+    if (!w.forked)
+        return;
     if (w.descriptor >= 0)
         ::close(w.descriptor);
     w.descriptor = NOT_OPENED;
     w.folders.clear();
     ++w.changes;
-    w.lock.unlock();
+    w.forked = false;
 }
 
 // A watch whose folder went (removed, moved away) watches nothing at that path any more.
@@ -81,6 +88,7 @@ uint64_t watch_file(const std::string& path) {
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
     Watch& w = watch();
     std::lock_guard<std::mutex> hold(w.lock);
+    leave_parents_watch(w);
     if (w.descriptor == NOT_OPENED) {
         w.descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (w.descriptor < 0)
@@ -101,6 +109,7 @@ uint64_t watch_file(const std::string& path) {
 uint64_t file_changes() {
     Watch& w = watch();
     std::lock_guard<std::mutex> hold(w.lock);
+    leave_parents_watch(w);
     read_pending(w);
     return w.changes;
 }

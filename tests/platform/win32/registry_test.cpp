@@ -12,6 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class Registry : public ::testing::Test {
@@ -55,6 +58,15 @@ bool key_exists(HKEY root, const char* subkey) {
         return false;
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     return true;
+}
+
+// The text of a hive file that holds one key.
+std::string hive_text_with(const char* key) {
+    HiveKey root;
+    root.make_path(key);
+    std::ostringstream text;
+    write_hive_text(text, root);
+    return text.str();
 }
 
 TEST_F(Registry, OpensKeysOfTheDefaultPc) {
@@ -169,24 +181,17 @@ TEST_F(Registry, AKeyWhoseHiveAnotherProcessUnloadedIsDeleted) {
 // file: written in place, replaced through a rename, removed, and written anew under another
 // letter case.
 TEST_F(Registry, EveryChangeOfAMountedHiveFileIsSeen) {
-    auto hive_with = [](const char* key) {
-        HiveKey root;
-        root.make_path(key);
-        std::ostringstream text;
-        write_hive_text(text, root);
-        return text.str();
-    };
-    write_drive_file("hives/a.dat", hive_with("First"));
+    write_drive_file("hives/a.dat", hive_text_with("First"));
     enable_privileges(true);
     ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\hives\\a.dat"), ERROR_SUCCESS);
     EXPECT_TRUE(key_exists(HKEY_USERS, "m\\First"));
     EXPECT_TRUE(key_exists(HKEY_USERS, "m\\First"));
 
-    write_drive_file("hives/a.dat", hive_with("Second"));
+    write_drive_file("hives/a.dat", hive_text_with("Second"));
     EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Second"));
     EXPECT_FALSE(key_exists(HKEY_USERS, "m\\First"));
 
-    write_drive_file("hives/b.dat", hive_with("Third"));
+    write_drive_file("hives/b.dat", hive_text_with("Third"));
     std::filesystem::rename(pc_.host('C', "hives/b.dat"), pc_.host('C', "hives/a.dat"));
     EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Third"));
     EXPECT_FALSE(key_exists(HKEY_USERS, "m\\Second"));
@@ -195,8 +200,26 @@ TEST_F(Registry, EveryChangeOfAMountedHiveFileIsSeen) {
     HKEY key;
     EXPECT_EQ(open_key(HKEY_USERS, "m\\Third", key), ERROR_BADDB);
 
-    write_drive_file("hives/A.DAT", hive_with("Fourth"));
+    write_drive_file("hives/A.DAT", hive_text_with("Fourth"));
     EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Fourth"));
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_SUCCESS);
+}
+
+// A child made by fork that opens keys takes none of the parent's notice of a changed hive.
+TEST_F(Registry, AForkedChildLeavesTheParentsChangesToIt) {
+    write_drive_file("hives/a.dat", hive_text_with("First"));
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\hives\\a.dat"), ERROR_SUCCESS);
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\First"));
+    write_drive_file("hives/a.dat", hive_text_with("Second"));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+        _exit(key_exists(HKEY_USERS, "m\\Second") ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Second"));
     EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_SUCCESS);
 }
 
