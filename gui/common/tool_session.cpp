@@ -128,25 +128,16 @@ ToolSession::Outcome ToolSession::endWithoutReply() {
     return Outcome::Silent;
 }
 
-void ToolSession::queue(const QStringList& commands, int window) {
-    queued_ = commands;
-    queuedNext_ = 0;
-    unanswered_ = 0;
-    window_ = qMax(window, 1);
-}
-
-// Refilled by halves, so that each write carries many commands.
-void ToolSession::writeAhead() {
-    if (unanswered_ > window_ / 2 || queuedNext_ == queued_.size())
-        return;
-    QString commands;
-    for (; unanswered_ < window_ && queuedNext_ < queued_.size(); ++unanswered_)
-        commands += queued_[queuedNext_++];
-    send(commands);
+void ToolSession::post(const QString& command) {
+    posted_ += command;
+    ++unanswered_;
 }
 
 ToolSession::Reply ToolSession::nextReply() {
-    writeAhead();
+    if (!posted_.isEmpty()) {
+        send(posted_);
+        posted_.clear();
+    }
     unanswered_ = qMax(unanswered_ - 1, 0);
     const QDeadlineTimer deadline(policy_.waitLimit);
     int end = readAhead_.indexOf('\n', readAheadStart_);
@@ -200,7 +191,8 @@ bool ToolSession::quit(int* exitCode) {
 void ToolSession::discard() {
     readAhead_.clear();
     readAheadStart_ = 0;
-    queue(QStringList(), 1);
+    posted_.clear();
+    unanswered_ = 0;
     if (!process_)
         return;
     process_->kill();

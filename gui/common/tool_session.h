@@ -77,18 +77,17 @@ public:
     Reply exchange(const QString& command);
     // Writes a command that has no reply line.
     void send(const QString& command);
-    // Commands (each with its line end) whose replies nextReply reads, in their order, in place
-    // of any queued before. Up to window of them are written ahead of the reply waited for, so
-    // that neither the tool nor the program wakes once per command; the window bounds what a tool
-    // that stopped answering is sent. Both pipes may fill meanwhile: the child's writes are
-    // buffered and its output read while a reply is waited for.
-    void queue(const QStringList& commands, int window);
-    // Writes queued commands to keep the window full, then reads the reply of the oldest command
-    // written and not answered yet: the tool's next line, up to its line end, each command having
-    // one. What follows that line end is the next commands' replies. Outcomes as for exchange: a
-    // silent tool is ended, and every later reply finds it not running.
+    // Writes a command (with its line end) whose reply nextReply reads later, in the commands'
+    // order. Commands written ahead of the reply waited for spare the tool and the program a
+    // wake-up per command; the caller bounds how far ahead it writes. Both pipes may fill
+    // meanwhile: the child's writes are buffered and its output read while a reply is waited for.
+    void post(const QString& command);
+    // Reads the reply of the oldest posted command not answered yet: the tool's next line, up to
+    // its line end, each command having one. What follows that line end is the next commands'
+    // replies. Outcomes as for exchange: a silent tool is ended, and every later reply finds it
+    // not running.
     Reply nextReply();
-    // Queued commands written whose replies were not read yet.
+    // Posted commands whose replies were not read yet.
     int unanswered() const { return unanswered_; }
     // Whether a reply counts as success by the policy's words.
     bool isSuccess(const QString& reply) const;
@@ -110,7 +109,6 @@ private:
     // Output read ahead of the reply that consumes it, from its first byte not taken yet.
     QByteArray takeReadAhead(int end);
     QByteArray readErrorFile(bool wholeLines);
-    void writeAhead();
     // The outcome of a wait that got no line end: a tool still running is ended, since its late
     // reply would be taken for the next command's.
     Outcome endWithoutReply();
@@ -121,10 +119,9 @@ private:
     qint64 errorReadPosition_ = 0;
     QByteArray readAhead_;
     int readAheadStart_ = 0;
-    QStringList queued_;
-    int queuedNext_ = 0;
+    // Posted commands not written yet: each wait for a reply writes them in one piece.
+    QString posted_;
     int unanswered_ = 0;
-    int window_ = 1;
     QTextCodec* decoder_;
     QTextCodec* commandCodec_;
 };

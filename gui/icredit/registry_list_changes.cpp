@@ -4,6 +4,9 @@
 
 #include "bulk_progress.h"
 
+#include <QQueue>
+#include <QStringBuilder>
+
 namespace {
 
 const QChar nul(0);
@@ -28,18 +31,18 @@ bool isSystemEntry(const RecordParts& parts) {
     return parts.place.toLower().startsWith(QLatin1String("hkey"));
 }
 
-// The commands that add a record path, each with its line end.
+// The commands that add a record path, each with its line end; each made in one allocation, as a
+// save makes thousands.
 QStringList additionCommands(const RecordParts& parts) {
     const QChar end('\n');
-    return isSystemEntry(parts)
-               ? QStringList{QLatin1Char('k') + parts.place + QLatin1Char('\\') + parts.key + end,
-                             QLatin1Char('+') + parts.value + end}
-               : QStringList{QLatin1Char('=') + parts.place + end,
-                             QLatin1Char('k') + parts.key + end,
-                             QLatin1Char('*') + parts.value + end};
+    if (isSystemEntry(parts))
+        return {QLatin1Char('k') % parts.place % QLatin1Char('\\') % parts.key % end,
+                QLatin1Char('+') % parts.value % end};
+    return {QLatin1Char('=') % parts.place % end, QLatin1Char('k') % parts.key % end,
+            QLatin1Char('*') % parts.value % end};
 }
 
-// The commands of a record path, sent after those of the paths before it.
+// A record path and its commands, sent after those of the paths before it.
 struct PathCommands {
     QString path;
     QStringList commands;
@@ -47,18 +50,30 @@ struct PathCommands {
 
 // How many commands go out ahead of the reply waited for: enough that the tool reads and answers
 // them in batches, few enough that a tool that stopped answering is not sent the whole list.
-constexpr int commandWindow = 256;
+constexpr int commandWindow = 1024;
 
-// Sends every path's commands ahead of their replies and hands each reply to judge with its
-// path, in the commands' order; the progress steps once a path's last reply is judged.
-template <typename Judge>
-void sendInOrder(ToolSession& session, const QVector<PathCommands>& paths, BulkProgress& progress,
-                 Judge judge) {
-    QStringList commands;
-    for (const PathCommands& path : paths)
-        commands += path.commands;
-    session.queue(commands, commandWindow);
-    for (const PathCommands& path : paths) {
+// Sends the commands of each path ahead of their replies and hands each reply to judge with its
+// path, in the commands' order; the progress steps once a path's last reply is judged. The
+// commands are made as the window moves on, by commandsOf(path, commands), false for a path
+// that is skipped without a step; so a save of thousands of paths never holds them all.
+template <typename CommandsOf, typename Judge>
+void sendInOrder(ToolSession& session, const QStringList& paths, BulkProgress& progress,
+                 CommandsOf commandsOf, Judge judge) {
+    QQueue<PathCommands> sent;
+    for (int next = 0;;) {
+        // Refilled by halves, so that each write carries many commands.
+        if (session.unanswered() <= commandWindow / 2)
+            for (; next < paths.size() && session.unanswered() < commandWindow; ++next) {
+                PathCommands path{paths[next], QStringList()};
+                if (!commandsOf(path.path, path.commands))
+                    continue;
+                for (const QString& command : path.commands)
+                    session.post(command);
+                sent.enqueue(path);
+            }
+        if (sent.isEmpty())
+            return;
+        const PathCommands path = sent.dequeue();
         for (int i = 0; i < path.commands.size(); ++i)
             judge(path.path, session.nextReply());
         progress.step();
@@ -108,50 +123,51 @@ void RegistryList::removeKeys(QStringList& paths, QWidget* parent) {
     if (!changesAllowed(false))
         return;
     paths.removeDuplicates();
-    // Taken before the first removal, which takes all of the path's entries out of mRecords.
-    // icregs renumbers nothing before the next dump, so every number stays valid meanwhile.
-    QVector<PathCommands> removals;
-    for (const QString& path : paths) {
-        QStringList commands;
-        for (long number : mRecords.values(path))
-            commands << QStringLiteral("-%1\n").arg(number);
-        removals.append({path, commands});
-    }
     BulkProgress progress(parent, paths.size());
-    sendInOrder(mSession, removals, progress,
-                [this](const QString& path, const ToolSession::Reply& reply) {
-                    judgeRemoval(path, reply);
-                });
+    sendInOrder(
+        mSession, paths, progress,
+        // Taken before the path's first removal, which takes all its entries out of mRecords.
+        // icregs renumbers nothing before the next dump, so every number stays valid meanwhile.
+        [this](const QString& path, QStringList& commands) {
+            for (long number : mRecords.values(path))
+                commands << QStringLiteral("-%1\n").arg(number);
+            return true;
+        },
+        [this](const QString& path, const ToolSession::Reply& reply) {
+            judgeRemoval(path, reply);
+        });
     progress.close();
 }
 
 void RegistryList::addKeys(const QStringList& paths, QWidget* parent) {
     if (!changesAllowed(true))
         return;
-    QVector<PathCommands> additions;
-    for (const QString& path : paths) {
-        RecordParts parts;
-        if (splitRecordPath(path, parts))
-            additions.append({path, additionCommands(parts)});
-    }
     BulkProgress progress(parent, paths.size());
     bool refused = false;
-    sendInOrder(mSession, additions, progress,
-                [&](const QString&, const ToolSession::Reply& reply) {
-                    if (succeeded(reply))
-                        return;
-                    progress.close();
-                    // The reason and the reply both stay, so a save with a refused entry never
-                    // reads as a success, not even when the tool gave no reason or no reply.
-                    // The tool may have written the reasons of later commands already: they
-                    // are taken with this reply, and not again with their own. While later
-                    // commands are out, only whole lines: the last may still be being written.
-                    appendReason(mSession.unanswered() > 0 ? mSession.unreadErrorLines()
-                                                           : mSession.unreadErrorText());
-                    mErrors << (reply.text.trimmed().isEmpty() ? QObject::tr("Unable to read")
-                                                               : reply.text);
-                    refused = true;
-                });
+    sendInOrder(
+        mSession, paths, progress,
+        [](const QString& path, QStringList& commands) {
+            RecordParts parts;
+            if (!splitRecordPath(path, parts))
+                return false;
+            commands = additionCommands(parts);
+            return true;
+        },
+        [&](const QString&, const ToolSession::Reply& reply) {
+            if (succeeded(reply))
+                return;
+            progress.close();
+            // The reason and the reply both stay, so a save with a refused entry never
+            // reads as a success, not even when the tool gave no reason or no reply.
+            // The tool may have written the reasons of later commands already: they
+            // are taken with this reply, and not again with their own. While later
+            // commands are out, only whole lines: the last may still be being written.
+            appendReason(mSession.unanswered() > 0 ? mSession.unreadErrorLines()
+                                                   : mSession.unreadErrorText());
+            mErrors << (reply.text.trimmed().isEmpty() ? QObject::tr("Unable to read")
+                                                       : reply.text);
+            refused = true;
+        });
     // A reason without a line end was left for a later read: it is taken once the tool has
     // answered every command.
     if (refused)

@@ -119,7 +119,8 @@ private slots:
     }
 
     // Commands written ahead of their replies: each reply is still the line of its own command,
-    // and a tool that ends or falls silent leaves every later command unanswered.
+    // and a tool that ends or falls silent leaves every later command unanswered. Some commands
+    // are posted while earlier replies are still out.
     void queuedCommandsGetTheirOwnReplies_data() {
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<int>("window");
@@ -132,7 +133,7 @@ private slots:
             << QStringList{"say Success a", "say Failure b", "say Success c"} << 3
             << QList<int>{A, A, A}
             << QStringList{"Success a\r\n", "Failure b\r\n", "Success c\r\n"};
-        QTest::newRow("a window refilled")
+        QTest::newRow("posted in turns")
             << QStringList{"say 1", "say 2", "say 3", "say 4", "say 5"} << 2
             << QList<int>{A, A, A, A, A}
             << QStringList{"1\r\n", "2\r\n", "3\r\n", "4\r\n", "5\r\n"};
@@ -158,10 +159,10 @@ private slots:
         shortWait.waitLimit = waitForSilence;
         ToolSession session(shortWait);
         QVERIFY(session.start({"-"}));
-        for (QString& command : commands)
-            command += '\n';
-        session.queue(commands, window);
-        for (int i = 0; i < commands.size(); ++i) {
+        for (int i = 0, posted = 0; i < commands.size(); ++i) {
+            for (; posted < commands.size() && posted < i + window; ++posted)
+                session.post(commands[posted] + '\n');
+            QCOMPARE(session.unanswered(), posted - i);
             const ToolSession::Reply reply = session.nextReply();
             QCOMPARE(int(reply.outcome), outcomes[i]);
             QCOMPARE(reply.text, texts[i]);
@@ -181,7 +182,8 @@ private slots:
             commands << QStringLiteral("say %1 %2\n").arg(i).arg(filler);
             sent += commands.last().toLatin1();
         }
-        session.queue(commands, commands.size());
+        for (const QString& command : commands)
+            session.post(command);
         for (int i = 0; i < commands.size(); ++i) {
             const ToolSession::Reply reply = session.nextReply();
             QCOMPARE(int(reply.outcome), int(ToolSession::Outcome::Answered));
