@@ -60,12 +60,20 @@ QVariant TpmLogTreeModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (!line)
         return column == 0 ? QVariant(tr("Loading data...")) : QVariant();
-    const QStringList fields = viewer::splitCsvLine(*line);
+    const QStringList& fields = fieldsOf(*line);
     if (column >= headerLabels_.size() || column >= fields.size())
         return QVariant();
     if (logType_ == MainLog && column == 9)
         return withoutRecordNumber(fields.at(column)).trimmed();
     return fields.at(column);
+}
+
+const QStringList& TpmLogTreeModel::fieldsOf(const QString& line) const {
+    if (splitFields_.isEmpty() || line != splitLine_) {
+        splitLine_ = line;
+        splitFields_ = viewer::splitCsvLine(line);
+    }
+    return splitFields_;
 }
 
 QVariant TpmLogTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -57,10 +57,16 @@ public slots:
     void dataChanged1(int row);
 
 private:
+    // The fields of a record's line. A view asks for a row's cells one after the other, so the
+    // line last split is kept with its fields.
+    const QStringList& fieldsOf(const QString& line) const;
+
     std::unique_ptr<LogTreeItem> root_;
     std::unique_ptr<TpmLogReader> reader_;
     QStringList headerLabels_;
     int logType_;
+    mutable QString splitLine_;
+    mutable QStringList splitFields_;
 };
 
 #endif
