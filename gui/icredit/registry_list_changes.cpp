@@ -146,10 +146,16 @@ void RegistryList::addKeys(const QStringList& paths, QWidget* parent) {
     bool refused = false;
     sendInOrder(
         mSession, paths, progress,
-        [](const QString& path, QStringList& commands) {
+        [this](const QString& path, QStringList& commands) {
             RecordParts parts;
             if (!splitRecordPath(path, parts))
                 return false;
+            // icregs takes one command a line: a name's line break would end the command there
+            // and make the rest a command of its own (a "q" or a "-" among them).
+            if (path.contains(QLatin1Char('\n'))) {
+                mErrors << QObject::tr("A name with a line break cannot be listed");
+                return false;
+            }
             commands = additionCommands(parts);
             return true;
         },

@@ -83,6 +83,10 @@
         <source>Next registry keys/parameters not exists in system </source>
         <translation>Следующие ключи/параметры реестра отсутствуют в системе </translation>
     </message>
+    <message>
+        <source>A name with a line break cannot be listed</source>
+        <translation>Имя с переводом строки не может быть внесено в список</translation>
+    </message>
 </context>
 <context>
     <name>REditList</name>

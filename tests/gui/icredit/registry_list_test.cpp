@@ -421,6 +421,21 @@ private slots:
         QCOMPARE(list->mRecords.keys(), QStringList{paths[1]});
     }
 
+    // A line break in a name would cut its command in two, the rest read as a command of its own.
+    void aNameWithALineBreakIsNotSent() {
+        fake_->setDump(fullDump);
+        succeedAll(2);
+        auto list = newList();
+        list->load(listFile);
+        list->addKeys({path({"HKEY_LOCAL_MACHINE\\Software", "a", "x\nq"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "b\n-2"}),
+                       path({"HKEY_LOCAL_MACHINE\\Software", "c"})},
+                      nullptr);
+        QCOMPARE(list->mErrors,
+                 QVector<QString>(2, "A name with a line break cannot be listed").toList());
+        QCOMPARE(fake_->commands(), QByteArray("#\nkHKEY_LOCAL_MACHINE\\Software\\c\n+\n"));
+    }
+
     void aSilentToolFailsTheAddition() {
         fake_->setDump(fullDump);
         auto list = newList();
