@@ -109,6 +109,10 @@ bool icredit::isListed(const QString& path) const {
     return listedPaths().contains(path, Qt::CaseInsensitive);
 }
 
+icredit::Marks icredit::marks() const {
+    return {PathLookup(listedPaths()), PathLookup(mAddedPaths), PathLookup(mRemovedPaths)};
+}
+
 void icredit::updateStatusBar() {
     const bool blocked = ui.statusBar->blockSignals(true);
     QString path =

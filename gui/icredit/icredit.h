@@ -6,6 +6,7 @@
 
 #include "dialogs.h"
 #include "editor_settings.h"
+#include "path_lookup.h"
 #include "registry_list.h"
 #include "ui_icredit.h"
 
@@ -120,6 +121,15 @@ protected:
 
 private:
     bool isListed(const QString& path) const;
+    // The list and its pending changes, for a loop that asks about many items.
+    struct Marks {
+        PathLookup listed;
+        PathLookup added;
+        PathLookup removed;
+    };
+    Marks marks() const;
+    // readKeys with the marks taken once by a caller that reads many keys.
+    void readKeys(QTreeWidgetItem* item, const QString& location, const Marks& marked);
     // The hive file of an item below a hive root, mounted while the result lives; none for an
     // item below a system root.
     static std::unique_ptr<HiveMount> mountFor(QTreeWidgetItem* item);

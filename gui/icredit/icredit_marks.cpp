@@ -161,17 +161,18 @@ void icredit::updateMarks() {
         return;
     }
     pane->setSortingEnabled(false);
+    const Marks marked = marks();
     for (int i = 0; i < pane->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = pane->topLevelItem(i);
         if (row->text(0).isEmpty())
             continue;
         const QString path = valuePath(row);
         QString state = tr("uncontrolled");
-        if (isListed(path))
+        if (marked.listed.contains(path))
             state = tr("controlled");
-        if (mAddedPaths.contains(path, Qt::CaseInsensitive))
+        if (marked.added.contains(path))
             state = tr("controlled") + '*';
-        if (mRemovedPaths.contains(path, Qt::CaseInsensitive))
+        if (marked.removed.contains(path))
             state = tr("uncontrolled") + '*';
         setStateText(row, state);
     }
@@ -185,11 +186,12 @@ void icredit::updateMarks() {
 void icredit::applyList() {
     {
         const QSignalBlocker blocker(ui.treeWidget);
+        const Marks marked = marks();
         for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
             const QString path = itemPath(*it);
             const bool controlled =
-                (isListed(path) && !mRemovedPaths.contains(path, Qt::CaseInsensitive)) ||
-                mAddedPaths.contains(path, Qt::CaseInsensitive);
+                (marked.listed.contains(path) && !marked.removed.contains(path)) ||
+                marked.added.contains(path);
             if (controlled)
                 (*it)->setCheckState(0, Qt::Checked);
             else if ((*it)->parent())
@@ -203,12 +205,13 @@ void icredit::applyList() {
 }
 
 void icredit::updateCheckStates() {
+    const Marks marked = marks();
     for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
         if ((*it)->checkState(0) != Qt::Checked)
             continue;
         const QString path = itemPath(*it);
-        if ((!isListed(path) && !mAddedPaths.contains(path, Qt::CaseInsensitive)) ||
-            mRemovedPaths.contains(path, Qt::CaseInsensitive))
+        if ((!marked.listed.contains(path) && !marked.added.contains(path)) ||
+            marked.removed.contains(path))
             (*it)->setCheckState(0, Qt::Unchecked);
     }
     markTitle();

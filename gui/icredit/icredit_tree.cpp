@@ -51,6 +51,10 @@ QString icredit::registryLocation(QTreeWidgetItem* item) {
 }
 
 void icredit::readKeys(QTreeWidgetItem* treeItem, const QString& location) {
+    readKeys(treeItem, location, marks());
+}
+
+void icredit::readKeys(QTreeWidgetItem* treeItem, const QString& location, const Marks& marked) {
     auto* item = dynamic_cast<RegistryRecordItem*>(treeItem);
     if (!item || item->mExpanded)
         return;
@@ -68,7 +72,7 @@ void icredit::readKeys(QTreeWidgetItem* treeItem, const QString& location) {
             continue;
         auto* child = new RegistryRecordItem(item, fromAnsi(name));
         const QString path = itemPath(child);
-        child->setCheckState(0, isListed(path) || mAddedPaths.contains(path, Qt::CaseInsensitive)
+        child->setCheckState(0, marked.listed.contains(path) || marked.added.contains(path)
                                     ? Qt::Checked
                                     : Qt::Unchecked);
     }
@@ -94,8 +98,9 @@ void icredit::readChildren(QTreeWidgetItem* item) {
         return;
     }
     const QString location = registryLocation(item);
+    const Marks marked = marks();
     for (int i = 0; i < item->childCount(); ++i)
-        readKeys(item->child(i), location + '\\' + item->child(i)->text(0));
+        readKeys(item->child(i), location + '\\' + item->child(i)->text(0), marked);
 }
 
 void icredit::on_treeWidget_itemExpanded(QTreeWidgetItem* treeItem) {

@@ -1,0 +1,49 @@
+#include "gui_test_main.h"
+#include "path_lookup.h"
+
+class PathLookupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The look-up must find exactly what the case-insensitive comparison of a list finds: the
+    // marks would otherwise differ between the tree and the rest of the window.
+    void findsWhatACaseInsensitiveComparisonFinds_data() {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("asked");
+        const QChar nul(0);
+        const QString deseretCapital = QString::fromUcs4(U"\U00010400");
+        const QString deseretSmall = QString::fromUcs4(U"\U00010428");
+        QTest::newRow("same") << "HKEY_CURRENT_USER" + QString(nul) + "Soft"
+                              << "HKEY_CURRENT_USER" + QString(nul) + "Soft";
+        QTest::newRow("latin case") << "HKEY_LOCAL_MACHINE\\Software" + QString(nul) + "Foo"
+                                    << "hkey_local_machine\\SOFTWARE" + QString(nul) + "fOO";
+        QTest::newRow("cyrillic case") << "C:\\hives\\user.dat" + QString(nul) + "Ключ"
+                                       << "c:\\HIVES\\USER.DAT" + QString(nul) + "КЛЮЧ";
+        QTest::newRow("value part") << "HKEY_CURRENT_USER" + QString(nul) + "K" + nul + "Start"
+                                    << "HKEY_CURRENT_USER" + QString(nul) + "K" + nul + "START";
+        QTest::newRow("other key") << "HKEY_CURRENT_USER" + QString(nul) + "Soft"
+                                   << "HKEY_CURRENT_USER" + QString(nul) + "Soft2";
+        QTest::newRow("key against value") << "HKEY_CURRENT_USER" + QString(nul) + "K"
+                                           << "HKEY_CURRENT_USER" + QString(nul) + "K" + nul;
+        QTest::newRow("sharp s against ss")
+            << QStringLiteral("Straße") << QStringLiteral("STRASSE");
+        QTest::newRow("outside the basic plane") << "K" + deseretCapital << "k" + deseretSmall;
+        QTest::newRow("a lone surrogate")
+            << QString(QChar(0xd801)) + "a" << QString(QChar(0xd801)) + "A";
+    }
+    void findsWhatACaseInsensitiveComparisonFinds() {
+        QFETCH(QString, listed);
+        QFETCH(QString, asked);
+        const QStringList paths{QStringLiteral("HKEY_CURRENT_USER"), listed};
+        QCOMPARE(PathLookup(paths).contains(asked), paths.contains(asked, Qt::CaseInsensitive));
+        QCOMPARE(PathLookup(paths).contains(listed), true);
+    }
+
+    void anEmptyListHoldsNothing() {
+        QVERIFY(!PathLookup(QStringList()).contains(QString()));
+        QVERIFY(!PathLookup(QStringList()).contains(QStringLiteral("HKEY_CURRENT_USER")));
+    }
+};
+
+TAVREL_GUI_TEST_MAIN(PathLookupTest)
+#include "path_lookup_test.moc"
