@@ -4,9 +4,9 @@
 //   marks and the check of every entry against the registry) within 2x of what any reader of
 //   the list must do: run icregs for its dump and split the dump's lines;
 // - the record list dialog showing the 20,000 records within 2x of the same;
-// - saving 5,000 newly marked keys into it (RegistryList::addKeys, one command and its reply at a
-//   time, with the list written when the session ends) within 1.5x of sending the same commands
-//   to icregs in command mode directly.
+// - saving 5,000 newly marked keys into it (RegistryList::addKeys, each reply matched to its own
+//   command, with the list written when the session ends) within 1.5x of sending the same
+//   commands to icregs in command mode directly.
 #include "REditList.h"
 #include "bench_gui.hpp"
 #include "bench_process.hpp"
@@ -133,7 +133,7 @@ QStringList addedPaths() {
     return paths;
 }
 
-// The editor's add path: a session on the list, the marked keys sent one by one and the list
+// The editor's add path: a session on the list, the marked keys sent in their order and the list
 // written as the session ends.
 double editorSaveSeconds(const win32::TemporaryPc& pc, const QStringList& paths) {
     copyList(pc);
