@@ -58,12 +58,15 @@ int fsKindOfType(const QString& type) {
 }
 
 // Paths inside a dump: the line's CR goes, and so do the quotes around a quoted path (doubled
-// quotes inside stay as they are).
+// quotes inside stay as they are). One copy of the path a record, which a load makes per file.
 QString dumpPath(const QString& field) {
-    QString path = field.left(field.size() - 1);
-    if (path.size() >= 2 && path.startsWith('"') && path.endsWith('"'))
-        path = path.mid(1, path.size() - 2);
-    return path;
+    int begin = 0;
+    int end = qMax(field.size() - 1, 0);
+    if (end >= 2 && field.at(0) == QLatin1Char('"') && field.at(end - 1) == QLatin1Char('"')) {
+        ++begin;
+        --end;
+    }
+    return field.mid(begin, end - begin);
 }
 
 } // namespace
@@ -240,15 +243,16 @@ bool FileList::readDump(QByteArray& dump) {
 }
 
 void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted) {
-    // Blocks end in a CR LF blank line: they part at the LF and CR in its middle.
-    const QStringList blocks = dump.split(QStringLiteral("\n\r"));
+    // Blocks end in a CR LF blank line: they part at the LF and CR in its middle. Blocks and
+    // lines are viewed inside the dump: only a line at a time is copied, not the whole dump twice.
+    const QVector<QStringRef> blocks = dump.splitRef(QStringLiteral("\n\r"));
     if (blocks.size() < 2) {
         errors << QObject::tr("Invalid output");
         return;
     }
     QMap<quint32, VolumeLine> volumeLines;
-    for (const QString& line : blocks[0].split('\n')) {
-        const QStringList fields = splitAtCsvSeparators(line);
+    for (const QStringRef& line : blocks[0].split('\n')) {
+        const QStringList fields = splitAtCsvSeparators(line.toString());
         if (fields.size() < 6)
             continue;
         VolumeLine volume;
@@ -263,10 +267,10 @@ void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& m
         volumeLines[fields[0].toUInt()] = volume;
         charsets[fields[3]] = fields[2];
     }
-    const QStringList fileLines = blocks[1].split('\n');
+    const QVector<QStringRef> fileLines = blocks[1].split('\n');
     ProgressSteps steps(progress, fileLines.size());
-    for (const QString& line : fileLines) {
-        const QStringList fields = splitAtCsvSeparators(line);
+    for (const QStringRef& line : fileLines) {
+        const QStringList fields = splitAtCsvSeparators(line.toString());
         if (fields.size() < 3)
             continue;
         steps.advance();
