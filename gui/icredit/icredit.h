@@ -144,7 +144,16 @@ private:
     QString markedState(const QString& state, const QString& path, Mark mark);
     void markSelection(Mark mark);
     void setStateText(QTreeWidgetItem* row, const QString& state);
+    // A value row's state from the marks, the row being a value of the key at keyPath; a row
+    // without a state keeps it.
+    void markRow(QTreeWidgetItem* row, const QString& keyPath, const Marks& marked);
     QString valuePath(QTreeWidgetItem* row) const;
+    // What the values pane's marks were formed from (icredit_values.cpp).
+    class MarkSources;
+    // readValues, with the sources of the marks the pane was filled with.
+    MarkSources fillValues(QTreeWidgetItem* item);
+    // updateMarks, where the lists or the current key changed since the marks were formed.
+    void updateMarksSince(const MarkSources& formed);
     void markTitle();
     void unmarkTitle();
     void settleTitle();

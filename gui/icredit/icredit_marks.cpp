@@ -25,6 +25,9 @@ QString icredit::valuePath(QTreeWidgetItem* row) const {
 }
 
 void icredit::setStateText(QTreeWidgetItem* row, const QString& state) {
+    // The icon follows the text: a row that shows the state has its icon already.
+    if (row->text(0) == state && !row->icon(0).isNull())
+        return;
     row->setText(0, state);
     static const QIcon accept = markIcon("accept");
     static const QIcon cancel = markIcon("cancel");
@@ -154,6 +157,20 @@ bool icredit::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void icredit::markRow(QTreeWidgetItem* row, const QString& keyPath, const Marks& marked) {
+    if (row->text(0).isEmpty())
+        return;
+    const QString path = keyPath + QChar(0) + row->text(1);
+    QString state = tr("uncontrolled");
+    if (marked.listed.contains(path))
+        state = tr("controlled");
+    if (marked.added.contains(path))
+        state = tr("controlled") + '*';
+    if (marked.removed.contains(path))
+        state = tr("uncontrolled") + '*';
+    setStateText(row, state);
+}
+
 void icredit::updateMarks() {
     QTreeWidget* pane = ui.treeWidget_2;
     if (!ui.treeWidget->currentItem()) {
@@ -162,20 +179,9 @@ void icredit::updateMarks() {
     }
     pane->setSortingEnabled(false);
     const Marks marked = marks();
-    for (int i = 0; i < pane->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = pane->topLevelItem(i);
-        if (row->text(0).isEmpty())
-            continue;
-        const QString path = valuePath(row);
-        QString state = tr("uncontrolled");
-        if (marked.listed.contains(path))
-            state = tr("controlled");
-        if (marked.added.contains(path))
-            state = tr("controlled") + '*';
-        if (marked.removed.contains(path))
-            state = tr("uncontrolled") + '*';
-        setStateText(row, state);
-    }
+    const QString keyPath = itemPath(ui.treeWidget->currentItem());
+    for (int i = 0; i < pane->topLevelItemCount(); ++i)
+        markRow(pane->topLevelItem(i), keyPath, marked);
     updateStatusBar();
     focusChanged();
     pane->setSortingEnabled(true);

@@ -8,20 +8,55 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
-void icredit::readValues(QTreeWidgetItem* treeItem) {
+// What the values pane's marks are formed from: the current key, the listed paths and the
+// pending lists. The copies share their data with the window's own lists, so that telling
+// whether one of them changed costs nothing: a change of a list ends the sharing.
+class icredit::MarkSources {
+public:
+    // No marks formed: a refresh may change anything.
+    MarkSources() = default;
+    explicit MarkSources(const icredit& window)
+        : keyPath(itemPath(window.ui.treeWidget->currentItem())), marked(window.marks()),
+          records_(window.mRegistryList.mRecords), added_(window.mAddedPaths),
+          removed_(window.mRemovedPaths) {}
+
+    // Whether marks formed now would be these.
+    bool unchangedIn(const icredit& window) const {
+        return marked && records_.isSharedWith(window.mRegistryList.mRecords) &&
+               added_.isSharedWith(window.mAddedPaths) &&
+               removed_.isSharedWith(window.mRemovedPaths) &&
+               keyPath == itemPath(window.ui.treeWidget->currentItem());
+    }
+
+    QString keyPath;
+    std::optional<Marks> marked;
+
+private:
+    decltype(RegistryList::mRecords) records_;
+    QStringList added_;
+    QStringList removed_;
+};
+
+void icredit::readValues(QTreeWidgetItem* item) {
+    fillValues(item);
+}
+
+icredit::MarkSources icredit::fillValues(QTreeWidgetItem* treeItem) {
     auto* item = dynamic_cast<RegistryRecordItem*>(treeItem);
     if (!item)
-        return;
+        return MarkSources();
     std::unique_ptr<HiveMount> mount = mountFor(item);
     if (mount && !mount->isMounted()) {
         errors() << mount->message();
-        return;
+        return MarkSources();
     }
     const RegistryLocation where = splitLocation(registryLocation(item));
     if (!where.root)
-        return;
-    ui.treeWidget_2->clear();
+        return MarkSources();
+    QTreeWidget* pane = ui.treeWidget_2;
+    pane->clear();
     item->mValues.clear();
     {
         OpenRegistryKey key(where, registryAccess(windowsVersion()));
@@ -30,12 +65,33 @@ void icredit::readValues(QTreeWidgetItem* treeItem) {
     }
     mount.reset();
     item->mValuesRead = true;
-    ui.treeWidget_2->setSortingEnabled(false);
-    item->showValues(ui.treeWidget_2);
-    ui.treeWidget_2->setSortingEnabled(true);
-    updateMarks();
-    if (mFitValueColumns && ui.treeWidget_2->topLevelItemCount() > 0)
+    pane->setSortingEnabled(false);
+    // Without a current key there are no marks, and no rows.
+    if (!ui.treeWidget->currentItem()) {
+        pane->setSortingEnabled(true);
+        return MarkSources();
+    }
+    // Each row is marked before it enters the pane: the pane is sorted once, with every row
+    // finished, and the marks need no refresh afterwards.
+    const MarkSources sources(*this);
+    item->showValues(pane,
+                     [&](QTreeWidgetItem* row) { markRow(row, sources.keyPath, *sources.marked); });
+    pane->setSortingEnabled(true);
+    updateStatusBar();
+    focusChanged();
+    if (mFitValueColumns && pane->topLevelItemCount() > 0)
         fitValueColumns();
+    return sources;
+}
+
+void icredit::updateMarksSince(const MarkSources& formed) {
+    if (!formed.unchangedIn(*this) || !ui.treeWidget_2->isSortingEnabled()) {
+        updateMarks();
+        return;
+    }
+    // The rows show these marks already, in their sorted order.
+    updateStatusBar();
+    focusChanged();
 }
 
 void icredit::actionReload() {
@@ -43,19 +99,24 @@ void icredit::actionReload() {
     if (!item)
         return;
     item->mValuesRead = false;
-    readValues(item);
+    const MarkSources formed = fillValues(item);
     updateStatusBar();
-    updateMarks();
+    updateMarksSince(formed);
 }
 
 void icredit::on_treeWidget_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
     if (!current)
         return;
-    readValues(current);
-    if (current->childCount() == 0)
-        readKeys(current, registryLocation(current));
+    const MarkSources formed = fillValues(current);
+    if (current->childCount() == 0) {
+        // The marks of the values serve the subkeys too: nothing ran in between.
+        if (formed.marked)
+            readKeys(current, registryLocation(current), *formed.marked);
+        else
+            readKeys(current, registryLocation(current));
+    }
     updateStatusBar();
-    updateMarks();
+    updateMarksSince(formed);
 }
 
 // The state column takes the widest state with its icon, whatever the first values were.

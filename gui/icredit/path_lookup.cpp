@@ -29,5 +29,6 @@ PathLookup::PathLookup(const QList<QString>& paths) {
 }
 
 bool PathLookup::contains(const QString& path) const {
-    return folded_.contains(folded(path));
+    // No list open, or nothing pending: no path to fold.
+    return !folded_.isEmpty() && folded_.contains(folded(path));
 }

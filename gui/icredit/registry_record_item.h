@@ -6,6 +6,7 @@
 
 #include <QTreeWidgetItem>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,9 @@ public:
     RegistryRecordItem(QTreeWidgetItem* parent, const QString& name);
     RegistryRecordItem(QTreeWidget* tree, const QString& name);
 
-    // Fills the values pane with one row per value, in the order of mValues.
-    void showValues(QTreeWidget* pane) const;
+    // Fills the values pane with one row per value, in the order of mValues. Each row is
+    // given to mark before it enters the pane: the pane takes all rows at once, finished.
+    void showValues(QTreeWidget* pane, const std::function<void(QTreeWidgetItem*)>& mark) const;
 
     // The key's values in the registry's order.
     std::vector<std::unique_ptr<RegistryValue>> mValues;
