@@ -4,6 +4,7 @@
 #include "hive_mount.h"
 #include "registry_reading.h"
 #include "registry_record_item.h"
+#include "size_hint_cache.h"
 
 #include <QStyle>
 
@@ -122,8 +123,12 @@ void icredit::on_treeWidget_currentItemChanged(QTreeWidgetItem* current, QTreeWi
 // The state column takes the widest state with its icon, whatever the first values were.
 void icredit::fitValueColumns() {
     QTreeWidget* pane = ui.treeWidget_2;
-    for (int i = 0; i < pane->columnCount(); ++i)
-        pane->resizeColumnToContents(i);
+    {
+        // Rows of one state or one type are as wide: each is measured once.
+        const SizeHintCache measured(pane);
+        for (int i = 0; i < pane->columnCount(); ++i)
+            pane->resizeColumnToContents(i);
+    }
     const int widestState = pane->fontMetrics().horizontalAdvance(tr("uncontrolled") + '*') +
                             pane->iconSize().width() +
                             2 * pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
