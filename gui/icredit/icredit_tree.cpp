@@ -76,7 +76,7 @@ void icredit::readKeys(QTreeWidgetItem* treeItem, const QString& location, const
                                     ? Qt::Checked
                                     : Qt::Unchecked);
     }
-    if (!item->mValuesRead && key.counts().values > 0)
+    if (!item->mValuesRead)
         item->mValues = key.values();
     item->mValuesRead = true;
 }

@@ -61,7 +61,7 @@ icredit::MarkSources icredit::fillValues(QTreeWidgetItem* treeItem) {
     item->mValues.clear();
     {
         OpenRegistryKey key(where, registryAccess(windowsVersion()));
-        if (key.isOpen() && key.counts().values > 0)
+        if (key.isOpen())
             item->mValues = key.values();
     }
     mount.reset();
