@@ -6,6 +6,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 const char hiveMountName[] = "icredit";
 
 namespace {
@@ -15,6 +17,22 @@ QString normalised(const QString& file) {
     while (path.endsWith('\\'))
         path.chop(1);
     return path;
+}
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// The length of a name without its trailing separators.
+int withoutTrailingSeparators(const QString& file) {
+    int end = file.size();
+    while (end > 0 && isSeparator(file.at(end - 1)))
+        --end;
+    return end;
+}
+
+QChar asciiLower(QChar c) {
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
 }
 
 } // namespace
@@ -55,6 +73,27 @@ QString HiveMount::message() const {
     return QString("RegLoadKey error code is %1").arg(mCode);
 }
 
+// The check asks this for every entry: names in the ASCII range compare here character by
+// character without a copy, up to the first difference. A character beyond it sends both names
+// to the lower-casing of whole names, which may change a name's length.
 bool sameHiveFile(const QString& first, const QString& second) {
-    return normalised(first) == normalised(second);
+    const int firstEnd = withoutTrailingSeparators(first);
+    const int secondEnd = withoutTrailingSeparators(second);
+    const int common = std::min(firstEnd, secondEnd);
+    for (int i = 0; i < common; ++i) {
+        QChar a = first.at(i), b = second.at(i);
+        if (a.unicode() >= 0x80 || b.unicode() >= 0x80)
+            return normalised(first) == normalised(second);
+        if (isSeparator(a) && isSeparator(b))
+            continue;
+        if (asciiLower(a) != asciiLower(b))
+            return false;
+    }
+    if (firstEnd == secondEnd)
+        return true;
+    const QString& longer = firstEnd > secondEnd ? first : second;
+    for (int i = common; i < std::max(firstEnd, secondEnd); ++i)
+        if (longer.at(i).unicode() >= 0x80)
+            return normalised(first) == normalised(second);
+    return false;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class HiveMount;
+struct RecordCheck;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -46,10 +47,10 @@ public:
     static void restoreTreeState(QTreeWidget* tree, const QString& prefix);
 
     // Whether a listed key, or the value under it, exists in the registry or in its hive file.
-    // A place that names the current user's hive file (userHive, see currentUserHive(), asked
-    // once for many records) comes back as HKEY_CURRENT_USER.
-    bool recordExists(QString& place, const QString& key, const QString& value,
-                      const QString& userHive);
+    // A place that names the current user's hive file comes back as HKEY_CURRENT_USER. check
+    // holds what the entries of one run share (made from currentUserHive()).
+    static bool recordExists(QString& place, const QString& key, const QString& value,
+                             RecordCheck& check);
     // Asks about unsaved changes: -1 when they are still pending (the administrator cancelled or
     // the save failed), so that the caller does not go on and drop them; 0 otherwise.
     int maybeSave();

@@ -4,8 +4,8 @@
 
 #include "ansi_text.h"
 #include "bulk_progress.h"
-#include "hive_mount.h"
 #include "missing_entries.h"
+#include "record_check.h"
 #include "registry_list_csv.h"
 #include "registry_reading.h"
 
@@ -20,17 +20,6 @@ const QString currentUser = QStringLiteral("HKEY_CURRENT_USER");
 // A place of the running system's registry rather than a hive file.
 bool isSystemPlace(const QString& place) {
     return place.startsWith(QLatin1String("hkey"), Qt::CaseInsensitive);
-}
-
-// Where the key of an entry is read: below its root for the running system, below the mount
-// point for a hive file.
-QString keyLocation(const QString& place, const QString& key) {
-    QString location =
-        (isSystemPlace(place) ? place : hiveMountLocation()) + QLatin1Char('\\') + key;
-    location.replace('/', '\\');
-    if (location.endsWith('\\'))
-        location.chop(1);
-    return location;
 }
 
 bool hasValue(const OpenRegistryKey& key, const QString& value) {
@@ -52,10 +41,17 @@ struct Entry {
 };
 
 Entry entryOf(const QString& path) {
-    const QStringList parts = path.split(QChar(0));
-    if (parts.size() != 2 && parts.size() != 3)
+    const QChar separator(0);
+    const int first = path.indexOf(separator);
+    const int second = first < 0 ? -1 : path.indexOf(separator, first + 1);
+    if (first < 0 || (second >= 0 && path.indexOf(separator, second + 1) >= 0))
         return Entry();
-    return {parts[0].trimmed(), parts[1].trimmed(), parts.value(2).trimmed()};
+    const auto part = [&path](int from, int to) {
+        return path.midRef(from, to - from).trimmed().toString();
+    };
+    if (second < 0)
+        return {part(0, first), part(first + 1, path.size()), QString()};
+    return {part(0, first), part(first + 1, second), part(second + 1, path.size())};
 }
 
 } // namespace
@@ -66,12 +62,13 @@ QString icredit::currentUserHive() {
 }
 
 bool icredit::recordExists(QString& place, const QString& key, const QString& value,
-                           const QString& userHive) {
+                           RecordCheck& check) {
     place.replace('/', '\\');
-    if (sameHiveFile(place, userHive))
+    if (sameHiveFile(place, check.userHive))
         place = currentUser;
     std::unique_ptr<HiveMount> mount;
-    if (!isSystemPlace(place)) {
+    const bool system = isSystemPlace(place);
+    if (!system) {
         enableHivePrivileges();
         mount = std::make_unique<HiveMount>(place);
         if (!mount->isMounted()) {
@@ -79,10 +76,12 @@ bool icredit::recordExists(QString& place, const QString& key, const QString& va
             return false;
         }
     }
-    const RegistryLocation where = splitLocation(keyLocation(place, key));
+    // A key of the running system lies below its place, a key of a hive file below the mount
+    // point.
+    const RegistryLocation where = check.locations.split(system ? place : check.mountLocation, key);
     if (!where.root)
         return false;
-    const OpenRegistryKey opened(where, registryAccess(windowsVersion()));
+    const OpenRegistryKey opened(where, check.access);
     if (!opened.isOpen())
         return false;
     return value.isEmpty() || hasValue(opened, value);
@@ -90,14 +89,14 @@ bool icredit::recordExists(QString& place, const QString& key, const QString& va
 
 void icredit::checkData() {
     const QStringList paths = mRegistryList.mRecords.keys();
-    const QString userHive = currentUserHive();
+    RecordCheck check(currentUserHive());
     QStringList missing;
     {
         BulkProgress progress(this, paths.size());
         for (const QString& path : paths) {
             progress.step();
             Entry entry = entryOf(path);
-            if (recordExists(entry.place, entry.key, entry.value, userHive))
+            if (recordExists(entry.place, entry.key, entry.value, check))
                 continue;
             // The record's own path: the next save finds the record by it and removes it, where
             // a path made of the trimmed or renamed parts would name no record.

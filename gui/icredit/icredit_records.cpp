@@ -4,6 +4,7 @@
 
 #include "REditList.h"
 #include "dialogs.h"
+#include "record_check.h"
 #include "registry_list_csv.h"
 
 namespace {
@@ -43,12 +44,12 @@ void icredit::importFromFile() {
         RegistryListCsv::importFile(this, fileName);
     if (!rows)
         return;
-    const QString userHive = currentUserHive();
+    RecordCheck check(currentUserHive());
     QStringList missing;
     for (const RegistryListCsv::Row& row : *rows) {
         QString place = row.place;
-        if (recordExists(place, row.key, row.value, userHive))
-            mAddedPaths << RegistryListCsv::recordPath({place, row.key, row.value}, userHive);
+        if (recordExists(place, row.key, row.value, check))
+            mAddedPaths << RegistryListCsv::recordPath({place, row.key, row.value}, check.userHive);
         else
             missing << RegistryListCsv::missingText(row);
     }

@@ -31,6 +31,20 @@ LONG enumValue(HKEY key, DWORD index, std::vector<char>& name, DWORD& type, std:
                          reinterpret_cast<LPBYTE>(data.data()), &size);
 }
 
+HKEY predefinedKey(const QStringRef& name) {
+    for (const RootName& root : rootNames)
+        if (name.compare(QLatin1String(root.name), Qt::CaseInsensitive) == 0)
+            return root.key;
+    return nullptr;
+}
+
+// The path after the root's separator, a doubled separator read as one.
+QString keyBelowRoot(QString path) {
+    if (path.startsWith('\\'))
+        path.remove(0, 1);
+    return path;
+}
+
 } // namespace
 
 int windowsVersion() {
@@ -48,16 +62,32 @@ REGSAM registryAccess(int version) {
 RegistryLocation splitLocation(const QString& location) {
     const QString path = QString(location).replace('/', '\\');
     const int separator = path.indexOf('\\');
-    const QString rootName = separator < 0 ? path : path.left(separator);
-    QString key = separator < 0 ? QString() : path.mid(separator + 1);
-    if (key.startsWith('\\'))
-        key.remove(0, 1);
     RegistryLocation result;
-    for (const RootName& root : rootNames)
-        if (rootName.compare(QLatin1String(root.name), Qt::CaseInsensitive) == 0)
-            result.root = root.key;
+    result.root = predefinedKey(separator < 0 ? path.midRef(0) : path.leftRef(separator));
     if (result.root)
-        result.key = toAnsi(key);
+        result.key = toAnsi(keyBelowRoot(separator < 0 ? QString() : path.mid(separator + 1)));
+    return result;
+}
+
+RegistryLocation LocationSplitter::split(const QString& base, const QString& key) {
+    if (!known_ || base != base_) {
+        const QString path = QString(base).replace('/', '\\');
+        const int separator = path.indexOf('\\');
+        root_ = predefinedKey(separator < 0 ? path.midRef(0) : path.leftRef(separator));
+        // With no separator in the base, the one between it and the key is the root's own.
+        prefix_ = separator < 0 ? QString() : path.mid(separator + 1) + QLatin1Char('\\');
+        base_ = base;
+        known_ = true;
+    }
+    RegistryLocation result;
+    result.root = root_;
+    if (!root_)
+        return result;
+    QString below = prefix_ + key;
+    below.replace('/', '\\');
+    if (below.endsWith('\\'))
+        below.chop(1);
+    result.key = toAnsi(keyBelowRoot(below));
     return result;
 }
 

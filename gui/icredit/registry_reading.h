@@ -29,6 +29,22 @@ struct RegistryLocation {
 };
 RegistryLocation splitLocation(const QString& location);
 
+// The locations of many keys below one base (a system place, or where a hive file is mounted),
+// split as splitLocation splits the base, "\" and the key with '/' read as '\' and one
+// trailing '\' dropped. The root and the path of the base are worked out again only when the
+// base differs from the last one: a check runs through the keys of one place after another.
+class LocationSplitter {
+public:
+    RegistryLocation split(const QString& base, const QString& key);
+
+private:
+    bool known_ = false;
+    QString base_;
+    HKEY root_ = nullptr;
+    // The path below the root that every key of the base starts with.
+    QString prefix_;
+};
+
 // An open key, closed when destroyed.
 class OpenRegistryKey {
 public:

@@ -41,6 +41,51 @@ private slots:
         QCOMPARE(split.key, key);
     }
 
+    // One splitter through keys of one place after another, as the check goes through a list:
+    // each key lies below its own base, in the letter case of that base, also when the base
+    // comes back after others.
+    void keysBelowOneBaseAfterAnother() {
+        struct Case {
+            QString base;
+            QString key;
+            quintptr root;
+            QByteArray split;
+        };
+        const auto machine = quintptr(HKEY_LOCAL_MACHINE);
+        const auto user = quintptr(HKEY_CURRENT_USER);
+        const QList<Case> cases = {
+            {"HKEY_LOCAL_MACHINE\\Software", "bench\\k1", machine, "Software\\bench\\k1"},
+            {"HKEY_LOCAL_MACHINE\\Software", "a/b/", machine, "Software\\a\\b"},
+            {"HKEY_LOCAL_MACHINE\\Software", "k\\\\", machine, "Software\\k\\"},
+            {"HKEY_LOCAL_MACHINE\\Software", "", machine, "Software"},
+            {"HKEY_LOCAL_MACHINE\\Software", "\\k", machine, "Software\\\\k"},
+            {"hkey_local_machine\\software", "x", machine, "software\\x"},
+            {"HKEY_LOCAL_MACHINE\\System", "Select", machine, "System\\Select"},
+            {"HKEY_LOCAL_MACHINE\\\\System", "Select", machine, "System\\Select"},
+            {"HKEY_LOCAL_MACHINE/Software", "x", machine, "Software\\x"},
+            {"HKEY_LOCAL_MACHINE\\", "Software", machine, "Software"},
+            {"HKEY_LOCAL_MACHINE", "Software\\x", machine, "Software\\x"},
+            {"HKEY_CURRENT_USER", "Console", user, "Console"},
+            {"HKEY_CURRENT_USER", "\\Console", user, "Console"},
+            {"HKEY_CURRENT_USER", "", user, ""},
+            {"HKEY_CURRENT_USER", "\\", user, ""},
+            {"HKEY_USERS\\icredit", "k\\sub", quintptr(HKEY_USERS), "icredit\\k\\sub"},
+            {"HKEY_CLASSES_ROOT\\x", "y", 0, ""},
+            {"", "Software", 0, ""},
+            {"HKEY_LOCAL_MACHINE\\Software", "\u041a\u043b\u044e\u0447", machine,
+             "Software\\\xca\xeb\xfe\xf7"},
+            {"HKEY_LOCAL_MACHINE\\Software", "bench", machine, "Software\\bench"},
+        };
+        win32::TemporaryPc pc;
+        LocationSplitter splitter;
+        for (const Case& c : cases) {
+            const RegistryLocation split = splitter.split(c.base, c.key);
+            const QString row = c.base + " + " + c.key;
+            QVERIFY2(quintptr(split.root) == c.root, qPrintable(row));
+            QVERIFY2(split.key == c.split, qPrintable(row + ": " + split.key));
+        }
+    }
+
     void accessMasksByVersion_data() {
         QTest::addColumn<int>("major");
         QTest::addColumn<int>("minor");
