@@ -17,7 +17,18 @@ public:
     bool contains(const QString& path) const;
 
 private:
-    QSet<QString> folded_;
+    // A path kept as it is: it hashes by its letters folded to one case and compares as
+    // QString::compare with Qt::CaseInsensitive, so that no folded copy is made of the paths
+    // of a whole list.
+    struct Path {
+        QString text;
+        friend bool operator==(const Path& first, const Path& second) {
+            return first.text.compare(second.text, Qt::CaseInsensitive) == 0;
+        }
+        static uint hash(const QString& text, uint seed);
+        friend uint qHash(const Path& path, uint seed) { return hash(path.text, seed); }
+    };
+    QSet<Path> paths_;
 };
 
 #endif

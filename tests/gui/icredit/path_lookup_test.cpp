@@ -28,6 +28,11 @@ private slots:
         QTest::newRow("sharp s against ss")
             << QStringLiteral("Straße") << QStringLiteral("STRASSE");
         QTest::newRow("outside the basic plane") << "K" + deseretCapital << "k" + deseretSmall;
+        QTest::newRow("the ends of the alphabet") << "AZaz@[`{"
+                                                  << "azAZ@[`{";
+        QTest::newRow("signs next to the letters") << "@["
+                                                   << "`{";
+        QTest::newRow("latin-1 case") << QStringLiteral("K\u00c9y") << QStringLiteral("k\u00e9Y");
         QTest::newRow("a lone surrogate")
             << QString(QChar(0xd801)) + "a" << QString(QChar(0xd801)) + "A";
     }
@@ -37,6 +42,19 @@ private slots:
         const QStringList paths{QStringLiteral("HKEY_CURRENT_USER"), listed};
         QCOMPARE(PathLookup(paths).contains(asked), paths.contains(asked, Qt::CaseInsensitive));
         QCOMPARE(PathLookup(paths).contains(listed), true);
+    }
+
+    // A list's worth of paths: each is found in another letter case, and a path that differs
+    // from one of them by a letter is not.
+    void findsEachOfManyPaths() {
+        QStringList paths;
+        for (int i = 0; i < 2000; ++i)
+            paths << QString("HKEY_LOCAL_MACHINE\\Software%1bench\\k%2").arg(QChar(0)).arg(i);
+        const PathLookup lookup(paths);
+        for (const QString& path : paths) {
+            QVERIFY(lookup.contains(path.toLower()));
+            QVERIFY(!lookup.contains(path + 'x'));
+        }
     }
 
     void anEmptyListHoldsNothing() {
