@@ -1,35 +1,59 @@
 #include "split_csv_line.h"
 
-#include <vector>
+#include <algorithm>
+
+void splitAtCsvSeparators(QStringView line, std::vector<QStringView>& parts) {
+    // A semicolon followed by an even number of quotes up to the line end stands outside quotes.
+    // Counted from the line's own quotes first, the parity after each character is known in one
+    // pass from the start.
+    parts.clear();
+    const QChar* const end = line.data() + line.size();
+    bool evenQuotesAfter = std::count(line.begin(), line.end(), QLatin1Char('"')) % 2 == 0;
+    const QChar* start = line.data();
+    for (const QChar* at = start; at != end; ++at) {
+        if (*at == QLatin1Char('"')) {
+            evenQuotesAfter = !evenQuotesAfter;
+        } else if (*at == QLatin1Char(';') && evenQuotesAfter) {
+            parts.emplace_back(start, at - start);
+            start = at + 1;
+        }
+    }
+    parts.emplace_back(start, end - start);
+}
 
 QStringList splitAtCsvSeparators(const QString& line) {
-    // A semicolon followed by an even number of quotes up to the line end stands outside quotes:
-    // found in one pass from the end, as the viewer splits every cell it shows.
-    std::vector<int> separators; // from the last to the first
-    bool evenQuotesAfter = true;
-    for (int i = line.size() - 1; i >= 0; --i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"'))
-            evenQuotesAfter = !evenQuotesAfter;
-        else if (c == QLatin1Char(';') && evenQuotesAfter)
-            separators.push_back(i);
+    std::vector<QStringView> parts;
+    splitAtCsvSeparators(QStringView(line), parts);
+    QStringList texts;
+    texts.reserve(static_cast<int>(parts.size()));
+    // Taken with mid, a part that is the whole line shares the line's text.
+    for (const QStringView& part : parts)
+        texts.append(line.mid(static_cast<int>(part.data() - line.constData()),
+                              static_cast<int>(part.size())));
+    return texts;
+}
+
+void appendUnquotedCsvField(QStringView field, QString& text) {
+    if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+        field = field.size() < 2 ? QStringView() : field.mid(1, field.size() - 2);
+    const QChar* const end = field.data() + field.size();
+    const QChar* start = field.data();
+    // Each doubled quote gives its first quote and skips its second.
+    for (const QChar* at = start; at != end; ++at) {
+        if (*at == QLatin1Char('"') && at + 1 != end && at[1] == QLatin1Char('"')) {
+            text.append(start, static_cast<int>(at + 1 - start));
+            start = ++at + 1;
+        }
     }
-    QStringList parts;
-    parts.reserve(static_cast<int>(separators.size()) + 1);
-    int start = 0;
-    for (auto at = separators.rbegin(); at != separators.rend(); ++at) {
-        parts.append(line.mid(start, *at - start));
-        start = *at + 1;
-    }
-    parts.append(line.mid(start));
-    return parts;
+    text.append(start, static_cast<int>(end - start));
 }
 
 QString unquoteCsvField(const QString& field) {
-    QString text = field;
-    if (text.startsWith('"') && text.endsWith('"'))
-        text = text.mid(1, text.size() - 2);
-    return text.replace(QLatin1String("\"\""), QLatin1String("\""));
+    if (!field.contains(QLatin1Char('"')))
+        return field;
+    QString text = QLatin1String(""); // an empty field is an empty text, not a null one
+    appendUnquotedCsvField(field, text);
+    return text;
 }
 
 QStringList splitCsvLine(const QString& line) {

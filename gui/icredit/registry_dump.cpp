@@ -4,30 +4,69 @@
 
 #include <QHash>
 #include <QStringBuilder>
-#include <QStringList>
+#include <QStringView>
 #include <QVector>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 const QChar nul(0);
 
-long numberOf(const QString& text) {
-    return text.toLong(nullptr, 10);
+// QString::toLong of text in base 10 (0 when it is no number). The dump writes its numbers as
+// plain digits: those are read without a copy of the text.
+long numberOf(QStringView text) {
+    constexpr qsizetype longestPlain = 18; // a long holds every number of 18 digits
+    const bool plain = !text.isEmpty() && text.size() <= longestPlain &&
+                       std::all_of(text.begin(), text.end(), [](QChar c) {
+                           return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                       });
+    if (!plain)
+        return text.toString().toLong(nullptr, 10);
+    long number = 0;
+    for (const QChar c : text)
+        number = number * 10 + (c.unicode() - '0');
+    return number;
 }
 
-// The lines of a block, each still ending with its carriage return.
-QVector<QStringRef> linesOf(const QStringRef& block) {
-    return block.split(QLatin1Char('\n'));
-}
+// The lines of a block one by one, each still ending with its carriage return: viewed inside the
+// dump, so that a list of many records costs neither a copy nor a list of its lines.
+class Lines {
+public:
+    explicit Lines(QStringView block) : rest_(block) {}
 
-void readVolumes(const QStringRef& block, QMap<long, VolumeRow>& volumes) {
-    const QVector<QStringRef> lines = linesOf(block);
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines[i].count(QLatin1Char(';')) != 5)
+    // The next line as a split at every line feed gives it (an empty block is one empty line).
+    bool next(QStringView& line) {
+        if (done_)
+            return false;
+        const qsizetype end = rest_.indexOf(QLatin1Char('\n'));
+        done_ = end < 0;
+        line = done_ ? rest_ : rest_.left(end);
+        rest_ = done_ ? QStringView() : rest_.mid(end + 1);
+        return true;
+    }
+
+    void skip(int count) {
+        QStringView line;
+        for (int i = 0; i < count && next(line); ++i) {
+        }
+    }
+
+private:
+    QStringView rest_;
+    bool done_ = false;
+};
+
+void readVolumes(QStringView block, QMap<long, VolumeRow>& volumes) {
+    Lines lines(block);
+    lines.skip(1);
+    for (QStringView line; lines.next(line);) {
+        if (line.count(QLatin1Char(';')) != 5)
             continue;
-        const QVector<QStringRef> fields = lines[i].split(QLatin1Char(';'));
+        const QList<QStringView> fields = line.split(QLatin1Char(';'));
         VolumeRow row;
-        row.number = numberOf(fields[0].toString());
+        row.number = numberOf(fields[0]);
         row.fsType = fields[1].toString();
         row.codepage = fields[2].toString();
         row.serial = fields[3].toString();
@@ -37,24 +76,40 @@ void readVolumes(const QStringRef& block, QMap<long, VolumeRow>& volumes) {
     }
 }
 
-// The line's CR goes before the line is split, so that a name the tool quoted loses its quotes
-// as the key names do.
-QStringList fieldsOf(const QStringRef& line) {
-    return splitCsvLine((line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString());
-}
+// The fields of one line of the hive-file or registry-key block, kept from line to line. The
+// line's CR goes before the line is split, so that a name the tool quoted loses its quotes as the
+// key names do.
+class Fields {
+public:
+    int read(QStringView line) {
+        splitAtCsvSeparators(line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line, parts_);
+        return static_cast<int>(parts_.size());
+    }
+    QStringView operator[](int i) const { return parts_[static_cast<std::size_t>(i)]; }
+    long number(int i) const {
+        const QStringView part = (*this)[i];
+        return part.contains(QLatin1Char('"')) ? numberOf(text(i)) : numberOf(part);
+    }
+    void appendText(int i, QString& text) const { appendUnquotedCsvField((*this)[i], text); }
+    QString text(int i) const { return unquoteCsvField((*this)[i].toString()); }
+
+private:
+    std::vector<QStringView> parts_;
+};
 
 // The fields are counted after the split, so that a quoted ";" in a name does not cost the file
 // its records.
-void readHiveFiles(const QStringRef& block, QMap<long, HiveFileRow>& files) {
-    const QVector<QStringRef> lines = linesOf(block);
-    for (int i = 2; i < lines.size(); ++i) {
-        const QStringList fields = fieldsOf(lines[i]);
-        if (fields.size() != 3)
+void readHiveFiles(QStringView block, QMap<long, HiveFileRow>& files) {
+    Lines lines(block);
+    lines.skip(2);
+    Fields fields;
+    for (QStringView line; lines.next(line);) {
+        if (fields.read(line) != 3)
             continue;
         HiveFileRow row;
-        row.number = numberOf(fields[0]);
-        row.volume = numberOf(fields[1]);
-        row.name = fields[2];
+        row.number = fields.number(0);
+        row.volume = fields.number(1);
+        row.name = fields.text(2);
         files.insert(row.number, row);
     }
 }
@@ -79,16 +134,6 @@ QString placeRule(const QString& device, const QString& name, const QString& ser
     return device + name;
 }
 
-bool readKeyRow(const QStringRef& line, RegistryKeyRow& row) {
-    const QStringList fields = fieldsOf(line);
-    if (fields.size() != 3 && fields.size() != 4)
-        return false;
-    row.number = numberOf(fields[0]);
-    row.file = numberOf(fields[1]);
-    row.path = fields.size() == 4 && !fields[3].isEmpty() ? fields[2] % nul % fields[3] : fields[2];
-    return true;
-}
-
 // Where the records of one hive file meet the key tree; known is false when the dump lacks the
 // file or its volume.
 struct FilePlace {
@@ -110,13 +155,38 @@ FilePlace filePlace(long number, const PlaceContext& context, const DumpMaps& ma
     return result;
 }
 
-// Every record of a hive file shares its place, so each file's place is worked out once.
-void readKeys(const QStringRef& block, const PlaceContext& context, DumpMaps& maps) {
-    const QVector<QStringRef> lines = linesOf(block);
+// A line of the registry-key block as a row; false when it has neither 3 nor 4 fields. The row's
+// path keeps its storage from line to line.
+bool readKeyRow(QStringView line, Fields& fields, RegistryKeyRow& row) {
+    const int count = fields.read(line);
+    if (count != 3 && count != 4)
+        return false;
+    row.number = fields.number(0);
+    row.file = fields.number(1);
+    row.path.resize(0);
+    fields.appendText(2, row.path);
+    if (count == 4) {
+        const int keyEnd = row.path.size();
+        row.path += nul;
+        fields.appendText(3, row.path);
+        if (row.path.size() == keyEnd + 1) // no value name: the key itself
+            row.path.resize(keyEnd);
+    }
+    return true;
+}
+
+// Every record of a hive file shares its place, so each file's place is worked out once. The
+// tool writes the records of a file together, in ascending numbers and often in the order of
+// their paths: each entry is offered the end of its map first, which costs one comparison where
+// it fits there and an ordinary search where it does not.
+void readKeys(QStringView block, const PlaceContext& context, DumpMaps& maps) {
+    Lines lines(block);
+    lines.skip(2);
+    Fields fields;
+    RegistryKeyRow row;
     QHash<long, FilePlace> places;
-    for (int i = 2; i < lines.size(); ++i) {
-        RegistryKeyRow row;
-        if (!readKeyRow(lines[i], row))
+    for (QStringView line; lines.next(line);) {
+        if (!readKeyRow(line, fields, row))
             continue;
         auto place = places.constFind(row.file);
         if (place == places.constEnd())
@@ -128,8 +198,8 @@ void readKeys(const QStringRef& block, const PlaceContext& context, DumpMaps& ma
         // splits it would make it look like a path, so every slash of such a path turns back.
         if (!place->ownHive)
             path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        maps.records.insert(path, row.number);
-        maps.recordFiles.insert(row.number, row.file);
+        maps.records.insert(maps.records.constEnd(), path, row.number);
+        maps.recordFiles.insert(maps.recordFiles.constEnd(), row.number, row.file);
     }
 }
 

@@ -1,5 +1,8 @@
+#include "console_text.h"
 #include "gui_test_main.h"
 #include "registry_dump.h"
+
+#include <QTextCodec>
 
 namespace {
 
@@ -166,6 +169,64 @@ private slots:
             {path({"N\\A: hives\\u.dat", "D\\e", "x\\y"}), 6}};
         QCOMPARE(maps.records, expected);
         QCOMPARE(maps.recordFiles, (QMap<long, long>{{1, 1}, {2, 2}, {4, 1}, {6, 2}}));
+    }
+
+    // Rows in no order, a path held by records far apart, a record number given twice: the maps
+    // are those that inserting the rows one by one gives.
+    void rowsInAnyOrderFillTheMapsAsInsertedOneByOne() {
+        Maps maps;
+        maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n", "1;1;a.dat\n2;1;b.dat\n",
+                       "9;1;M;\n"
+                       "3;1;Z;v\n"
+                       "5;2;A;\n"
+                       "4;1;M;\n"
+                       "7;1;B;\n"
+                       "3;2;Z;v\n"
+                       "8;1;M;\n"
+                       "1;1;A;\n"));
+        const QString a = "C:\\a.dat";
+        const QString b = "C:\\b.dat";
+        QMultiMap<QString, long> records;
+        records.insert(path({a, "M"}), 9);
+        records.insert(path({a, "Z", "v"}), 3);
+        records.insert(path({b, "A"}), 5);
+        records.insert(path({a, "M"}), 4);
+        records.insert(path({a, "B"}), 7);
+        records.insert(path({b, "Z", "v"}), 3);
+        records.insert(path({a, "M"}), 8);
+        records.insert(path({a, "A"}), 1);
+        QCOMPARE(maps.records, records);
+        QCOMPARE(maps.records.values(path({a, "M"})), (QList<long>{8, 4, 9}));
+        QCOMPARE(maps.recordFiles,
+                 (QMap<long, long>{{1, 1}, {3, 2}, {4, 1}, {5, 2}, {7, 1}, {8, 1}, {9, 1}}));
+    }
+
+    // Key rows as the tool quotes them, and lines that are no rows: quoted numbers, names with
+    // ";" and doubled quotes, a quoted empty value name, an empty key name, Cyrillic, a line
+    // without its carriage return, a lone quote that hides the separators before it, too few and
+    // too many fields.
+    void quotedAndMalformedKeyRows() {
+        Maps maps;
+        QString text = dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;1\n", "1;1;h.dat\n",
+                            "\"2\";\"1\";\"a;b\";\"c\"\"d\"\n"
+                            "3;1;{key};\"\"\n"
+                            "4;1;\"\";x\n"
+                            "5;1;k;\"\n"
+                            "6;1\n"
+                            "7;1;a;b;c\n"
+                            "8;1;last\n"
+                            "9;1;\"q\"\n");
+        text.replace("{key}", QStringLiteral("Ключ"));
+        text.replace("8;1;last\r\n", "8;1;last\n");
+        maps.read(text);
+        const QString h = "C:\\h.dat";
+        const QMultiMap<QString, long> expected = {{path({h, "a;b", "c\"d"}), 2},
+                                                   {path({h, QStringLiteral("Ключ")}), 3},
+                                                   {path({h, "", "x"}), 4},
+                                                   {path({h, "last"}), 8},
+                                                   {path({h, "q"}), 9}};
+        QCOMPARE(maps.records, expected);
+        QCOMPARE(maps.recordFiles, (QMap<long, long>{{2, 1}, {3, 1}, {4, 1}, {8, 1}, {9, 1}}));
     }
 
     void laterRowsReplaceEarlierOnesAndRecordsAccumulate() {
