@@ -3,8 +3,12 @@
 #define CONSOLE_TEXT_H
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 #include <QStringList>
+
+#include <array>
+#include <string_view>
 
 class QTextCodec;
 
@@ -15,8 +19,31 @@ QTextCodec* consoleCodec();
 // The bytes before the first NUL byte (all of them when there is none): a tool's text ends there.
 QByteArray cutAtNul(const QByteArray& bytes);
 
+// The same bytes, viewed inside bytes.
+std::string_view bytesBeforeNul(const QByteArray& bytes);
+
 // The bytes before the first NUL byte, decoded with codec in one step.
 QString consoleText(const QByteArray& bytes, QTextCodec* codec);
+
+// A single-byte console code page as the table of its 256 characters, taken from its codec once:
+// any piece of the tools' bytes decodes as the codec decodes it, a look-up a byte, into storage
+// the caller keeps. Only the bytes 0x0A and 0x0D give a line feed and a carriage return, so the
+// lines of the bytes are the lines of their text.
+class CodePageTable {
+public:
+    // The table of codec when codec is one of the console's code pages (CP866, CP1251), else null.
+    static const CodePageTable* of(QTextCodec* codec);
+
+    // text becomes the characters of bytes; storage it has is used again.
+    void decode(std::string_view bytes, QString& text) const;
+
+private:
+    explicit CodePageTable(QTextCodec* codec);
+
+    std::array<QChar, 256> characters_;
+    // Every byte alone gives one character, and the line ends only their own bytes.
+    bool singleBytes_ = true;
+};
 
 // The words that begin a successful command-mode reply, lower-cased, in English and in the
 // tools' Russian catalogue.

@@ -1,5 +1,6 @@
 #include "registry_dump.h"
 
+#include "console_text.h"
 #include "split_csv_line.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,14 +32,26 @@ long numberOf(QStringView text) {
     return number;
 }
 
-// The lines of a block one by one, each still ending with its carriage return: viewed inside the
-// dump, so that a list of many records costs neither a copy nor a list of its lines.
+// The lines of a block one by one, each still ending with its carriage return, as a split at every
+// line feed gives them (an empty block is one empty line). A list of many records costs neither a
+// copy of its dump nor a list of its lines.
 class Lines {
 public:
-    explicit Lines(QStringView block) : rest_(block) {}
+    virtual ~Lines() = default;
+    // The next line, valid until the next call.
+    virtual bool next(QStringView& line) = 0;
+    void skip(int count) {
+        QStringView line;
+        for (int i = 0; i < count && next(line); ++i) {
+        }
+    }
+};
 
-    // The next line as a split at every line feed gives it (an empty block is one empty line).
-    bool next(QStringView& line) {
+// Lines viewed inside a decoded dump.
+class TextLines final : public Lines {
+public:
+    explicit TextLines(QStringView block) : rest_(block) {}
+    bool next(QStringView& line) override {
         if (done_)
             return false;
         const qsizetype end = rest_.indexOf(QLatin1Char('\n'));
@@ -47,19 +61,47 @@ public:
         return true;
     }
 
-    void skip(int count) {
-        QStringView line;
-        for (int i = 0; i < count && next(line); ++i) {
-        }
-    }
-
 private:
     QStringView rest_;
     bool done_ = false;
 };
 
-void readVolumes(QStringView block, QMap<long, VolumeRow>& volumes) {
-    Lines lines(block);
+// Lines of a dump in a console code page, split on its bytes and decoded one at a time into
+// storage kept from line to line.
+class CodePageLines final : public Lines {
+public:
+    CodePageLines(std::string_view block, const CodePageTable& codePage)
+        : rest_(block), codePage_(codePage) {}
+    bool next(QStringView& line) override {
+        if (done_)
+            return false;
+        const std::size_t end = rest_.find('\n');
+        done_ = end == std::string_view::npos;
+        codePage_.decode(rest_.substr(0, end), text_);
+        line = text_;
+        rest_ = done_ ? std::string_view() : rest_.substr(end + 1);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+    const CodePageTable& codePage_;
+    QString text_;
+    bool done_ = false;
+};
+
+// The parts of a dump's bytes between its block ends (a line feed and a carriage return), as
+// QString::splitRef gives them for the decoded text.
+std::vector<std::string_view> blocksOf(std::string_view dump) {
+    std::vector<std::string_view> blocks;
+    for (std::size_t end; (end = dump.find("\n\r")) != std::string_view::npos;
+         dump.remove_prefix(end + 2))
+        blocks.push_back(dump.substr(0, end));
+    blocks.push_back(dump);
+    return blocks;
+}
+
+void readVolumes(Lines& lines, QMap<long, VolumeRow>& volumes) {
     lines.skip(1);
     for (QStringView line; lines.next(line);) {
         if (line.count(QLatin1Char(';')) != 5)
@@ -99,8 +141,7 @@ private:
 
 // The fields are counted after the split, so that a quoted ";" in a name does not cost the file
 // its records.
-void readHiveFiles(QStringView block, QMap<long, HiveFileRow>& files) {
-    Lines lines(block);
+void readHiveFiles(Lines& lines, QMap<long, HiveFileRow>& files) {
     lines.skip(2);
     Fields fields;
     for (QStringView line; lines.next(line);) {
@@ -179,8 +220,7 @@ bool readKeyRow(QStringView line, Fields& fields, RegistryKeyRow& row) {
 // tool writes the records of a file together, in ascending numbers and often in the order of
 // their paths: each entry is offered the end of its map first, which costs one comparison where
 // it fits there and an ordinary search where it does not.
-void readKeys(QStringView block, const PlaceContext& context, DumpMaps& maps) {
-    Lines lines(block);
+void readKeys(Lines& lines, const PlaceContext& context, DumpMaps& maps) {
     lines.skip(2);
     Fields fields;
     RegistryKeyRow row;
@@ -203,6 +243,13 @@ void readKeys(QStringView block, const PlaceContext& context, DumpMaps& maps) {
     }
 }
 
+void readBlocks(Lines& volumes, Lines& files, Lines& keys, const PlaceContext& context,
+                DumpMaps& maps) {
+    readVolumes(volumes, maps.volumes);
+    readHiveFiles(files, maps.files);
+    readKeys(keys, context, maps);
+}
+
 } // namespace
 
 QString placeOf(const QString& device, const QString& name, const QString& serial,
@@ -215,7 +262,21 @@ void readDump(const QString& dump, const PlaceContext& context, DumpMaps maps) {
     const QVector<QStringRef> blocks = dump.splitRef(QStringLiteral("\n\r"));
     if (blocks.size() < 3)
         return;
-    readVolumes(blocks[0], maps.volumes);
-    readHiveFiles(blocks[1], maps.files);
-    readKeys(blocks[2], context, maps);
+    TextLines volumes(blocks[0]), files(blocks[1]), keys(blocks[2]);
+    readBlocks(volumes, files, keys, context, maps);
+}
+
+void readDump(const QByteArray& dump, QTextCodec* codec, const PlaceContext& context,
+              DumpMaps maps) {
+    const CodePageTable* codePage = CodePageTable::of(codec);
+    if (!codePage) {
+        readDump(consoleText(dump, codec), context, maps);
+        return;
+    }
+    const std::vector<std::string_view> blocks = blocksOf(bytesBeforeNul(dump));
+    if (blocks.size() < 3)
+        return;
+    CodePageLines volumes(blocks[0], *codePage), files(blocks[1], *codePage),
+        keys(blocks[2], *codePage);
+    readBlocks(volumes, files, keys, context, maps);
 }

@@ -3,9 +3,12 @@
 #ifndef ICREDIT_REGISTRY_DUMP_H
 #define ICREDIT_REGISTRY_DUMP_H
 
+#include <QByteArray>
 #include <QMap>
 #include <QMultiMap>
 #include <QString>
+
+class QTextCodec;
 
 // One line of the volume block; texts as the dump gives them.
 struct VolumeRow {
@@ -62,5 +65,11 @@ QString placeOf(const QString& device, const QString& name, const QString& seria
 // the same number, every key row whose hive file and volume are known becomes one more entry of
 // records under its record path (place, U+0000, path). Malformed lines are passed over.
 void readDump(const QString& dump, const PlaceContext& context, DumpMaps maps);
+
+// The same for the dump's bytes as the tool wrote them in codec: the maps are those that readDump
+// fills from consoleText(dump, codec). A console code page's dump is decoded a line at a time,
+// so it is never held as a whole text.
+void readDump(const QByteArray& dump, QTextCodec* codec, const PlaceContext& context,
+              DumpMaps maps);
 
 #endif

@@ -1,6 +1,7 @@
 #include "registry_list.h"
 
 #include "ansi_text.h"
+#include "console_text.h"
 #include "list_header.h"
 #include "tool_run.h"
 
@@ -22,7 +23,7 @@ ToolPolicy icregsPolicy() {
 
 } // namespace
 
-RegistryList::RegistryList() : mSession(icregsPolicy()) {
+RegistryList::RegistryList() : mSession(icregsPolicy()), mConsoleCodec(consoleCodec()) {
     mPlaces.homePath = homePath();
     if (mPlaces.homePath.startsWith(QLatin1Char('\\')))
         mPlaces.homePath.remove(0, 1);
@@ -119,7 +120,7 @@ void RegistryList::load(const QString& fileName) {
         abandon();
         return;
     }
-    readDump(mSession.decode(dump.bytes), mPlaces, {mRecordFiles, mVolumes, mFiles, mRecords});
+    readDump(dump.bytes, mConsoleCodec, mPlaces, {mRecordFiles, mVolumes, mFiles, mRecords});
     // The dump comes after the tool has loaded the list: whatever it said by then about the list
     // is a refusal, and an empty list shown in its place would lose the file at the next save.
     const QString loadError = mSession.unreadErrorText();

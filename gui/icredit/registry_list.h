@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTextCodec;
 class QWidget;
 
 class RegistryList : public QObject {
@@ -90,6 +91,9 @@ private:
     void appendReason(const QString& reason);
 
     ToolSession mSession;
+    // The console code page of the session's decoder, chosen with it, for the dump that load reads
+    // from its bytes.
+    QTextCodec* mConsoleCodec;
     PlaceContext mPlaces;
     int mWaitLimit = 30000;
 };

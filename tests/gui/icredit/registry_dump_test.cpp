@@ -229,6 +229,72 @@ private slots:
         QCOMPARE(maps.recordFiles, (QMap<long, long>{{2, 1}, {3, 1}, {4, 1}, {8, 1}, {9, 1}}));
     }
 
+    void theBytesGiveTheMapsOfTheirText_data() {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("CP866") << QByteArray("IBM866") << QByteArray();
+        QTest::newRow("CP1251") << QByteArray("windows-1251") << QByteArray();
+        QTest::newRow("a codec of several bytes a character")
+            << QByteArray("UTF-8") << QByteArray();
+        QTest::newRow("a NUL ends the dump")
+            << QByteArray("windows-1251") << QByteArray(1, '\0') + "9;1;Cut;\r\n\r\n";
+        QTest::newRow("a NUL before the second block ends")
+            << QByteArray("IBM866") << QByteArray("\0", 1);
+    }
+    // The dump's bytes as the tool wrote them, read a line at a time: the maps of the whole text
+    // decoded at once, up to the first NUL.
+    void theBytesGiveTheMapsOfTheirText() {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, tail);
+        QTextCodec* textCodec = QTextCodec::codecForName(codec);
+        const QString text = dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;2\n"
+                                  "2;NTFS;N/A;1122334455667788;N/A;1\n",
+                                  "1;1;{hive}\n"
+                                  "2;2;h/{hive}\n",
+                                  "1;1;{key};{value}\n"
+                                  "2;1;\"{key};x\";\"\"\"{value}\"\"\"\n"
+                                  "3;2;{key}/y;\n"
+                                  "4;1;{key};\"\n")
+                                 .replace("{hive}", QStringLiteral("Кусты\\ветка.dat"))
+                                 .replace("{key}", QStringLiteral("Программы\\Ключ"))
+                                 .replace("{value}", QStringLiteral("Значение"));
+        QByteArray bytes = textCodec->fromUnicode(text);
+        if (!tail.isEmpty())
+            bytes.insert(tail == QByteArray(1, '\0') ? bytes.indexOf("FileNo") : bytes.size(),
+                         tail);
+        Maps fromBytes;
+        readDump(bytes, textCodec, xp,
+                 {fromBytes.recordFiles, fromBytes.volumes, fromBytes.files, fromBytes.records});
+        Maps fromText;
+        fromText.read(consoleText(bytes, textCodec));
+        QCOMPARE(fromBytes.records, fromText.records);
+        QCOMPARE(fromBytes.recordFiles, fromText.recordFiles);
+        QCOMPARE(fromBytes.volumes.keys(), fromText.volumes.keys());
+        for (const VolumeRow& row : fromText.volumes) {
+            const VolumeRow& read = fromBytes.volumes[row.number];
+            QCOMPARE(
+                QStringList({read.fsType, read.codepage, read.serial, read.device, read.files}),
+                QStringList({row.fsType, row.codepage, row.serial, row.device, row.files}));
+        }
+        QCOMPARE(fromBytes.files.keys(), fromText.files.keys());
+        for (const HiveFileRow& row : fromText.files) {
+            QCOMPARE(fromBytes.files[row.number].volume, row.volume);
+            QCOMPARE(fromBytes.files[row.number].name, row.name);
+        }
+        if (tail == QByteArray(1, '\0')) {
+            QVERIFY(fromBytes.volumes.isEmpty() && fromBytes.records.isEmpty());
+            return;
+        }
+        const QString hive = QStringLiteral("C:\\Кусты\\ветка.dat");
+        const QString key = QStringLiteral("Программы\\Ключ");
+        const QString value = QStringLiteral("Значение");
+        const QMultiMap<QString, long> expected = {
+            {path({hive, key, value}), 1},
+            {path({hive, key + ";x", "\"" + value + "\""}), 2},
+            {path({QStringLiteral("N\\A: h\\Кусты\\ветка.dat"), key + "\\y"}), 3}};
+        QCOMPARE(fromBytes.records, expected);
+    }
+
     void laterRowsReplaceEarlierOnesAndRecordsAccumulate() {
         Maps maps;
         maps.read(dump("1;NTFS;N/A;3C5E1A2B7D9F0468;C:\\;1\n", "1;1;one.dat\n", "1;1;Key;\n"));

@@ -172,6 +172,25 @@ private slots:
         QCOMPARE(list->mErrors, QStringList{"File not selected"});
     }
 
+    // The names of the dump are read in the console code page of the PC's Windows version.
+    void theDumpIsReadInTheCodePageOfTheWindowsVersion_data() {
+        errorTextOfTheToolEndsTheOpen_data();
+    }
+    void theDumpIsReadInTheCodePageOfTheWindowsVersion() {
+        QFETCH(int, major);
+        QFETCH(QByteArray, codec);
+        pc_->config().os.major = uint32_t(major);
+        pc_->apply();
+        const QString key = QString::fromUtf8("Программы\\Ключ");
+        QByteArray dump = fullDump;
+        fake_->setDump(
+            dump.replace("Software\\x", QTextCodec::codecForName(codec)->fromUnicode(key)));
+        auto list = newList();
+        list->load(listFile);
+        QVERIFY2(list->mErrors.isEmpty(), qPrintable(list->mErrors.join('|')));
+        QCOMPARE(list->mRecords.values(path({"D:\\hives\\user.dat", key})), (QList<long>{9, 4}));
+    }
+
     // icregs says what is wrong with a list before it answers "#": an empty list shown in its
     // place would be saved over the file.
     void aLoadErrorBeforeTheDumpIsFatal() {
