@@ -38,7 +38,7 @@ bool takeTurn(const std::atomic<bool>* cancel) {
     return true;
 }
 
-bool waitForEnd(QProcess& process, const std::atomic<bool>* cancel) {
+bool waitForEnd(ToolProcess& process, const std::atomic<bool>* cancel) {
     if (!cancel)
         return process.waitForFinished(endLimitMs);
     const QDeadlineTimer deadline(endLimitMs);
