@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Value types as the registry numbers them.
@@ -43,7 +44,7 @@ struct HiveKey {
 };
 
 // Registry names compare without regard to the letter case of Latin letters.
-bool registry_names_equal(const std::string& a, const std::string& b);
+bool registry_names_equal(std::string_view a, std::string_view b);
 // Splits a path at '\\', dropping empty parts.
 std::vector<std::string> registry_path_parts(const std::string& path);
 

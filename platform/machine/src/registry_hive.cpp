@@ -294,7 +294,7 @@ bool parse_value_line(const std::string& line, HiveKey& key) {
 
 } // namespace
 
-bool registry_names_equal(const std::string& a, const std::string& b) {
+bool registry_names_equal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return fold_case(x) == fold_case(y);
            });

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 struct win32_registry_key {
@@ -33,7 +33,7 @@ const RootKey ROOT_KEYS[] = {
 
 struct OpenHandles {
     std::mutex lock;
-    std::set<HKEY> handles;
+    std::unordered_set<HKEY> handles;
 };
 
 OpenHandles& open_handles() {
@@ -49,6 +49,24 @@ const bool forget_on_reset = (win32::on_reset([] {
                                   open_handles().handles.clear();
                               }),
                               true);
+
+// The name of a predefined root key; none for any other handle.
+const char* root_name(HKEY hkey) {
+    for (const RootKey& root : ROOT_KEYS)
+        if (root.handle == hkey)
+            return root.name;
+    return nullptr;
+}
+
+// Takes a handle this process opened out of the open ones, with the path it stood for.
+bool close_handle(HKEY hkey, std::string& path) {
+    std::lock_guard<std::mutex> guard(open_handles().lock);
+    if (!open_handles().handles.erase(hkey))
+        return false;
+    path = std::move(hkey->path);
+    delete hkey;
+    return true;
+}
 
 bool any_handle_within(const std::string& path) {
     std::lock_guard<std::mutex> guard(open_handles().lock);
@@ -133,13 +151,12 @@ long mount_hive(const std::string& key, const std::string& hive, const std::stri
 } // namespace
 
 bool registry_handle_path(HKEY hkey, std::string& path, REGSAM* access) {
-    for (const RootKey& root : ROOT_KEYS)
-        if (root.handle == hkey) {
-            path = root.name;
-            if (access)
-                *access = KEY_ALL_ACCESS;
-            return true;
-        }
+    if (const char* root = root_name(hkey)) {
+        path = root;
+        if (access)
+            *access = KEY_ALL_ACCESS;
+        return true;
+    }
     std::lock_guard<std::mutex> guard(open_handles().lock);
     if (!open_handles().handles.count(hkey))
         return false;
@@ -197,13 +214,10 @@ extern "C" LONG WINAPI RegQueryValueExA(HKEY hkey, LPCSTR name, LPDWORD reserved
 
 extern "C" LONG WINAPI RegCloseKey(HKEY hkey) {
     RegistryCall call{"RegCloseKey", "", "", 0, ERROR_SUCCESS};
-    if (!registry_handle_path(hkey, call.key)) {
+    if (const char* root = root_name(hkey))
+        call.key = root;
+    else if (!close_handle(hkey, call.key))
         call.result = ERROR_INVALID_HANDLE;
-        return registry_record(call);
-    }
-    std::lock_guard<std::mutex> guard(open_handles().lock);
-    if (open_handles().handles.erase(hkey))
-        delete hkey;
     return registry_record(call);
 }
 

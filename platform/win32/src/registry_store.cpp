@@ -18,69 +18,83 @@
 
 namespace {
 
-using Parts = std::vector<std::string>;
+// Paths here are in the form registry_join gives them: names with one '\\' between them, none
+// empty, so that a path is compared and cut as a whole string, without splitting it into names.
 
 const char* const ROOT_NAMES[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                   "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
-bool is_root_name(const std::string& name) {
+bool is_root_name(std::string_view name) {
     return std::any_of(std::begin(ROOT_NAMES), std::end(ROOT_NAMES),
                        [&](const char* root) { return registry_names_equal(name, root); });
 }
 
-// True when prefix names path itself or a key below it (whole names, any letter case).
-bool parts_within(const Parts& path, const Parts& prefix) {
-    return prefix.size() <= path.size() &&
-           std::equal(prefix.begin(), prefix.end(), path.begin(), registry_names_equal);
+// Appends the names of more to a joined path.
+void append_names(std::string& path, std::string_view more) {
+    for (size_t start = 0; start < more.size();) {
+        size_t end = std::min(more.find('\\', start), more.size());
+        if (end > start) {
+            if (!path.empty())
+                path += '\\';
+            path.append(more, start, end - start);
+        }
+        start = end + 1;
+    }
 }
 
-std::string joined(const Parts& parts) {
-    std::string path;
-    for (const std::string& part : parts)
-        path += (path.empty() ? "" : "\\") + part;
-    return path;
+// True when the joined path prefix names path itself or a key below it (whole names, any letter
+// case).
+bool joined_within(std::string_view path, std::string_view prefix) {
+    if (prefix.size() > path.size())
+        return false;
+    const bool whole =
+        prefix.empty() || prefix.size() == path.size() || path[prefix.size()] == '\\';
+    return whole && registry_names_equal(path.substr(0, prefix.size()), prefix);
 }
 
-// The mount table with its keys split once: every lookup compares its path with all of them.
+// The names of a joined path below a prefix it is within.
+std::string_view names_below_prefix(std::string_view path, std::string_view prefix) {
+    return prefix.empty() ? path : path.substr(std::min(prefix.size() + 1, path.size()));
+}
+
+// The mount table with its keys joined once: every lookup compares its path with all of them.
 struct PreparedMounts {
     RegistryMountTable table;
-    std::vector<Parts> mount_keys; // of table.mounts, in order
-    std::vector<Parts> link_keys;  // of table.links, in order
-    std::vector<Parts> link_targets;
+    std::vector<std::string> mount_keys; // of table.mounts, in order
+    std::vector<std::string> link_keys;  // of table.links, in order
+    std::vector<std::string> link_targets;
 
     explicit PreparedMounts(RegistryMountTable read) : table(std::move(read)) {
         for (const RegistryMount& mount : table.mounts)
-            mount_keys.push_back(registry_path_parts(mount.key));
+            mount_keys.push_back(registry_join(mount.key, ""));
         for (const RegistryLink& link : table.links) {
-            link_keys.push_back(registry_path_parts(link.key));
-            link_targets.push_back(registry_path_parts(link.target));
+            link_keys.push_back(registry_join(link.key, ""));
+            link_targets.push_back(registry_join(link.target, ""));
         }
     }
 };
 
 // The mount that holds path: the one with the longest key that path is within; -1 for none.
-int holding_mount(const PreparedMounts& mounts, const Parts& path) {
+int holding_mount(const PreparedMounts& mounts, std::string_view path) {
     int best = -1;
     for (size_t i = 0; i < mounts.mount_keys.size(); ++i)
-        if (parts_within(path, mounts.mount_keys[i]) &&
+        if (joined_within(path, mounts.mount_keys[i]) &&
             (best < 0 || mounts.mount_keys[i].size() > mounts.mount_keys[size_t(best)].size()))
             best = static_cast<int>(i);
     return best;
 }
 
-// path with its links replaced by their targets.
-Parts follow_links(const PreparedMounts& mounts, Parts path) {
+// Replaces the links of a joined path by their targets.
+void follow_links(const PreparedMounts& mounts, std::string& path) {
     // Bounded, so that links that lead to each other cannot hang a lookup.
     for (size_t hops = 0; hops <= mounts.link_keys.size(); ++hops) {
         auto link = std::find_if(mounts.link_keys.begin(), mounts.link_keys.end(),
-                                 [&](const Parts& key) { return parts_within(path, key); });
+                                 [&](const std::string& key) { return joined_within(path, key); });
         if (link == mounts.link_keys.end())
             break;
-        Parts followed = mounts.link_targets[size_t(link - mounts.link_keys.begin())];
-        followed.insert(followed.end(), path.begin() + std::ptrdiff_t(link->size()), path.end());
-        path = std::move(followed);
+        path = registry_join(mounts.link_targets[size_t(link - mounts.link_keys.begin())],
+                             path.substr(link->size()));
     }
-    return path;
 }
 
 char fold_latin(char c) {
@@ -88,20 +102,20 @@ char fold_latin(char c) {
 }
 
 // The next names on the ways of the mounts and links that lie below path, in enumeration order.
-std::vector<std::string> names_below(const PreparedMounts& mounts, const Parts& path) {
-    const size_t depth = path.size();
+std::vector<std::string> names_below(const PreparedMounts& mounts, std::string_view path) {
     std::vector<std::string> names;
-    auto add_next = [&](const Parts& below) {
-        if (below.size() <= depth || !parts_within(below, path))
+    auto add_next = [&](std::string_view below) {
+        if (below.size() <= path.size() || !joined_within(below, path))
             return;
-        const std::string& name = below[depth];
+        const std::string_view next = names_below_prefix(below, path);
+        const std::string_view name = next.substr(0, next.find('\\'));
         if (std::none_of(names.begin(), names.end(),
                          [&](const std::string& n) { return registry_names_equal(n, name); }))
-            names.push_back(name);
+            names.emplace_back(name);
     };
-    for (const Parts& key : mounts.mount_keys)
+    for (const std::string& key : mounts.mount_keys)
         add_next(key);
-    for (const Parts& key : mounts.link_keys)
+    for (const std::string& key : mounts.link_keys)
         add_next(key);
     std::sort(names.begin(), names.end(), registry_name_less);
     return names;
@@ -109,13 +123,14 @@ std::vector<std::string> names_below(const PreparedMounts& mounts, const Parts& 
 
 // A key above the mounts exists when it is a root or leads to a mount or link; its subkeys
 // are the next names on those ways.
-std::shared_ptr<const HiveKey> virtual_key(const PreparedMounts& mounts, const Parts& path) {
+std::shared_ptr<const HiveKey> virtual_key(const PreparedMounts& mounts, std::string_view path) {
     std::vector<std::string> below = names_below(mounts, path);
-    if (below.empty() && !(path.size() == 1 && is_root_name(path[0])))
+    const size_t last = path.rfind('\\');
+    const bool root = !path.empty() && last == std::string_view::npos && is_root_name(path);
+    if (below.empty() && !root)
         return nullptr;
     auto key = std::make_shared<HiveKey>();
-    if (!path.empty())
-        key->name = path.back();
+    key->name = path.substr(last == std::string_view::npos ? 0 : last + 1);
     for (const std::string& name : below)
         key->subkeys.push_back(HiveKey{name, {}, {}});
     return key;
@@ -130,21 +145,23 @@ void sort_subkeys(HiveKey& key) {
 }
 
 // A subkey of a key whose subkeys are kept in enumeration order.
-const HiveKey* find_sorted_subkey(const HiveKey& key, const std::string& name) {
+const HiveKey* find_sorted_subkey(const HiveKey& key, std::string_view name) {
     auto found = std::lower_bound(
         key.subkeys.begin(), key.subkeys.end(), name,
-        [](const HiveKey& k, const std::string& n) { return registry_name_less(k.name, n); });
+        [](const HiveKey& k, std::string_view n) { return registry_name_less(k.name, n); });
     if (found == key.subkeys.end() || !registry_names_equal(found->name, name))
         return nullptr;
     return &*found;
 }
 
-// Walks the names from first on through subkeys kept in enumeration order.
-const HiveKey* find_sorted_path(const HiveKey& root, Parts::const_iterator first,
-                                Parts::const_iterator last) {
+// Walks the names of a joined path through subkeys kept in enumeration order.
+const HiveKey* find_sorted_path(const HiveKey& root, std::string_view path) {
     const HiveKey* key = &root;
-    for (; key && first != last; ++first)
-        key = find_sorted_subkey(*key, *first);
+    for (size_t start = 0; key && start < path.size();) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        key = find_sorted_subkey(*key, path.substr(start, end - start));
+        start = end + 1;
+    }
     return key;
 }
 
@@ -203,9 +220,18 @@ template <class Content> struct Parsed {
 std::mutex cache_lock;
 std::map<std::string, Parsed<PreparedMounts>> mount_tables; // by machine folder
 std::map<std::string, Parsed<HiveKey>> hives;               // by host path
-// Host files of the hives on the PC's drives, by machine folder and Windows path: resolving a
+// Host files of the hives on the PC's drives, by machine folder, then Windows path: resolving a
 // name walks the host's folders, so it is done again only when the file is no longer there.
-std::map<std::pair<std::string, std::string>, std::string> hive_hosts;
+std::map<std::string, std::map<std::string, std::string>> hive_hosts;
+
+// The host file last resolved for a hive's name; none when there is none. Takes cache_lock held.
+const std::string* known_hive_host(const std::string& machine_dir, const std::string& hive) {
+    auto machine = hive_hosts.find(machine_dir);
+    if (machine == hive_hosts.end())
+        return nullptr;
+    auto host = machine->second.find(hive);
+    return host == machine->second.end() ? nullptr : &host->second;
+}
 
 // A reset stands for a new process, which has resolved no names yet.
 const bool hosts_forgotten_on_reset = (win32::on_reset([] {
@@ -239,14 +265,13 @@ std::shared_ptr<const PreparedMounts> mount_table(const std::string& machine_dir
 
 // The host file of a mount's hive with its stamp and the count of changes before the stamp was
 // taken, resolved afresh when the file last resolved for that name has gone.
-std::string hive_host(const std::pair<std::string, std::string>& name, FileStamp& stamp,
+std::string hive_host(const std::string& machine_dir, const std::string& hive, FileStamp& stamp,
                       uint64_t& seen) {
     std::string host;
     {
         std::lock_guard<std::mutex> hold(cache_lock);
-        auto cached = hive_hosts.find(name);
-        if (cached != hive_hosts.end())
-            host = cached->second;
+        if (const std::string* known = known_hive_host(machine_dir, hive))
+            host = *known;
     }
     if (!host.empty()) {
         seen = win32::watch_file(host);
@@ -254,11 +279,11 @@ std::string hive_host(const std::pair<std::string, std::string>& name, FileStamp
         if (stamp.size >= 0)
             return host;
     }
-    host = registry_hive_host_path(name.second);
+    host = registry_hive_host_path(hive);
     seen = win32::watch_file(host);
     stamp = stamp_of(host);
     std::lock_guard<std::mutex> hold(cache_lock);
-    hive_hosts[name] = host;
+    hive_hosts[machine_dir][hive] = host;
     return host;
 }
 
@@ -266,17 +291,16 @@ std::string hive_host(const std::pair<std::string, std::string>& name, FileStamp
 // only after a change in the folders watched.
 std::shared_ptr<const HiveKey> hive_root(const std::string& machine_dir, const std::string& hive,
                                          uint64_t changes) {
-    const auto name = std::make_pair(machine_dir, hive);
     {
         std::lock_guard<std::mutex> hold(cache_lock);
-        auto host = hive_hosts.find(name);
-        auto cached = host == hive_hosts.end() ? hives.end() : hives.find(host->second);
+        const std::string* host = known_hive_host(machine_dir, hive);
+        auto cached = host ? hives.find(*host) : hives.end();
         if (cached != hives.end() && cached->second.current(changes))
             return cached->second.content;
     }
     FileStamp stamp;
     uint64_t seen = win32::UNWATCHED_FILE;
-    const std::string host_path = hive_host(name, stamp, seen);
+    const std::string host_path = hive_host(machine_dir, hive, stamp, seen);
     std::lock_guard<std::mutex> hold(cache_lock);
     auto cached = hives.find(host_path);
     if (cached != hives.end() && cached->second.stamp == stamp) {
@@ -295,7 +319,7 @@ std::shared_ptr<const HiveKey> hive_root(const std::string& machine_dir, const s
 
 } // namespace
 
-std::string registry_machine_dir() {
+const std::string& registry_machine_dir() {
     return win32::pc().dir();
 }
 
@@ -305,25 +329,26 @@ std::string registry_hive_host_path(const std::string& hive) {
     return registry_state_dir(registry_machine_dir()) + "/" + hive;
 }
 
-std::string registry_join(const std::string& path, const std::string& more) {
+std::string registry_join(std::string_view path, std::string_view more) {
     std::string joined;
-    for (const std::string* text : {&path, &more})
-        for (const std::string& part : registry_path_parts(*text))
-            joined += (joined.empty() ? "" : "\\") + part;
+    joined.reserve(path.size() + more.size() + 1);
+    append_names(joined, path);
+    append_names(joined, more);
     return joined;
 }
 
 bool registry_path_within(const std::string& path, const std::string& prefix) {
-    return parts_within(registry_path_parts(path), registry_path_parts(prefix));
+    return joined_within(registry_join(path, ""), registry_join(prefix, ""));
 }
 
 RegistryKeyLookup registry_lookup(const std::string& full_path) {
     RegistryKeyLookup result;
-    const std::string machine_dir = registry_machine_dir();
+    const std::string& machine_dir = registry_machine_dir();
     const uint64_t changes = win32::file_changes();
     const auto mounts = mount_table(machine_dir, changes);
-    const Parts path = follow_links(*mounts, registry_path_parts(full_path));
-    result.path = joined(path);
+    result.path = registry_join(full_path, "");
+    follow_links(*mounts, result.path);
+    const std::string& path = result.path;
     const int mount = holding_mount(*mounts, path);
     if (mount < 0) {
         result.key = virtual_key(*mounts, path);
@@ -335,8 +360,8 @@ RegistryKeyLookup registry_lookup(const std::string& full_path) {
         result.error = ERROR_BADDB;
         return result;
     }
-    const size_t inner = mounts->mount_keys[size_t(mount)].size();
-    const HiveKey* key = find_sorted_path(*root, path.begin() + std::ptrdiff_t(inner), path.end());
+    const std::string& mount_key = mounts->mount_keys[size_t(mount)];
+    const HiveKey* key = find_sorted_path(*root, names_below_prefix(path, mount_key));
     if (!key) {
         result.error = ERROR_FILE_NOT_FOUND;
         return result;
@@ -349,7 +374,7 @@ RegistryKeyLookup registry_lookup(const std::string& full_path) {
     return result;
 }
 
-bool registry_name_less(const std::string& a, const std::string& b) {
+bool registry_name_less(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(fold_latin(x)) <
                static_cast<unsigned char>(fold_latin(y));

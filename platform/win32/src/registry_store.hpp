@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Result of looking a key up: the key of the hive (shared with the parsed hive, which it keeps
@@ -28,15 +29,15 @@ struct RegistryKeyLookup {
 
 // The order in which the registry enumerates subkeys: by name with Latin letters in upper case,
 // byte by byte.
-bool registry_name_less(const std::string& a, const std::string& b);
+bool registry_name_less(std::string_view a, std::string_view b);
 
-std::string registry_machine_dir();
+const std::string& registry_machine_dir();
 // Host file of a mount's hive: a Windows path on a drive of the PC, or a volatile hive kept in
 // the PC's registry folder.
 std::string registry_hive_host_path(const std::string& hive);
 
 // Joins a path and more parts, dropping empty parts, with '\\' between them.
-std::string registry_join(const std::string& path, const std::string& more);
+std::string registry_join(std::string_view path, std::string_view more);
 // True when prefix names path itself or a key below it (whole names, any letter case).
 bool registry_path_within(const std::string& path, const std::string& prefix);
 

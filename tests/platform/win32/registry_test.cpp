@@ -69,13 +69,20 @@ std::string hive_text_with(const char* key) {
     return text.str();
 }
 
+// Whether a key below a root opens.
+struct KeyCase {
+    HKEY root;
+    const char* subkey;
+    bool exists;
+};
+
+void expect_keys(std::initializer_list<KeyCase> cases) {
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(key_exists(c.root, c.subkey), c.exists) << (c.subkey ? c.subkey : "(null)");
+}
+
 TEST_F(Registry, OpensKeysOfTheDefaultPc) {
-    struct Case {
-        HKEY root;
-        const char* subkey;
-        bool exists;
-    };
-    const Case cases[] = {
+    expect_keys({
         {HKEY_LOCAL_MACHINE, "SYSTEM\\ControlSet001\\Services\\tavrel\\Parameters", true},
         {HKEY_LOCAL_MACHINE, "system\\controlset001\\SERVICES", true},
         {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\tavrel", true},
@@ -89,9 +96,7 @@ TEST_F(Registry, OpensKeysOfTheDefaultPc) {
         {HKEY_LOCAL_MACHINE, "SOFTWARE\\NoSuchKey", false},
         {HKEY_LOCAL_MACHINE, "NoSuchHive", false},
         {HKEY_USERS, "$$$icregs$$$", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(key_exists(c.root, c.subkey), c.exists) << (c.subkey ? c.subkey : "(null)");
+    });
     EXPECT_EQ(registry_open_handles(), 0u);
 }
 
@@ -203,6 +208,41 @@ TEST_F(Registry, EveryChangeOfAMountedHiveFileIsSeen) {
     write_drive_file("hives/A.DAT", hive_text_with("Fourth"));
     EXPECT_TRUE(key_exists(HKEY_USERS, "m\\Fourth"));
     EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_SUCCESS);
+}
+
+// A mount or link holds a path only by whole names: a mount at "m" does not hold "mo", nor does
+// the link CurrentControlSet hold CurrentControlSetX.
+TEST_F(Registry, MountsAndLinksHoldOnlyWholeNames) {
+    write_drive_file("hives/a.dat", hive_text_with("First"));
+    write_drive_file("hives/b.dat", hive_text_with("Second"));
+    enable_privileges(true);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "m", "C:\\hives\\a.dat"), ERROR_SUCCESS);
+    ASSERT_EQ(RegLoadKeyA(HKEY_USERS, "mo", "C:\\hives\\b.dat"), ERROR_SUCCESS);
+    expect_keys({
+        {HKEY_USERS, "m\\First", true},
+        {HKEY_USERS, "\\M\\\\first\\", true},
+        {HKEY_USERS, "mo\\Second", true},
+        {HKEY_USERS, "MO\\second", true},
+        {HKEY_USERS, "m\\Second", false},
+        {HKEY_USERS, "mo\\First", false},
+        {HKEY_USERS, "mou", false},
+        {HKEY_USERS, "mFirst", false},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\currentcontrolset\\Services\\tavrel", true},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSetX", false},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSetX\\Services", false},
+        {HKEY_LOCAL_MACHINE, "SYSTEMX\\Select", false},
+    });
+    HKEY key;
+    ASSERT_EQ(open_key(HKEY_LOCAL_MACHINE, "system\\CurrentControlSet\\Services", key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    std::vector<RegistryCall> calls = registry_calls();
+    ASSERT_FALSE(calls.empty());
+    // The handle stands for the link's target, found whole in the hive.
+    EXPECT_EQ(calls.back().function, "RegCloseKey");
+    EXPECT_EQ(calls.back().key, "HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Services");
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "m"), ERROR_SUCCESS);
+    EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, "mo"), ERROR_SUCCESS);
 }
 
 // A child made by fork that opens keys takes none of the parent's notice of a changed hive.
