@@ -1,5 +1,6 @@
 // RegOpenKeyExA, RegQueryValueExA, RegCloseKey, RegLoadKeyA and RegUnLoadKeyA over the PC's
 // mount table and hive files.
+#include "file_changes.hpp"
 #include "pc.hpp"
 #include "registry_calls.hpp"
 #include "registry_store.hpp"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
@@ -130,9 +132,17 @@ bool same_host_file(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, ignored);
 }
 
+// Changes the PC's mount table (see update_registry_mounts): the next lookup of any thread sees
+// what was written.
+bool change_mounts(const std::function<bool(RegistryMountTable&)>& change) {
+    const bool written = update_registry_mounts(registry_machine_dir(), change);
+    win32::note_file_change();
+    return written;
+}
+
 long mount_hive(const std::string& key, const std::string& hive, const std::string& host) {
     long error = ERROR_SUCCESS;
-    bool written = update_registry_mounts(registry_machine_dir(), [&](RegistryMountTable& table) {
+    bool written = change_mounts([&](RegistryMountTable& table) {
         if (table.find_mount(key)) {
             error = ERROR_ALREADY_EXISTS;
             return false;
@@ -259,7 +269,7 @@ extern "C" LONG WINAPI RegUnLoadKeyA(HKEY hkey, LPCSTR subkey) {
         return registry_record(call);
     }
     long error = ERROR_SUCCESS;
-    bool written = update_registry_mounts(registry_machine_dir(), [&](RegistryMountTable& table) {
+    bool written = change_mounts([&](RegistryMountTable& table) {
         if (!table.remove_mount(call.key))
             error = ERROR_INVALID_PARAMETER;
         return error == ERROR_SUCCESS;

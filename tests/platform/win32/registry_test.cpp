@@ -11,11 +11,32 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <pthread.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+void enable_privilege(const char* name, bool enabled) {
+    HANDLE token;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token));
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    ASSERT_TRUE(LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid));
+    privileges.Privileges[0].Attributes = enabled ? SE_PRIVILEGE_ENABLED : 0;
+    ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+    CloseHandle(token);
+    ASSERT_EQ(win32::privilege_enabled(name), enabled);
+}
+
+void enable_privileges(bool enabled) {
+    enable_privilege(SE_BACKUP_NAME, enabled);
+    enable_privilege(SE_RESTORE_NAME, enabled);
+}
 
 class Registry : public ::testing::Test {
 protected:
@@ -24,21 +45,6 @@ protected:
     const std::string& machine_dir() const { return pc_.machine().dir(); }
     void write_drive_file(const std::string& relative, const std::string& content) {
         pc_.write('C', relative, content);
-    }
-    void enable_privilege(const char* name, bool enabled) {
-        HANDLE token;
-        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token));
-        TOKEN_PRIVILEGES privileges{};
-        privileges.PrivilegeCount = 1;
-        ASSERT_TRUE(LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid));
-        privileges.Privileges[0].Attributes = enabled ? SE_PRIVILEGE_ENABLED : 0;
-        ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
-        CloseHandle(token);
-        ASSERT_EQ(win32::privilege_enabled(name), enabled);
-    }
-    void enable_privileges(bool enabled) {
-        enable_privilege(SE_BACKUP_NAME, enabled);
-        enable_privilege(SE_RESTORE_NAME, enabled);
     }
     void fail_call(const char* name, DWORD error) {
         pc_.config().failing_calls[name] = error;
@@ -331,6 +337,137 @@ TEST_F(Registry, AResetProcessHoldsNoKeysOpen) {
     win32::reset_process_state();
     EXPECT_EQ(registry_open_handles(), 0u);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+// The kernel's notice of changed hive files goes to the thread that first looked a key up; that
+// thread skips reading the notices while none came. These scenarios each run in a fresh process
+// of the test on a PC of their own, so that the thread that runs them is the one signalled, and
+// pass when they exit with 0.
+void expect_in_fresh_process(bool (*scenario)(win32::TemporaryPc& pc)) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            bool passed = false;
+            {
+                win32::TemporaryPc pc;
+                passed = scenario(pc);
+            }
+            std::exit(passed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+const char software_hive[] = "Windows/System32/config/SOFTWARE";
+
+bool notices_handled() {
+    struct sigaction action = {};
+    return sigaction(SIGIO, nullptr, &action) == 0 && action.sa_handler != SIG_DFL;
+}
+
+char thread_state(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(") ");
+    return end == std::string::npos ? '?' : text[end + 2];
+}
+
+void set_sigio_blocked(bool blocked) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGIO);
+    pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
+}
+
+// The first look-up opens the watch, with a notice pending; the second takes that notice back, so
+// that what comes next is seen only through a notice of its own.
+bool looked_up_twice(HKEY root, const char* subkey) {
+    return key_exists(root, subkey) && key_exists(root, subkey);
+}
+
+// Another process changes the hive while this thread waits in a read of a pipe: the read is
+// not cut short by the notice, and the next open sees the change.
+bool another_process_changes_a_hive(win32::TemporaryPc& pc) {
+    pc.write('C', software_hive, hive_text_with("First"));
+    if (!looked_up_twice(HKEY_LOCAL_MACHINE, "SOFTWARE\\First") || !notices_handled())
+        return false;
+    int written[2];
+    if (pipe(written) != 0)
+        return false;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        while (thread_state(parent) != 'S') {
+        }
+        pc.write('C', software_hive, hive_text_with("Second"));
+        _exit(write(written[1], "w", 1) == 1 ? 0 : 1);
+    }
+    char byte = 0;
+    const ssize_t read_size = read(written[0], &byte, 1);
+    int status = -1;
+    waitpid(child, &status, 0);
+    return read_size == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") &&
+           !key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\First");
+}
+
+// While the signalled thread holds the notices back, another thread's own change of a hive and
+// its mount of another are seen at once: by that thread, which reads, and by the signalled one.
+bool another_thread_changes_hives(win32::TemporaryPc& pc) {
+    pc.write('C', software_hive, hive_text_with("First"));
+    pc.write('C', "hives/b.dat", hive_text_with("Third"));
+    enable_privileges(true);
+    if (!looked_up_twice(HKEY_LOCAL_MACHINE, "SOFTWARE\\First") || !notices_handled())
+        return false;
+    set_sigio_blocked(true);
+    bool seen_there = false;
+    std::thread other([&] {
+        pc.write('C', software_hive, hive_text_with("Second"));
+        seen_there = key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") &&
+                     RegLoadKeyA(HKEY_USERS, "n", "C:\\hives\\b.dat") == ERROR_SUCCESS;
+    });
+    other.join();
+    const bool mount_seen = key_exists(HKEY_USERS, "n\\Third");
+    set_sigio_blocked(false);
+    return seen_there && mount_seen && key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") &&
+           RegUnLoadKeyA(HKEY_USERS, "n") == ERROR_SUCCESS;
+}
+
+void count_signal(int) {}
+
+// A program that handles SIGIO itself, or blocks it, keeps it so; its calls read every time.
+bool sigio_handled_by_the_program(win32::TemporaryPc& pc) {
+    struct sigaction own = {};
+    own.sa_handler = count_signal;
+    sigemptyset(&own.sa_mask);
+    sigaction(SIGIO, &own, nullptr);
+    pc.write('C', software_hive, hive_text_with("First"));
+    const bool first = key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\First");
+    pc.write('C', software_hive, hive_text_with("Second"));
+    struct sigaction after = {};
+    sigaction(SIGIO, nullptr, &after);
+    return first && after.sa_handler == count_signal &&
+           key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second");
+}
+
+bool sigio_blocked_by_the_program(win32::TemporaryPc& pc) {
+    set_sigio_blocked(true);
+    pc.write('C', software_hive, hive_text_with("First"));
+    const bool first = key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\First");
+    pc.write('C', software_hive, hive_text_with("Second"));
+    return first && !notices_handled() && key_exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second");
+}
+
+TEST(RegistryNotice, AChangeByAnotherProcessIsSeenAfterAWait) {
+    expect_in_fresh_process(another_process_changes_a_hive);
+}
+
+TEST(RegistryNotice, ChangesByAnotherThreadAreSeenAtOnce) {
+    expect_in_fresh_process(another_thread_changes_hives);
+}
+
+TEST(RegistryNotice, AProgramsOwnUseOfTheSignalIsLeftAlone) {
+    expect_in_fresh_process(sigio_handled_by_the_program);
+    expect_in_fresh_process(sigio_blocked_by_the_program);
 }
 
 // A program keeps no record of its registry calls; a test gets one once it clears it.
