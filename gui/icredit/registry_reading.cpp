@@ -45,6 +45,21 @@ QString keyBelowRoot(QString path) {
     return path;
 }
 
+// A location with '/' read as '\\': the predefined key its first name gives, and the path after
+// that name's separator (null where the location has no separator).
+struct RootAndPath {
+    HKEY root;
+    QString path;
+};
+
+RootAndPath splitRoot(const QString& location) {
+    const QString path = QString(location).replace('/', '\\');
+    const int separator = path.indexOf('\\');
+    if (separator < 0)
+        return {predefinedKey(path.midRef(0)), QString()};
+    return {predefinedKey(path.leftRef(separator)), path.mid(separator + 1)};
+}
+
 } // namespace
 
 int windowsVersion() {
@@ -60,22 +75,20 @@ REGSAM registryAccess(int version) {
 }
 
 RegistryLocation splitLocation(const QString& location) {
-    const QString path = QString(location).replace('/', '\\');
-    const int separator = path.indexOf('\\');
+    const RootAndPath split = splitRoot(location);
     RegistryLocation result;
-    result.root = predefinedKey(separator < 0 ? path.midRef(0) : path.leftRef(separator));
+    result.root = split.root;
     if (result.root)
-        result.key = toAnsi(keyBelowRoot(separator < 0 ? QString() : path.mid(separator + 1)));
+        result.key = toAnsi(keyBelowRoot(split.path));
     return result;
 }
 
 RegistryLocation LocationSplitter::split(const QString& base, const QString& key) {
     if (!known_ || base != base_) {
-        const QString path = QString(base).replace('/', '\\');
-        const int separator = path.indexOf('\\');
-        root_ = predefinedKey(separator < 0 ? path.midRef(0) : path.leftRef(separator));
+        const RootAndPath split = splitRoot(base);
+        root_ = split.root;
         // With no separator in the base, the one between it and the key is the root's own.
-        prefix_ = separator < 0 ? QString() : path.mid(separator + 1) + QLatin1Char('\\');
+        prefix_ = split.path.isNull() ? QString() : split.path + QLatin1Char('\\');
         base_ = base;
         known_ = true;
     }
