@@ -41,13 +41,19 @@ if [ -n "${DISPLAY:-}" ]; then
     exit
 fi
 
-display=:$((90 + RANDOM % 500))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
-xvfb=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.1
-done
+# Xvfb takes the first display number that no server holds and writes it to us once it accepts
+# connections, so the program can never open on another server that holds a number first.
+xvfb_log=$(mktemp "${TMPDIR:-/tmp}/$program-xvfb.XXXXXX")
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$xvfb_log"; }
+xvfb=$XVFB_PID
+if ! read -r -t 30 number <&"${XVFB[0]}" || [[ ! $number =~ ^[0-9]+$ ]]; then
+    echo "run-gui.sh: Xvfb did not start a display for $program:" >&2
+    cat "$xvfb_log" >&2
+    rm -f "$xvfb_log"
+    exit 1
+fi
+rm -f "$xvfb_log"
+display=:$number
 cat <<MESSAGE
 $program runs on the X display $display (Xvfb); interrupt this script to end it.
 To photograph it, from another terminal (xwd is in the package x11-apps, convert in imagemagick):
