@@ -55,7 +55,12 @@ bool ListRun::name_output(const std::string& name, const std::function<bool()>& 
     auto lock = std::make_unique<ListFileLock>(name);
     if (!read())
         return false;
-    output_as_named_ = list_file_content(name);
+    // A name that is there but cannot be read (a folder) can never be saved to.
+    if (!read_list_file(name, output_as_named_)) {
+        records_intact = false;
+        load_failed = true;
+        return false;
+    }
     output_name = name;
     if (keeps_lock)
         output_lock_ = std::move(lock);
@@ -64,7 +69,8 @@ bool ListRun::name_output(const std::string& name, const std::function<bool()>& 
 
 bool ListRun::save_output() {
     const auto lock = output_lock_ ? nullptr : std::make_unique<ListFileLock>(output_name);
-    if (list_file_content(output_name) != output_as_named_) {
+    std::optional<std::string> now;
+    if (!read_list_file(output_name, now) || now != output_as_named_) {
         std::cerr << message_format("Error: %s was changed by another program meanwhile, the "
                                     "changes are not saved.",
                                     display_name(output_name).c_str())

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "host_path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 namespace {
 
 const std::string EMPTY_DUMP = "VolNo;FS Type;FS Codepage;FS serial number;Device;Files\n\n"
@@ -174,4 +180,42 @@ TEST_F(IcfilesE2eTest, RunsAtOnceOnOneListLoseNoAdd) {
     const ToolRun dump = icfiles({"-f", list, "-c"});
     for (const std::string& name : names)
         EXPECT_NE(dump.out.find(";0;" + name + "\r\n"), std::string::npos) << name;
+}
+
+// Runs that name one list in different ways queue for it all the same, and leave nothing of
+// their queueing beside it.
+TEST_F(IcfilesE2eTest, RunsAtOnceOnOneListSpeltApartLoseNoAdd) {
+    constexpr int ROUNDS = 5;
+    const std::vector<std::string> spellings = {"C:\\lists\\shared.fdb", "c:/LISTS/SHARED.FDB",
+                                                "lists\\shared.fdb",
+                                                "C:\\lists\\sub\\..\\Shared.fdb"};
+    pc.write_file("C:\\lists\\readme.txt", "lists live here");
+    std::vector<std::string> names;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<ToolInvocation> runs;
+        for (size_t run = 0; run < spellings.size(); ++run) {
+            const std::string name = "data\\f" + std::to_string(round) + "_" + std::to_string(run);
+            pc.write_file("C:\\" + name, name);
+            names.push_back(name);
+            runs.push_back(ToolInvocation{ICFILES_PATH,
+                                          "",
+                                          {"-f", spellings[run], "-a", "C:\\" + name},
+                                          "",
+                                          {{"TAVREL_MACHINE", pc.dir()}}});
+        }
+        for (const ToolRun& run : run_tools_together(runs))
+            ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const ToolRun dump = icfiles({"-f", spellings[0], "-c"});
+    for (const std::string& name : names)
+        EXPECT_NE(dump.out.find(";0;" + name + "\r\n"), std::string::npos) << name;
+    std::vector<std::string> in_folder; // in lower case: the first run chose the list's case
+    for (const auto& entry : std::filesystem::directory_iterator(host_path("C:\\lists"))) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        in_folder.push_back(name);
+    }
+    std::sort(in_folder.begin(), in_folder.end());
+    EXPECT_EQ(in_folder, (std::vector<std::string>{"readme.txt", "shared.fdb"}));
 }

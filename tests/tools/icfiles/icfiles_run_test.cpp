@@ -1,6 +1,7 @@
 #include "argument_vector.hpp"
 #include "golden.hpp"
 #include "icfiles_run.h"
+#include "list_lock_probe.hpp"
 #include "shared_test_pc.hpp"
 
 #include <gtest/gtest.h>
@@ -105,18 +106,6 @@ private:
     std::function<void()> meanwhile_;
     bool resumed_ = false;
 };
-
-// Whether another program could lock the list now, without waiting.
-bool list_lock_is_free(const std::string& list) {
-    HANDLE file = CreateFileA((list + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    OVERLAPPED first_byte = {};
-    const bool free = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                                 &first_byte) != FALSE;
-    CloseHandle(file);
-    return free;
-}
 
 } // namespace
 

@@ -43,7 +43,9 @@ struct ListRun {
     // Loads a list for -i or -f; a failure spoils the exit status and forbids saving.
     bool load(const std::string& name);
     // Makes name the output list (-f, -o), under its lock, after read() (the load of -f) ran
-    // under the same lock; notes the file as it stands then. Gives read()'s result.
+    // under the same lock; notes the file as it stands then. Gives read()'s result; false also
+    // for a name that is there but cannot be read (a folder), which spoils the exit status and
+    // forbids saving, without a message.
     bool name_output(const std::string& name, const std::function<bool()>& read);
     // An add or a removal: success marks the list changed, failure spoils the exit status.
     void note_change(bool succeeded);
