@@ -121,6 +121,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Sets a key's box as the window's own doing: no pending list changes.
+    void setBox(QTreeWidgetItem* item, Qt::CheckState state);
+    // Set while the window sets a key's box itself.
+    bool mSettingBox = false;
+
     bool isListed(const QString& path) const;
     // The list and its pending changes, for a loop that asks about many items.
     struct Marks {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 
@@ -104,9 +105,16 @@ void icredit::on_treeWidget_2_itemDoubleClicked(QTreeWidgetItem* item, int) {
     updateStatusBar();
 }
 
+void icredit::setBox(QTreeWidgetItem* item, Qt::CheckState state) {
+    const QScopedValueRollback<bool> program(mSettingBox, true);
+    item->setCheckState(0, state);
+}
+
+// Every change of a key's box that the window does not make itself is the administrator's, by
+// mouse, key, Control or Uncontrol, on a selected key or not. Top-level items have no box.
 void icredit::on_treeWidget_itemChanged(QTreeWidgetItem* item, int) {
     const Qt::CheckState state = item->checkState(0);
-    if (item->treeWidget() && item->isSelected()) {
+    if (!mSettingBox && item->treeWidget() && item->parent()) {
         const QString path = itemPath(item);
         const bool listed = isListed(path);
         if (state == Qt::Checked) {
@@ -128,6 +136,8 @@ void icredit::on_treeWidget_itemChanged(QTreeWidgetItem* item, int) {
         }
     }
     updateStatusBar();
+    // What the administrator does meanwhile is his, also inside a box that the window sets.
+    const QScopedValueRollback<bool> administrator(mSettingBox, false);
     QCoreApplication::processEvents();
 }
 
@@ -218,7 +228,7 @@ void icredit::updateCheckStates() {
         const QString path = itemPath(*it);
         if ((!marked.listed.contains(path) && !marked.added.contains(path)) ||
             marked.removed.contains(path))
-            (*it)->setCheckState(0, Qt::Unchecked);
+            setBox(*it, Qt::Unchecked);
     }
     markTitle();
     focusChanged();

@@ -72,9 +72,8 @@ void icredit::readKeys(QTreeWidgetItem* treeItem, const QString& location, const
             continue;
         auto* child = new RegistryRecordItem(item, fromAnsi(name));
         const QString path = itemPath(child);
-        child->setCheckState(0, marked.listed.contains(path) || marked.added.contains(path)
-                                    ? Qt::Checked
-                                    : Qt::Unchecked);
+        setBox(child, marked.listed.contains(path) || marked.added.contains(path) ? Qt::Checked
+                                                                                  : Qt::Unchecked);
     }
     if (!item->mValuesRead)
         item->mValues = key.values();

@@ -140,9 +140,13 @@ private slots:
         QCOMPARE(k->checkState(0), Qt::Unchecked);
         QVERIFY(w.window->mAddedPaths.isEmpty());
         QCOMPARE(w.window->windowTitle(), title);
-        // A box the program sets on an unselected key changes no pending list.
+        // A box changed on a key that is not selected counts all the same; the window's own
+        // setting of the boxes queues nothing.
+        const QStringList other{QString("C:\\m.dat") + QChar(0) + "other"};
         child(hive, "other")->setCheckState(0, Qt::Checked);
-        QVERIFY(w.window->mAddedPaths.isEmpty());
+        QCOMPARE(w.window->mAddedPaths, other);
+        w.window->applyList();
+        QCOMPARE(w.window->mAddedPaths, other);
     }
 
     void spaceMarksOrUnmarksTheSelection() {
