@@ -84,6 +84,9 @@ icredit::icredit(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     ui.treeWidget_2->sortByColumn(1, Qt::AscendingOrder);
     setWindowIcon(QIcon(":/images/logo.png"));
     connect(ui.statusBar, &QStatusBar::messageChanged, this, &icredit::messageChanged);
+    // The title's mark is the list's modified state: the state word of the status line and the
+    // enabling of Save follow every change of it, whichever operation made it.
+    connect(this, &QWidget::windowTitleChanged, this, &icredit::updateStatusBar);
     ui.label_2->setText(tr("Filter:"));
 
     restoreSplitter(ViewStore(), *ui.splitter, "splitter");

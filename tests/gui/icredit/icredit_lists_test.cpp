@@ -45,6 +45,17 @@ class IcreditListsTest : public QObject {
         w_->window->mAddedPaths << locale;
         w_->window->setWindowTitle(title + '*');
     }
+    // Imports a CSV file of one entry that the registry holds: no list file afterwards, the
+    // entry pending.
+    void importLocale() {
+        w_->pc.write('C', "Lists/keys.csv",
+                     "Place;Registry key;Registry value\r\n"
+                     "HKEY_CURRENT_USER;Control Panel\\International;Locale\r\n");
+        w_->dialogs.answerFiles({"C:\\Lists\\keys.csv"});
+        w_->dialogs.answerMessage(QMessageBox::Ok);
+        w_->window->ui.actionImport_from_file->trigger();
+        QCOMPARE(w_->window->mAddedPaths, QStringList{locale});
+    }
     void succeedAll(int replies) {
         for (int n = 1; n <= replies; ++n)
             fake_->setReply(n, success);
@@ -257,6 +268,74 @@ private slots:
         QCOMPARE(w_->dialogs.fileRequests().size(), asksForAFile ? 1 : 0);
         if (command == "new")
             QVERIFY(window.ui.lineEdit_2->text().isEmpty());
+    }
+
+    // After each command the title's mark, the status line's state word and Save's enabling
+    // tell the same.
+    void theTitleTheStatusLineAndSaveAgree_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("mark") << "mark" << true;
+        QTest::newRow("mark and unmark") << "unmark" << false;
+        QTest::newRow("save") << "save" << false;
+        QTest::newRow("save, refused") << "refused save" << true;
+        QTest::newRow("save as") << "save as" << false;
+        QTest::newRow("csv import") << "csv import" << true;
+        QTest::newRow("clear list") << "clear list" << false;
+        QTest::newRow("open, changes dropped") << "open" << false;
+        QTest::newRow("new, changes dropped") << "new" << false;
+    }
+    void theTitleTheStatusLineAndSaveAgree() {
+        QFETCH(QString, command);
+        QFETCH(bool, modified);
+        icredit& window = *w_->window;
+        if (command == "mark" || command == "unmark") {
+            showKey(window, "HKEY_CURRENT_USER", {"Control Panel", "International"});
+            emit window.ui.treeWidget_2->itemDoubleClicked(paneRow(window, "Locale"), 0);
+            if (command == "unmark")
+                emit window.ui.treeWidget_2->itemDoubleClicked(paneRow(window, "Locale"), 0);
+        } else if (command == "csv import") {
+            importLocale();
+        } else {
+            openWithChanges();
+            succeedAll(3);
+            if (command == "refused save")
+                fake_->setReply(1, failure);
+            if (command == "save" || command == "refused save") {
+                w_->dialogs.answerMessage(QMessageBox::Ok);
+                window.ui.actionSave->trigger();
+            } else if (command == "save as") {
+                w_->dialogs.answerFiles({"C:\\Lists\\copy.rdb"});
+                window.ui.actionSave_as->trigger();
+            } else if (command == "clear list") {
+                w_->dialogs.answerMessage(QMessageBox::Yes);
+                window.ui.actionClear_list->trigger();
+            } else if (command == "open") {
+                w_->dialogs.answerMessage(QMessageBox::No);
+                w_->dialogs.answerFiles({listFile});
+                window.ui.actionOpen->trigger();
+            } else {
+                w_->dialogs.answerMessage(QMessageBox::No);
+                window.ui.actionNew->trigger();
+            }
+        }
+        const QString status = window.ui.statusBar->currentMessage();
+        QCOMPARE(window.windowTitle(), modified ? title + '*' : title);
+        QVERIFY2(status.endsWith(modified ? "          Modified" : "          Not modified"),
+                 qPrintable(status));
+        QCOMPARE(window.ui.actionSave->isEnabled(), modified);
+    }
+
+    // Ctrl+S saves an imported list: under a name chosen in the save dialog.
+    void ctrlSSavesAnImportedList() {
+        icredit& window = *w_->window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        importLocale();
+        w_->dialogs.answerFiles({});
+        QTest::keySequence(&window, QKeySequence("Ctrl+S"));
+        QCOMPARE(w_->dialogs.fileRequests().size(), 2);
+        QCOMPARE(w_->dialogs.fileRequests()[1].caption, QString("Save File"));
     }
 
     void openShowsTheListOrTheReasonItFailed() {
