@@ -75,6 +75,12 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
     return message(parent, {QMessageBox::Question, title, text, buttons, defaultButton});
 }
 
+QMessageBox::StandardButton plain(QWidget* parent, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton) {
+    return message(parent, {QMessageBox::NoIcon, QString(), text, buttons, defaultButton});
+}
+
 void about(QWidget* parent, const QString& title, const QString& text) {
     if (current)
         current->message(

@@ -109,6 +109,11 @@ question(QWidget* parent, const QString& title, const QString& text,
                                                                              QMessageBox::No),
          QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// A box with neither an icon nor a title of its own: the text and the buttons alone.
+QMessageBox::StandardButton plain(QWidget* parent, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton);
+
 // The standard about box (the program's icon, one Ok button); an answerer sees it as a message
 // without an icon.
 void about(QWidget* parent, const QString& title, const QString& text);

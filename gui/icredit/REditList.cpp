@@ -160,9 +160,9 @@ void REditList::on_deleteButton_clicked() {
 }
 
 void REditList::removeItem() {
-    if (dialogs::question(this, QString(), tr("Do you want to delete selected records?"),
-                          QMessageBox::Yes | QMessageBox::Cancel,
-                          QMessageBox::Yes) != QMessageBox::Yes)
+    if (dialogs::plain(this, tr("Do you want to delete selected records?"),
+                       QMessageBox::Yes | QMessageBox::Cancel,
+                       QMessageBox::Yes) != QMessageBox::Yes)
         return;
     for (QTreeWidgetItem* selected : ui.twList->selectedItems()) {
         auto* row = static_cast<RETreeWidgetItem*>(selected);

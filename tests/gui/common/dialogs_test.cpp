@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <win32_testing.hpp>
@@ -27,6 +29,42 @@ private slots:
         QCOMPARE(answers.messages()[0].buttons,
                  QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         QVERIFY(answers.unexpected().isEmpty());
+    }
+
+    void aPlainBoxHasNeitherIconNorTitle() {
+        ScriptedDialogs answers;
+        answers.answerMessage(QMessageBox::Yes);
+        QCOMPARE(dialogs::plain(nullptr, "Delete?", QMessageBox::Yes | QMessageBox::Cancel,
+                                QMessageBox::Yes),
+                 QMessageBox::Yes);
+        QCOMPARE(answers.messages().size(), 1);
+        const dialogs::MessageRequest box = answers.messages()[0];
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QVERIFY(box.title.isEmpty());
+        QCOMPARE(box.text, QString("Delete?"));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    }
+
+    // Qt's own box, as the administrator sees it.
+    void aPlainBoxShowsNeitherIconNorTitle() {
+        QMessageBox::Icon icon = QMessageBox::Question;
+        QString title = "unset";
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            icon = box->icon();
+            title = box->windowTitle();
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        QCOMPARE(dialogs::plain(nullptr, "Delete?", QMessageBox::Yes | QMessageBox::Cancel,
+                                QMessageBox::Yes),
+                 QMessageBox::Cancel);
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QVERIFY(title.isEmpty());
+        QCOMPARE(defaultButton, QMessageBox::Yes);
     }
 
     void aDialogWithoutAnAnswerIsCancelledAndReported() {

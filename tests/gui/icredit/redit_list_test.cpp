@@ -196,6 +196,7 @@ private slots:
         QCOMPARE(dialogs_->messages().size(), 2);
         QCOMPARE(dialogs_->messages()[1].text, QString("Do you want to delete selected records?"));
         QVERIFY(dialogs_->messages()[1].title.isEmpty());
+        QCOMPARE(dialogs_->messages()[1].icon, QMessageBox::NoIcon);
         QCOMPARE(dialogs_->messages()[1].buttons, QMessageBox::Yes | QMessageBox::Cancel);
         QCOMPARE(dialogs_->messages()[1].defaultButton, QMessageBox::Yes);
         QCOMPARE(tree->topLevelItemCount(), 3);
