@@ -134,10 +134,12 @@ static int tvrl_write(const struct tvrl_command *cmd, u16 code,
 /* ---- HRNG self-test ---- */
 
 static const struct tvrl_status_row hrng_rows[] = {
-	{0x00, CLASS, 0, LOG_NONE, NULL},
-	{0x08, CLASS, -EFAULT, LOG_E, " failed."},
-	{0x0A, CLASS, -EFAULT, LOG_W, " - invalid command parameter."},
-	{0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled."},
+	{LPC_STATUS_OK, CLASS, 0, LOG_NONE, NULL},
+	{LPC_STATUS_DEVICE_ERROR, CLASS, -EFAULT, LOG_E, " failed."},
+	{LPC_STATUS_INVALID_PARAM, CLASS, -EFAULT, LOG_W,
+	 " - invalid command parameter."},
+	{LPC_STATUS_HANDLER_DISABLED, CLASS, -ENOTTY, LOG_N,
+	 " - requested handler disabled."},
 };
 
 /* Its failure line names the mode letter, so the transaction's result is judged
@@ -164,9 +166,10 @@ int tvrl_lpc_test_hrng(u32 mode)
 /* ---- Device<->Host route test ---- */
 
 static const struct tvrl_status_row route_rows[] = {
-	{0x00, CLASS, 0, LOG_NONE, NULL},
-	{0x08, CLASS, -EFAULT, LOG_E, " failed."},
-	{0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled."},
+	{LPC_STATUS_OK, CLASS, 0, LOG_NONE, NULL},
+	{LPC_STATUS_DEVICE_ERROR, CLASS, -EFAULT, LOG_E, " failed."},
+	{LPC_STATUS_HANDLER_DISABLED, CLASS, -ENOTTY, LOG_N,
+	 " - requested handler disabled."},
 };
 
 static const struct tvrl_command route_cmd = COMMAND(
@@ -209,12 +212,14 @@ int tvrl_lpc_test_command_route(void)
 /* ---- current user ---- */
 
 static const struct tvrl_status_row cur_user_rows[] = {
-	{0x00, CLASS, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1000, LOG_E, " - wrong device mode."},
-	{0x4B01, WHOLE, -1001, LOG_E, " - authentication required."},
-	{0x08, CLASS, -EFAULT, LOG_E,
+	{LPC_STATUS_OK, CLASS, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1000, LOG_E, " - wrong device mode."},
+	{LPC_STATUS_NOT_OS_MODE, WHOLE, -1001, LOG_E,
+	 " - authentication required."},
+	{LPC_STATUS_DEVICE_ERROR, CLASS, -EFAULT, LOG_E,
 	 " failed (error reading from NV memory)."},
-	{0x0E, CLASS, -ENOTTY, LOG_N, " - requested handler disabled."},
+	{LPC_STATUS_HANDLER_DISABLED, CLASS, -ENOTTY, LOG_N,
+	 " - requested handler disabled."},
 };
 
 static const struct tvrl_command cur_user_cmd =
@@ -232,23 +237,30 @@ int tvrl_lpc_read_cur_userinfo_rec(void *rec)
 /* ---- AUM check ---- */
 
 static const struct tvrl_status_row aum_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1010, LOG_NONE, NULL},
-	{0x0003, WHOLE, -1009, LOG_W, "iButton read/write failed."},
-	{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."},
-	{0x0008, WHOLE, -EFAULT, LOG_E,
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1010, LOG_NONE, NULL},
+	{LPC_STATUS_IBUTTON_IO_ERROR, WHOLE, -1009, LOG_W,
+	 "iButton read/write failed."},
+	{LPC_STATUS_NO_MEMORY, WHOLE, -EFAULT, LOG_E,
+	 "memory allocation error."},
+	{LPC_STATUS_DEVICE_ERROR, WHOLE, -EFAULT, LOG_E,
 	 "cipher error or NV memory read/write error."},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
-	{0x001C, WHOLE, -1005, LOG_N, "iButton is NOT valid AUM."},
-	{0x0112, WHOLE, -1000, LOG_NONE, NULL},
-	{0x0212, WHOLE, -1001, LOG_NONE, NULL},
-	{0x0312, WHOLE, -1002, LOG_NONE, NULL},
-	{0x0412, WHOLE, -1003, LOG_N, "wrong medium type."},
-	{0x0512, WHOLE, -1004, LOG_N, "wrong CRC for medium data."},
-	{0x191C, WHOLE, -1008, LOG_N,
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
+	{LPC_STATUS_NOT_AUM, WHOLE, -1005, LOG_N, "iButton is NOT valid AUM."},
+	{LPC_STATUS_AUM_NOT_CONNECTED, WHOLE, -1000, LOG_NONE, NULL},
+	{LPC_STATUS_ONE_WIRE_SHORT, WHOLE, -1001, LOG_NONE, NULL},
+	{LPC_STATUS_NO_READER_LINK, WHOLE, -1002, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MEDIUM_TYPE, WHOLE, -1003, LOG_N,
+	 "wrong medium type."},
+	{LPC_STATUS_MEDIUM_CRC_ERROR, WHOLE, -1004, LOG_N,
+	 "wrong CRC for medium data."},
+	{LPC_STATUS_AUM_REPLACED, WHOLE, -1008, LOG_N,
 	 "iButton has been replaced by other one."},
-	{0x2A1C, WHOLE, -1007, LOG_N, "iButton is valid CDM."},
-	{0x4B1C, WHOLE, -1006, LOG_N, "AUM is not registered in device."},
+	{LPC_STATUS_MEDIUM_IS_CDM, WHOLE, -1007, LOG_N,
+	 "iButton is valid CDM."},
+	{LPC_STATUS_AUM_NOT_REGISTERED, WHOLE, -1006, LOG_N,
+	 "AUM is not registered in device."},
 };
 
 static const struct tvrl_command aum_cmd =
@@ -262,29 +274,33 @@ int tvrl_lpc_check_authenticated_user_aum(void)
 
 /* ---- integrity control parameters (list locations) ---- */
 
-#define INTEGRITY_PARAMS_ROWS(not_permitted)                                 \
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},                                  \
-		{0x0001, WHOLE, -1000, LOG_N, "device is in wrong mode."},   \
-		{0x4B01, WHOLE, -1001, LOG_N,                                \
-		 "device has not been switched to OS mode."},                \
-		{0x2A01, WHOLE, -1002, LOG_N, not_permitted},                \
-		{0x0007, WHOLE, -1003, LOG_N,                                \
-		 "not permitted, user is not administrator."},               \
-		{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."}, \
-		{0x0008, WHOLE, -EFAULT, LOG_E,                              \
-		 "cipher error or NV memory read/write error."},             \
-		{0x000A, WHOLE, -EFAULT, LOG_E,                              \
-		 "unexpected command parameter."},                           \
-		{0x000E, WHOLE, -ENOTTY, LOG_N,                              \
-		 "requested handler disabled."},                             \
-		{0x0021, WHOLE, -EFAULT, LOG_E, "timeout awaiting data."},   \
-		{0x0022, WHOLE, -EFAULT, LOG_E,                              \
-		 "data overrun during reception of data."},                  \
-		{0x0023, WHOLE, -EFAULT, LOG_E,                              \
-		 " data underrun during reception of data."},                \
-	{                                                                    \
-		0x0024, WHOLE, -EFAULT, LOG_E,                               \
-			"CRC16 error during reception of data."              \
+#define INTEGRITY_PARAMS_ROWS(not_permitted)                         \
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},                   \
+		{LPC_STATUS_WRONG_MODE, WHOLE, -1000, LOG_N,         \
+		 "device is in wrong mode."},                        \
+		{LPC_STATUS_NOT_OS_MODE, WHOLE, -1001, LOG_N,        \
+		 "device has not been switched to OS mode."},        \
+		{LPC_STATUS_NOT_PERMITTED, WHOLE, -1002, LOG_N,      \
+		 not_permitted},                                     \
+		{LPC_STATUS_NOT_ADMIN, WHOLE, -1003, LOG_N,          \
+		 "not permitted, user is not administrator."},       \
+		{LPC_STATUS_NO_MEMORY, WHOLE, -EFAULT, LOG_E,        \
+		 "memory allocation error."},                        \
+		{LPC_STATUS_DEVICE_ERROR, WHOLE, -EFAULT, LOG_E,     \
+		 "cipher error or NV memory read/write error."},     \
+		{LPC_STATUS_INVALID_PARAM, WHOLE, -EFAULT, LOG_E,    \
+		 "unexpected command parameter."},                   \
+		{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N, \
+		 "requested handler disabled."},                     \
+		{LPC_STATUS_DATA_TIMEOUT, WHOLE, -EFAULT, LOG_E,     \
+		 "timeout awaiting data."},                          \
+		{LPC_STATUS_DATA_OVERRUN, WHOLE, -EFAULT, LOG_E,     \
+		 "data overrun during reception of data."},          \
+		{LPC_STATUS_DATA_UNDERRUN, WHOLE, -EFAULT, LOG_E,    \
+		 " data underrun during reception of data."},        \
+	{                                                            \
+		LPC_STATUS_DATA_CRC_ERROR, WHOLE, -EFAULT, LOG_E,    \
+			"CRC16 error during reception of data."      \
 	}
 
 static const struct tvrl_status_row get_params_rows[] = {
@@ -329,18 +345,22 @@ int tvrl_lpc_set_integrity_control_params(u8 selector, const void *params)
 #define NO_ENOUGH_DATA "error, no enough data."
 
 static const struct tvrl_status_row seek_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1000, LOG_N, "access wasn't permitted."},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1000, LOG_N,
+	 "access wasn't permitted."},
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
 };
 
 static const struct tvrl_status_row log_read_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1000, LOG_N, "access wasn't permitted."},
-	{0x0008, WHOLE, -EFAULT, LOG_E,
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1000, LOG_N,
+	 "access wasn't permitted."},
+	{LPC_STATUS_DEVICE_ERROR, WHOLE, -EFAULT, LOG_E,
 	 "cipher error or NV memory read/write error."},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
-	{0x000F, WHOLE, -1001, LOG_NONE, NULL},
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
+	{LPC_STATUS_END_OF_LOG, WHOLE, -1001, LOG_NONE, NULL},
 };
 
 static const struct tvrl_command mainlog_seek_cmd =
@@ -413,14 +433,19 @@ int tvrl_lpc_integritylog_read_record(void *rec)
 /* ---- user database ---- */
 
 static const struct tvrl_status_row userdb_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1001, LOG_N, "device is in wrong mode."},
-	{0x0007, WHOLE, -1000, LOG_N, "current user is NOT administrator."},
-	{0x0008, WHOLE, -EFAULT, LOG_E,
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1001, LOG_N,
+	 "device is in wrong mode."},
+	{LPC_STATUS_NOT_ADMIN, WHOLE, -1000, LOG_N,
+	 "current user is NOT administrator."},
+	{LPC_STATUS_DEVICE_ERROR, WHOLE, -EFAULT, LOG_E,
 	 "cipher error or NV memory read/write error."},
-	{0x000A, WHOLE, -EINVAL, LOG_W, "invalid operation parameter."},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
-	{0x4B01, WHOLE, -1002, LOG_N, "reading wasn't permitted."},
+	{LPC_STATUS_INVALID_PARAM, WHOLE, -EINVAL, LOG_W,
+	 "invalid operation parameter."},
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
+	{LPC_STATUS_NOT_OS_MODE, WHOLE, -1002, LOG_N,
+	 "reading wasn't permitted."},
 };
 
 static const struct tvrl_command userdb_cmd =
@@ -438,11 +463,13 @@ int tvrl_lpc_read_userdb_rec(u16 number, void *rec)
 /* ---- OS integrity control ---- */
 
 static const struct tvrl_status_row set_os_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1000, LOG_E, "wrong device mode."},
-	{0x000A, WHOLE, -1002, LOG_N, "wrong period requested."},
-	{0x000C, WHOLE, -1001, LOG_N, "no space left in device."},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1000, LOG_E, "wrong device mode."},
+	{LPC_STATUS_INVALID_PARAM, WHOLE, -1002, LOG_N,
+	 "wrong period requested."},
+	{LPC_STATUS_NO_SPACE, WHOLE, -1001, LOG_N, "no space left in device."},
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
 };
 
 static const struct tvrl_command set_os_cmd =
@@ -470,11 +497,14 @@ int tvrl_lpc_set_os_integrity_params(u32 first, u32 second, u32 *answer)
 }
 
 static const struct tvrl_status_row update_os_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1000, LOG_E, "wrong device mode."},
-	{0x0004, WHOLE, -1001, LOG_W, "too large request size."},
-	{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1000, LOG_E, "wrong device mode."},
+	{LPC_STATUS_REQUEST_TOO_LARGE, WHOLE, -1001, LOG_W,
+	 "too large request size."},
+	{LPC_STATUS_NO_MEMORY, WHOLE, -EFAULT, LOG_E,
+	 "memory allocation error."},
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
 };
 
 static const struct tvrl_command update_os_cmd =
@@ -495,19 +525,22 @@ int tvrl_lpc_update_os_integrity_params(u16 count, const void *entries)
 
 /* ---- iButton ---- */
 
-#define IBUTTON_READER_ROWS                                               \
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},   \
-		{0x0112, WHOLE, -1000, LOG_NONE, NULL},                   \
-		{0x0212, WHOLE, -1001, LOG_NONE, NULL},                   \
-		{0x0312, WHOLE, -1002, LOG_NONE, NULL},                   \
-		{0x0412, WHOLE, -1003, LOG_N, "wrong medium type."},      \
-	{                                                                 \
-		0x0512, WHOLE, -1004, LOG_N, "wrong CRC for medium data." \
+#define IBUTTON_READER_ROWS                                                   \
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,                  \
+	 "requested handler disabled."},                                      \
+		{LPC_STATUS_AUM_NOT_CONNECTED, WHOLE, -1000, LOG_NONE, NULL}, \
+		{LPC_STATUS_ONE_WIRE_SHORT, WHOLE, -1001, LOG_NONE, NULL},    \
+		{LPC_STATUS_NO_READER_LINK, WHOLE, -1002, LOG_NONE, NULL},    \
+		{LPC_STATUS_WRONG_MEDIUM_TYPE, WHOLE, -1003, LOG_N,           \
+		 "wrong medium type."},                                       \
+	{                                                                     \
+		LPC_STATUS_MEDIUM_CRC_ERROR, WHOLE, -1004, LOG_N,             \
+			"wrong CRC for medium data."                          \
 	}
 
 static const struct tvrl_status_row id_sn_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x0001, WHOLE, -1005, LOG_E, "wrong device mode."},
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_WRONG_MODE, WHOLE, -1005, LOG_E, "wrong device mode."},
 	IBUTTON_READER_ROWS,
 };
 
@@ -527,19 +560,21 @@ int tvrl_lpc_read_ibutton_id_sn(void *id_sn)
 }
 
 #define IBUTTON_PAGE_ROWS(io_failed, nv_failed)                                \
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},                                    \
-		{0x0001, WHOLE, -1010, LOG_E, "wrong device operation mode."}, \
-		{0x0003, WHOLE, -1009, LOG_W, io_failed},                      \
-		{0x0006, WHOLE, -EFAULT, LOG_E, "memory allocation error."},   \
-		{0x0008, WHOLE, -EFAULT, LOG_E, nv_failed},                    \
-		{0x001C, WHOLE, -1005, LOG_N,                                  \
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},                             \
+		{LPC_STATUS_WRONG_MODE, WHOLE, -1010, LOG_E,                   \
+		 "wrong device operation mode."},                              \
+		{LPC_STATUS_IBUTTON_IO_ERROR, WHOLE, -1009, LOG_W, io_failed}, \
+		{LPC_STATUS_NO_MEMORY, WHOLE, -EFAULT, LOG_E,                  \
+		 "memory allocation error."},                                  \
+		{LPC_STATUS_DEVICE_ERROR, WHOLE, -EFAULT, LOG_E, nv_failed},   \
+		{LPC_STATUS_NOT_AUM, WHOLE, -1005, LOG_N,                      \
 		 "connected iButton is valid AUM and is registered in "        \
 		 "device."},                                                   \
-		{0x2A1C, WHOLE, -1007, LOG_N,                                  \
+		{LPC_STATUS_MEDIUM_IS_CDM, WHOLE, -1007, LOG_N,                \
 		 "connected iButton is valid CDM."},                           \
-		{0x4B1C, WHOLE, -1006, LOG_N,                                  \
+		{LPC_STATUS_AUM_NOT_REGISTERED, WHOLE, -1006, LOG_N,           \
 		 "connected iButton is valid AUM."},                           \
-		{0x611C, WHOLE, -1008, LOG_N,                                  \
+		{LPC_STATUS_AUM_OF_CURRENT_USER, WHOLE, -1008, LOG_N,          \
 		 "connected iButton is valid AUM of current user."},           \
 		IBUTTON_READER_ROWS
 
@@ -591,8 +626,9 @@ int tvrl_lpc_write_ibutton_page(const void *page)
 /* ---- device identification ---- */
 
 static const struct tvrl_status_row device_id_rows[] = {
-	{0x0000, WHOLE, 0, LOG_NONE, NULL},
-	{0x000E, WHOLE, -ENOTTY, LOG_N, "requested handler disabled."},
+	{LPC_STATUS_OK, WHOLE, 0, LOG_NONE, NULL},
+	{LPC_STATUS_HANDLER_DISABLED, WHOLE, -ENOTTY, LOG_N,
+	 "requested handler disabled."},
 };
 
 static const struct tvrl_command device_id_cmd = COMMAND(

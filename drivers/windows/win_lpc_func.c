@@ -8,41 +8,77 @@
 #include "tvrl_records.h"
 #include "win_lpc_io.h"
 
-static const UCHAR win_class_handler_disabled[] = {0x0E, 0};
+static const UCHAR win_class_handler_disabled[] = {LPC_STATUS_HANDLER_DISABLED,
+						   0};
 
 static const struct win_status_rule win_route_rule = {
 	TRUE, NULL, win_class_handler_disabled};
 
-static const USHORT win_aum_passed[] = {0x0001, 0x0003, 0x0006, 0x0008, 0x000E,
-					0x001C, 0x0112, 0x0212, 0x0312, 0x0412,
-					0x0512, 0x191C, 0x2A1C, 0x4B1C, 0};
+/* The statuses of the iButton reader, of the iButton commands and of a data
+ * phase, passed on by more than one request. */
+#define WIN_READER_STATUSES                                              \
+	LPC_STATUS_AUM_NOT_CONNECTED, LPC_STATUS_ONE_WIRE_SHORT,         \
+		LPC_STATUS_NO_READER_LINK, LPC_STATUS_WRONG_MEDIUM_TYPE, \
+		LPC_STATUS_MEDIUM_CRC_ERROR
+#define WIN_IBUTTON_STATUSES                                     \
+	LPC_STATUS_WRONG_MODE, LPC_STATUS_IBUTTON_IO_ERROR,      \
+		LPC_STATUS_NO_MEMORY, LPC_STATUS_DEVICE_ERROR,   \
+		LPC_STATUS_HANDLER_DISABLED, LPC_STATUS_NOT_AUM, \
+		WIN_READER_STATUSES, LPC_STATUS_MEDIUM_IS_CDM,   \
+		LPC_STATUS_AUM_NOT_REGISTERED
+#define WIN_DATA_PHASE_STATUSES                           \
+	LPC_STATUS_DATA_TIMEOUT, LPC_STATUS_DATA_OVERRUN, \
+		LPC_STATUS_DATA_UNDERRUN, LPC_STATUS_DATA_CRC_ERROR
+
+static const USHORT win_aum_passed[] = {
+	WIN_IBUTTON_STATUSES,
+	LPC_STATUS_AUM_REPLACED,
+	0,
+};
 static const struct win_status_rule win_aum_rule = {FALSE, win_aum_passed,
 						    NULL};
 
-static const USHORT win_icp_get_passed[] = {0x0001, 0x0006, 0x0007, 0x000A,
-					    0x000E, 0x2A01, 0x4B01, 0};
+static const USHORT win_icp_get_passed[] = {
+	LPC_STATUS_WRONG_MODE,	     LPC_STATUS_NO_MEMORY,
+	LPC_STATUS_NOT_ADMIN,	     LPC_STATUS_INVALID_PARAM,
+	LPC_STATUS_HANDLER_DISABLED, LPC_STATUS_NOT_PERMITTED,
+	LPC_STATUS_NOT_OS_MODE,	     0,
+};
 static const struct win_status_rule win_icp_get_rule = {
 	FALSE, win_icp_get_passed, NULL};
 
 static const USHORT win_icp_set_passed[] = {
-	0x0001, 0x0006, 0x0007, 0x0008, 0x000A, 0x000E, 0x0021,
-	0x0022, 0x0023, 0x0024, 0x2A01, 0x4B01, 0};
+	LPC_STATUS_WRONG_MODE,	  LPC_STATUS_NO_MEMORY,
+	LPC_STATUS_NOT_ADMIN,	  LPC_STATUS_DEVICE_ERROR,
+	LPC_STATUS_INVALID_PARAM, LPC_STATUS_HANDLER_DISABLED,
+	WIN_DATA_PHASE_STATUSES,  LPC_STATUS_NOT_PERMITTED,
+	LPC_STATUS_NOT_OS_MODE,	  0,
+};
 static const struct win_status_rule win_icp_set_rule = {
 	FALSE, win_icp_set_passed, NULL};
 
 static const USHORT win_os_update_passed[] = {
-	0x0001, 0x0004, 0x0006, 0x000E, 0x0021, 0x0022, 0x0023, 0x0024, 0};
+	LPC_STATUS_WRONG_MODE,	 LPC_STATUS_REQUEST_TOO_LARGE,
+	LPC_STATUS_NO_MEMORY,	 LPC_STATUS_HANDLER_DISABLED,
+	WIN_DATA_PHASE_STATUSES, 0,
+};
 static const struct win_status_rule win_os_update_rule = {
 	FALSE, win_os_update_passed, NULL};
 
-static const USHORT win_ibutton_id_passed[] = {0x0001, 0x000E, 0x0112, 0x0212,
-					       0x0312, 0x0412, 0x0512, 0};
+static const USHORT win_ibutton_id_passed[] = {
+	LPC_STATUS_WRONG_MODE,
+	LPC_STATUS_HANDLER_DISABLED,
+	WIN_READER_STATUSES,
+	0,
+};
 static const struct win_status_rule win_ibutton_id_rule = {
 	FALSE, win_ibutton_id_passed, NULL};
 
 static const USHORT win_ibutton_page_passed[] = {
-	0x0001, 0x0003, 0x0006, 0x0008, 0x000E, 0x001C, 0x0112, 0x0212,
-	0x0312, 0x0412, 0x0512, 0x2A1C, 0x4B1C, 0x611C, 0};
+	WIN_IBUTTON_STATUSES,
+	LPC_STATUS_AUM_OF_CURRENT_USER,
+	0,
+};
 static const struct win_status_rule win_ibutton_page_rule = {
 	FALSE, win_ibutton_page_passed, NULL};
 

@@ -4,7 +4,7 @@
 #ifndef TVRL_LPC_H
 #define TVRL_LPC_H
 
-#include <stdint.h>
+#include "tvrl_status.h"
 
 /* A chunk is a header word, up to LPC_FRAME_MAX_WORDS data words and a CRC
  * word; the header counts the data words in its low 15 bits.
@@ -46,46 +46,5 @@
 #define LPC_CMD_UPDATE_OS_INTEGRITY_PARAMS 0x0F01
 #define LPC_CMD_OS_INTEGRITY_CMD2 0x0F02
 #define LPC_CMD_OS_INTEGRITY_CMD3 0x0F03
-
-/* Card status words: the low byte is the class, the high byte the detail. */
-#define LPC_STATUS_OK 0x0000
-#define LPC_STATUS_WRONG_MODE 0x0001
-#define LPC_STATUS_NOT_OS_MODE 0x4B01
-#define LPC_STATUS_NOT_PERMITTED 0x2A01
-#define LPC_STATUS_IBUTTON_IO_ERROR 0x0003
-#define LPC_STATUS_REQUEST_TOO_LARGE 0x0004
-#define LPC_STATUS_INTERMEDIATE 0x05 /* a class: a final status follows */
-#define LPC_STATUS_NO_MEMORY 0x0006
-#define LPC_STATUS_NOT_ADMIN 0x0007
-#define LPC_STATUS_DEVICE_ERROR 0x0008
-#define LPC_STATUS_INVALID_PARAM 0x000A
-#define LPC_STATUS_NO_SPACE 0x000C
-#define LPC_STATUS_HANDLER_DISABLED 0x000E
-#define LPC_STATUS_END_OF_LOG 0x000F
-#define LPC_STATUS_0014 0x0014
-#define LPC_STATUS_NOT_AUM 0x001C
-#define LPC_STATUS_AUM_REPLACED 0x191C
-#define LPC_STATUS_MEDIUM_IS_CDM 0x2A1C
-#define LPC_STATUS_AUM_NOT_REGISTERED 0x4B1C
-#define LPC_STATUS_AUM_OF_CURRENT_USER 0x611C
-#define LPC_STATUS_AUM_NOT_CONNECTED 0x0112
-#define LPC_STATUS_ONE_WIRE_SHORT 0x0212
-#define LPC_STATUS_NO_READER_LINK 0x0312
-#define LPC_STATUS_WRONG_MEDIUM_TYPE 0x0412
-#define LPC_STATUS_MEDIUM_CRC_ERROR 0x0512
-#define LPC_STATUS_DATA_TIMEOUT 0x0021
-#define LPC_STATUS_DATA_OVERRUN 0x0022
-#define LPC_STATUS_DATA_UNDERRUN 0x0023
-#define LPC_STATUS_DATA_CRC_ERROR 0x0024
-
-static inline uint8_t lpc_status_class(uint16_t status)
-{
-	return (uint8_t)(status & 0xFF);
-}
-
-static inline int lpc_status_is_intermediate(uint16_t status)
-{
-	return lpc_status_class(status) == LPC_STATUS_INTERMEDIATE;
-}
 
 #endif
