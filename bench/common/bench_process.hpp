@@ -2,9 +2,10 @@
 // the process to its exit.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace bench {
@@ -43,15 +44,18 @@ template <class Fn> double best_of(int runs, Fn fn) {
 // disturbed by other work on the machine moves it little.
 double median(std::vector<double> figures);
 
-// The medians of two measurements run in turns, so that a change of the machine's load during
-// the runs weighs on both sides of their ratio alike.
-template <class A, class B> std::pair<double, double> medians_in_turns(int runs, A a, B b) {
-    std::vector<double> first, second;
+// The medians of measurements run in turns, so that a change of the machine's load during the
+// runs weighs on every side of their ratios alike.
+template <class... Fns> std::array<double, sizeof...(Fns)> medians_in_turns(int runs, Fns... fns) {
+    std::array<std::vector<double>, sizeof...(Fns)> figures;
     for (int i = 0; i < runs; ++i) {
-        first.push_back(a());
-        second.push_back(b());
+        std::size_t next = 0;
+        (figures[next++].push_back(fns()), ...);
     }
-    return {median(first), median(second)};
+    std::array<double, sizeof...(Fns)> medians{};
+    for (std::size_t i = 0; i < medians.size(); ++i)
+        medians[i] = median(figures[i]);
+    return medians;
 }
 
 // Writes text into a file, ending the benchmark when it cannot.
