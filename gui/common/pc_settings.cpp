@@ -19,13 +19,25 @@ QString profileFolder() {
     return fromAnsi(QByteArray(buffer, int(size)));
 }
 
+// The folder of the PC user's roaming application data, a Windows path.
+QString roamingFolder() {
+    return profileFolder() + QStringLiteral("\\AppData\\Roaming");
+}
+
 } // namespace
 
 QString pcSettingsFile(const QString& organisation, const QString& application) {
-    const QString folder = profileFolder() + QStringLiteral("\\AppData\\Roaming\\") + organisation;
+    const QString folder = roamingFolder() + QLatin1Char('\\') + organisation;
     // The folder is made first, so that the file's name finds it in any letter case.
     QDir().mkpath(hostFile(folder));
     return hostFile(folder + QLatin1Char('\\') + application + QStringLiteral(".ini"));
+}
+
+void keepUserSettingsOnPc() {
+    const QString folder = hostFile(roamingFolder());
+    QDir().mkpath(folder);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
 }
 
 PcSettings::PcSettings(const QString& organisation, const QString& application)

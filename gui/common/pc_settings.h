@@ -13,6 +13,11 @@
 // when missing. Names that differ only in letter case name one file, as one registry key.
 QString pcSettingsFile(const QString& organisation, const QString& application);
 
+// Every later QSettings of the process that names no file of its own, Qt's (its file dialog's
+// "QtProject") as well, keeps the user's settings in the PC user's folder
+// %USERPROFILE%\AppData\Roaming rather than in the host user's configuration folder.
+void keepUserSettingsOnPc();
+
 // An application's settings in that file, in INI form.
 class PcSettings : public QSettings {
 public:

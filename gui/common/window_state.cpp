@@ -39,7 +39,23 @@ std::optional<int> storedColumnWidth(const QSettings& settings, const QString& p
     return settings.value(key).toInt();
 }
 
-void saveColumnWidths(QSettings& settings, const QTreeView& tree, const QString& prefix) {
-    for (int i = 0; i < tree.model()->columnCount(); ++i)
+void saveColumnWidths(QSettings& settings, const QTreeView& tree, const QString& prefix,
+                      int columnCount) {
+    for (int i = 0; i < columnCount; ++i)
         settings.setValue(columnKey(prefix, i), tree.columnWidth(i));
+}
+
+void saveColumnWidths(QSettings& settings, const QTreeView& tree, const QString& prefix) {
+    saveColumnWidths(settings, tree, prefix, tree.model()->columnCount());
+}
+
+void restoreColumnWidths(const QSettings& settings, QTreeView& tree, const QString& prefix,
+                         int columnCount) {
+    for (int i = 0; i < columnCount; ++i) {
+        const std::optional<int> width = storedColumnWidth(settings, prefix, i);
+        if (width)
+            tree.setColumnWidth(i, *width);
+        else
+            tree.resizeColumnToContents(i);
+    }
 }

@@ -27,6 +27,13 @@ void saveSplitter(QSettings& settings, const QSplitter& splitter, const QString&
 QString columnKey(const QString& prefix, int column);
 // The stored width of a column; none when none is stored.
 std::optional<int> storedColumnWidth(const QSettings& settings, const QString& prefix, int column);
+// The widths of the first columnCount columns; without a count, of every column of the model.
+void saveColumnWidths(QSettings& settings, const QTreeView& tree, const QString& prefix,
+                      int columnCount);
 void saveColumnWidths(QSettings& settings, const QTreeView& tree, const QString& prefix);
+// The stored widths of the first columnCount columns; a column without one is sized to its
+// contents.
+void restoreColumnWidths(const QSettings& settings, QTreeView& tree, const QString& prefix,
+                         int columnCount);
 
 #endif

@@ -1,26 +1,15 @@
 #include "view_settings.h"
 
-#include <QSettings>
-#include <QSplitter>
-#include <QTreeView>
+#include "window_state.h"
+
 #include <QTreeWidget>
 
-namespace {
-
-QString columnKey(const QString& prefix, int column) {
-    return QStringLiteral("%1_%2").arg(prefix).arg(column);
-}
-
-} // namespace
-
 std::unique_ptr<QSettings> viewerSettings() {
-    return std::make_unique<QSettings>(QStringLiteral("velmarion"), QStringLiteral("icinfogui"));
+    return std::make_unique<PcSettings>(QStringLiteral("velmarion"), QStringLiteral("icinfogui"));
 }
 
 void saveColumnWidths(QTreeView* view, const QString& prefix, int columnCount) {
-    const auto settings = viewerSettings();
-    for (int column = 0; column < columnCount; ++column)
-        settings->setValue(columnKey(prefix, column), view->columnWidth(column));
+    saveColumnWidths(*viewerSettings(), *view, prefix, columnCount);
 }
 
 void saveColumnWidths(QTreeWidget* tree, const QString& prefix) {
@@ -28,14 +17,7 @@ void saveColumnWidths(QTreeWidget* tree, const QString& prefix) {
 }
 
 void restoreColumnWidths(QTreeView* view, const QString& prefix, int columnCount) {
-    const auto settings = viewerSettings();
-    for (int column = 0; column < columnCount; ++column) {
-        const QVariant width = settings->value(columnKey(prefix, column));
-        if (width.isValid())
-            view->setColumnWidth(column, width.toInt());
-        else
-            view->resizeColumnToContents(column);
-    }
+    restoreColumnWidths(*viewerSettings(), *view, prefix, columnCount);
 }
 
 void restoreColumnWidths(QTreeWidget* tree, const QString& prefix) {
@@ -43,9 +25,9 @@ void restoreColumnWidths(QTreeWidget* tree, const QString& prefix) {
 }
 
 void saveSplitterState(QSplitter* splitter, const QString& key) {
-    viewerSettings()->setValue(key, splitter->saveState());
+    saveSplitter(*viewerSettings(), *splitter, key);
 }
 
 void restoreSplitterState(QSplitter* splitter, const QString& key) {
-    splitter->restoreState(viewerSettings()->value(key).toByteArray());
+    restoreSplitter(*viewerSettings(), *splitter, key);
 }

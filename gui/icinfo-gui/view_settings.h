@@ -1,13 +1,14 @@
-// The viewer's remembered layout: column widths of its tables and splitter states, each opened
-// afresh in the viewer's settings store for the call.
+// The viewer's remembered layout: its window's place and size, column widths of its tables and
+// splitter states, in its settings on the PC, each opened afresh for its call.
 #ifndef ICINFO_GUI_VIEW_SETTINGS_H
 #define ICINFO_GUI_VIEW_SETTINGS_H
+
+#include "pc_settings.h"
 
 #include <QString>
 
 #include <memory>
 
-class QSettings;
 class QSplitter;
 class QTreeView;
 class QTreeWidget;
@@ -15,7 +16,7 @@ class QTreeWidget;
 // The store of organisation "velmarion", application "icinfogui".
 std::unique_ptr<QSettings> viewerSettings();
 
-// Column c's width goes under "<prefix>_<c>".
+// Column c's width goes under "<prefix>_<c>" (window_state.h).
 void saveColumnWidths(QTreeWidget* tree, const QString& prefix);
 void saveColumnWidths(QTreeView* view, const QString& prefix, int columnCount);
 // A column without a stored width is sized to its contents.

@@ -234,13 +234,7 @@ void icredit::saveTreeState(QTreeWidget* tree, const QString& prefix) {
 }
 
 void icredit::restoreTreeState(QTreeWidget* tree, const QString& prefix) {
-    const ViewStore view;
-    for (int i = 0; i < tree->columnCount(); ++i) {
-        const std::optional<int> width = storedColumnWidth(view, prefix, i);
-        tree->setColumnWidth(i, width.value_or(50));
-        if (!width)
-            tree->resizeColumnToContents(i);
-    }
+    restoreColumnWidths(ViewStore(), *tree, prefix, tree->columnCount());
 }
 
 bool icredit::showErrors() {

@@ -2,6 +2,8 @@
 #include "gui_test_main.h"
 #include "pc_settings.h"
 
+#include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 
 #include <win32_testing.hpp>
@@ -34,6 +36,32 @@ private slots:
         }
         win32::TemporaryPc second;
         QVERIFY(!PcSettings("velmarion", "icinfogui").contains("page"));
+    }
+
+    // Qt's file dialog keeps its own state ("QtProject") in the user's settings: after the
+    // start-up's call, on the PC too, and nothing in the host user's configuration folder.
+    void qtsOwnSettingsLiveOnThePcToo() {
+        win32::TemporaryPc pc;
+        const QString hostConfiguration = qEnvironmentVariable("XDG_CONFIG_HOME");
+        keepUserSettingsOnPc();
+        {
+            QFileDialog dialog(nullptr, "Open", QString::fromStdString(pc.host('C')));
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.reject();
+        }
+        QVERIFY(QFileInfo(QString::fromStdString(
+                              pc.host('C', "Users/Administrator/AppData/Roaming/QtProject.conf")))
+                    .isFile());
+        // The test's default PC lies there too (gui_test_main.h); it is no host setting.
+        QStringList written;
+        QDirIterator it(hostConfiguration, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (!it.next().startsWith(hostConfiguration + "/pc/"))
+                written << it.filePath();
+        QCOMPARE(written, QStringList());
     }
 };
 

@@ -5,6 +5,7 @@
 // program to end with 0. Every wait has a limit; the server and the program end with this run
 // whatever happens.
 #include "child_process.h"
+#include "files_under.h"
 #include "x_display.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ QString itemReport(const QTemporaryDir& work) {
 
 std::vector<std::string> programEnvironment(const std::string& display, const QTemporaryDir& work) {
     const std::vector<std::string> replaced = {
-        "DISPLAY=",         "QT_QPA_PLATFORM=", "TAVREL_MACHINE=",
+        "DISPLAY=",         "QT_QPA_PLATFORM=", "TAVREL_MACHINE=",        "HOME=",
         "XDG_CONFIG_HOME=", "QT_PLUGIN_PATH=",  "QT_QPA_GENERIC_PLUGINS="};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -53,6 +54,7 @@ std::vector<std::string> programEnvironment(const std::string& display, const QT
     environment.push_back("DISPLAY=" + display);
     environment.push_back("QT_QPA_PLATFORM=xcb");
     environment.push_back("TAVREL_MACHINE=" + work.filePath("pc").toStdString());
+    environment.push_back("HOME=" + work.filePath("home").toStdString());
     environment.push_back("XDG_CONFIG_HOME=" + work.filePath("config").toStdString());
     environment.push_back(std::string("QT_PLUGIN_PATH=") + SMOKE_PLUGIN_DIR);
     environment.push_back("QT_QPA_GENERIC_PLUGINS=treeprobe:" + itemReport(work).toStdString());
@@ -93,6 +95,23 @@ bool waitForItems(const QString& report, const QStringList& expected, ChildProce
     return false;
 }
 
+// Whether the run left the host user's configuration folders as empty as it found them and kept
+// the program's settings on the PC, in the file SMOKE_PC_SETTINGS names (a path under the PC
+// user's roaming application data).
+bool settingsStayedOnThePc(const QTemporaryDir& work) {
+    const QStringList written =
+        filesUnder(work.filePath("config")) + filesUnder(work.filePath("home/.config"));
+    for (const QString& file : written)
+        std::fprintf(stderr, "smoke: written on the host: %s\n", qPrintable(file));
+    const QString settings = qEnvironmentVariable("SMOKE_PC_SETTINGS");
+    const QString onThePc =
+        work.filePath("pc/drives/C/Users/Administrator/AppData/Roaming/" + settings);
+    const bool kept = !settings.isEmpty() && QFileInfo(onThePc).isFile();
+    if (!kept)
+        std::fprintf(stderr, "smoke: no settings in %s\n", qPrintable(onThePc));
+    return written.isEmpty() && kept;
+}
+
 std::string describe(int status) {
     if (WIFEXITED(status))
         return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -104,6 +123,9 @@ int run(const std::string& program, const QString& screenshot, const char* expec
     QTemporaryDir work;
     if (!work.isValid())
         throw std::runtime_error("no temporary folder");
+    // The host user's folders, empty: the program must leave its settings on the PC.
+    QDir().mkpath(work.filePath("config"));
+    QDir().mkpath(work.filePath("home"));
     PrivateXServer server(deadlineIn(startLimit));
     XConnection x(server.display());
     std::printf("smoke: %s on the X display %s, fresh PC in %s\n", program.c_str(),
@@ -159,6 +181,9 @@ int run(const std::string& program, const QString& screenshot, const char* expec
         return 1;
     }
     std::printf("smoke: the program closed with exit status 0\n");
+    if (!settingsStayedOnThePc(work))
+        return 1;
+    std::printf("smoke: its settings are on the PC, none on the host\n");
     return 0;
 }
 
