@@ -11,6 +11,8 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// The exit code of the first signal the event loops read; 0 while none came.
+int firstExitCode = 0;
 
 // Runs on any thread at any moment: only the signal-safe write of one byte.
 extern "C" void onExitSignal(int number) {
@@ -31,8 +33,11 @@ void quitOnExitSignals(QCoreApplication& application) {
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
         char byte = 0;
-        if (read(signalPipe[0], &byte, 1) == 1)
-            QCoreApplication::exit(128 + byte);
+        if (read(signalPipe[0], &byte, 1) != 1)
+            return;
+        if (firstExitCode == 0)
+            firstExitCode = 128 + byte;
+        QCoreApplication::exit(firstExitCode);
     });
     struct sigaction action = {};
     action.sa_handler = onExitSignal;
@@ -40,4 +45,22 @@ void quitOnExitSignals(QCoreApplication& application) {
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         sigaction(number, &action, nullptr);
+}
+
+int receivedExitSignal() {
+    return firstExitCode;
+}
+
+int runUnlessSignalled(QCoreApplication& application) {
+    // A signal read by a box's loop before this one ran ended that loop only: the application's
+    // loop forgets an exit asked before it started.
+    if (firstExitCode == 0) {
+        const int result = application.exec();
+        if (firstExitCode == 0)
+            return result;
+    }
+    // The loop's end forgot the exit again: asked once more, it keeps any loop on the way out
+    // (a box while the window goes) from waiting for a second signal.
+    QCoreApplication::exit(firstExitCode);
+    return firstExitCode;
 }

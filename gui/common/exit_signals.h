@@ -11,4 +11,13 @@ class QCoreApplication;
 // the event loop reads.
 void quitOnExitSignals(QCoreApplication& application);
 
+// The exit code of the first of those signals that reached the program (128 + its number); 0
+// while none did.
+int receivedExitSignal();
+
+// Runs the application's event loop, unless one of the signals came already (while a box showed
+// before the loop ran, say): then its exit code at once, so that one signal ends the program. After
+// a signal, no event loop that starts later runs (a box shown on the way out closes at once).
+int runUnlessSignalled(QCoreApplication& application);
+
 #endif

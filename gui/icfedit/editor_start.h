@@ -1,13 +1,11 @@
-// The start of the file list editor, from the application object to the end of its event loop.
+// What sets the file list editor apart at its start; gui/common's start-up does the rest.
 #ifndef ICFEDIT_EDITOR_START_H
 #define ICFEDIT_EDITOR_START_H
 
-#include <QStringList>
+#include "program_start.h"
 
-class QApplication;
-
-// Loads the translations, checks the account and the volumes, shows the main window (opening the
-// list file named by the one argument) and runs the event loop; -1 when the editor refuses to run.
-int runEditor(QApplication& application, const QStringList& arguments);
+// The editor enables the backup and restore privileges, refuses volumes that share a serial
+// number, and opens the list file named by the one argument when it exists.
+GuiProgram fileListEditor();
 
 #endif

@@ -1,16 +1,8 @@
 #include "editor_start.h"
 
-#include "ansi_text.h"
-
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
     Q_INIT_RESOURCE(icfedit);
-    QApplication application(argc, argv);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << fromAnsi(argv[i]);
-    const int result = runEditor(application, arguments);
+    const int result = runGuiProgram(argc, argv, fileListEditor());
     Q_CLEANUP_RESOURCE(icfedit);
     return result;
 }

@@ -1,13 +1,12 @@
-// The start of the device information viewer, from the application object to the end of its
-// event loop.
+// What sets the device information viewer apart at its start; gui/common's start-up does the
+// rest.
 #ifndef ICINFO_GUI_VIEWER_START_H
 #define ICINFO_GUI_VIEWER_START_H
 
-class QApplication;
+#include "program_start.h"
 
-// Loads the translations, checks the account, shows the main window and runs the event loop;
-// -1 when the viewer refuses to run. The window lives until the loop has ended, so its pages
-// keep their layout for the next run.
-int runViewer(QApplication& application);
+// The viewer enables the backup and restore privileges and takes no arguments. Its window lives
+// until the event loop has ended, so its pages keep their layout for the next run.
+GuiProgram deviceInformationViewer();
 
 #endif

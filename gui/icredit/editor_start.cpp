@@ -1,42 +1,21 @@
 #include "editor_start.h"
 
-#include "access_checks.h"
-#include "dialogs.h"
-#include "exit_signals.h"
 #include "icredit.h"
-#include "translators.h"
 
-#include <QApplication>
-#include <QIcon>
+#include <QObject>
 
-namespace {
-
-QString title() {
-    return QObject::tr("ZURUZ IC management tool for registry");
-}
-
-} // namespace
-
-int runRegistryEditor(QApplication& application, const QStringList& arguments) {
-    QApplication::setOrganizationName("velmarion");
-    QApplication::setWindowIcon(QIcon(":/images/logo.png"));
-    installTranslators(application, "icredit");
-    quitOnExitSignals(application);
-    if (!isAdministrator()) {
-        dialogs::critical(
-            nullptr, title(),
-            QObject::tr("Error: you should have administrator's privileges to run the program."));
-        return -1;
-    }
-    icredit window;
-    if (window.mDuplicatedSerials) {
-        dialogs::critical(nullptr, title(),
-                          QObject::tr("Error: volumes with duplicated SN detected. The "
-                                      "application will be closed."));
-        return -1;
-    }
-    window.show();
-    if (arguments.size() == 1)
-        window.openFile(arguments.first());
-    return application.exec();
+GuiProgram registryListEditor() {
+    GuiProgram program;
+    program.name = QStringLiteral("icredit");
+    program.title = QT_TRANSLATE_NOOP("QObject", "ZURUZ IC management tool for registry");
+    program.enablesPrivileges = false;
+    program.makeWindow = [] { return std::make_unique<icredit>(); };
+    program.duplicatedSerials = [](const QWidget& window) {
+        return static_cast<const icredit&>(window).mDuplicatedSerials;
+    };
+    program.open = [](QWidget& window, const QStringList& arguments) {
+        if (arguments.size() == 1)
+            static_cast<icredit&>(window).openFile(arguments.first());
+    };
+    return program;
 }

@@ -1,13 +1,11 @@
-// The registry list editor's start: translators, the administrators check and the main window.
+// What sets the registry list editor apart at its start; gui/common's start-up does the rest.
 #ifndef ICREDIT_EDITOR_START_H
 #define ICREDIT_EDITOR_START_H
 
-#include <QStringList>
+#include "program_start.h"
 
-class QApplication;
-
-// Runs the editor in application, opening the list file named by the one argument left after
-// Qt took its own options; returns the exit code: -1 when refused, else the event loop's.
-int runRegistryEditor(QApplication& application, const QStringList& arguments);
+// The editor enables no privileges at its start (only to mount a hive file), refuses volumes
+// that share a serial number, and opens the list file named by the one argument.
+GuiProgram registryListEditor();
 
 #endif

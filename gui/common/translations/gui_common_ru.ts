@@ -25,6 +25,25 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Error: can&apos;t retrieve some privileges.</source>
+        <translation>Ошибка: ошибка получения необходимых привилегий.</translation>
+    </message>
+    <message>
+        <source>Error: you should have administrator&apos;s privileges to run the program.</source>
+        <translation>Ошибка: вы должны обладать правами администратора для запуска данной программы.</translation>
+    </message>
+    <message>
+        <source>Error: volumes with duplicated SN detected. The application will be closed.</source>
+        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами. Дальнейшая работа программы невозможна.</translation>
+    </message>
+    <message>
+        <source>%1 needs a display: set DISPLAY to an X server&apos;s display, or start it with scripts/run-%1.sh, which starts one of its own.</source>
+        <translation>Программе %1 нужен дисплей: укажите в DISPLAY дисплей X-сервера или запустите её сценарием scripts/run-%1.sh, который запустит собственный.</translation>
+    </message>
+</context>
+<context>
     <name>ToolSession</name>
     <message>
         <source>%1 ended without answering</source>

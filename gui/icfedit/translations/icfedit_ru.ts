@@ -374,18 +374,6 @@
         <translation>Утилита АПМДЗ для управления КЦ файлов ОС</translation>
     </message>
     <message>
-        <source>Error: can&apos;t retrieve some privileges.</source>
-        <translation>Ошибка: ошибка получения необходимых привилегий.</translation>
-    </message>
-    <message>
-        <source>Error: you should have administrator&apos;s privileges to run the program.</source>
-        <translation>Ошибка: вы должны обладать правами администратора для запуска данной программы.</translation>
-    </message>
-    <message>
-        <source>Error: volumes with duplicated SN detected. The application will be closed.</source>
-        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами. Дальнейшая работа программы невозможна.</translation>
-    </message>
-    <message>
         <source>Error: volumes with duplicated SN detected</source>
         <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами</translation>
     </message>

@@ -141,14 +141,6 @@
         <source>Users</source>
         <translation>Пользователи</translation>
     </message>
-    <message>
-        <source>Error: can&apos;t retrieve some privileges.</source>
-        <translation>Ошибка: не удалось получить некоторые привилегии.</translation>
-    </message>
-    <message>
-        <source>Error: you should have administrator&apos;s privileges to run the program.</source>
-        <translation>Ошибка: для запуска программы нужны права администратора.</translation>
-    </message>
 </context>
 <context>
     <name>TpmDeviceWidget</name>

@@ -56,14 +56,6 @@
         <translation>Ошибка: неверный формат файла.</translation>
     </message>
     <message>
-        <source>Error: you should have administrator&apos;s privileges to run the program.</source>
-        <translation>Ошибка: вы должны обладать правами администратора для запуска данной программы.</translation>
-    </message>
-    <message>
-        <source>Error: volumes with duplicated SN detected. The application will be closed.</source>
-        <translation>Ошибка: обнаружены тома с одинаковыми серийными номерами. Дальнейшая работа программы невозможна.</translation>
-    </message>
-    <message>
         <source>&lt;b&gt;ZURUZ IC management tool for registry&lt;/b&gt;&lt;br&gt;Version </source>
         <translation>&lt;b&gt;Утилита АПМДЗ для управления КЦ реестра&lt;/b&gt;&lt;br&gt;Версия </translation>
     </message>

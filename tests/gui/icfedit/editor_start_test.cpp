@@ -65,7 +65,7 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
         closeWindowsSoon();
-        QCOMPARE(runEditor(*qApp, {}), -1);
+        QCOMPARE(runGuiProgram(*qApp, {}, fileListEditor()), -1);
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(int(dialogs.messages().first().icon), icon);
         QCOMPARE(dialogs.messages().first().title,
@@ -80,7 +80,7 @@ private slots:
         pc.apply();
         ScriptedDialogs dialogs;
         closeWindowsSoon();
-        QCOMPARE(runEditor(*qApp, {}), 0);
+        QCOMPARE(runGuiProgram(*qApp, {}, fileListEditor()), 0);
         QVERIFY(dialogs.messages().isEmpty());
     }
 
@@ -97,7 +97,7 @@ private slots:
                 }
             }
         });
-        QCOMPARE(runEditor(*qApp, {"C:/named.fdb"}), 0);
+        QCOMPARE(runGuiProgram(*qApp, {"C:/named.fdb"}, fileListEditor()), 0);
         QCOMPARE(opened, QString("C:\\named.fdb"));
     }
 
@@ -116,7 +116,7 @@ private slots:
                     }
                 }
             });
-            QCOMPARE(runEditor(*qApp, arguments), 0);
+            QCOMPARE(runGuiProgram(*qApp, arguments, fileListEditor()), 0);
             QCOMPARE(opened, QString());
         }
     }

@@ -144,7 +144,7 @@ private slots:
         pc_->apply();
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
-        QCOMPARE(runViewer(*qApp), -1);
+        QCOMPARE(runGuiProgram(*qApp, {}, deviceInformationViewer()), -1);
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(int(dialogs.messages().at(0).icon), icon);
         QCOMPARE(dialogs.messages().at(0).title, QString("ZURUZ service information"));
@@ -163,7 +163,7 @@ private slots:
                     window->close();
                 }
         });
-        QCOMPARE(runViewer(*qApp), 0);
+        QCOMPARE(runGuiProgram(*qApp, {}, deviceInformationViewer()), 0);
         // The integrity page went with the window, after the loop, and kept its widths.
         QVERIFY(viewerSettings()->contains("_logTree_1"));
     }

@@ -67,7 +67,7 @@ private slots:
         dialogs.answerMessage(QMessageBox::Ok);
         QString shown;
         const WindowCloser closer(&shown);
-        QCOMPARE(runRegistryEditor(*qApp, QStringList()), -1);
+        QCOMPARE(runGuiProgram(*qApp, QStringList(), registryListEditor()), -1);
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.messages().first().icon, QMessageBox::Critical);
         QCOMPARE(dialogs.messages().first().title,
@@ -83,7 +83,7 @@ private slots:
         ScriptedDialogs dialogs;
         QString shown;
         const WindowCloser closer(&shown);
-        QCOMPARE(runRegistryEditor(*qApp, QStringList()), 0);
+        QCOMPARE(runGuiProgram(*qApp, QStringList(), registryListEditor()), 0);
         QVERIFY(dialogs.messages().isEmpty());
         QCOMPARE(shown, QString("ZURUZ IC management tool for registry"));
     }
