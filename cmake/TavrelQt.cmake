@@ -34,23 +34,51 @@ function(tavrel_extract_texts name)
     endforeach()
 endfunction()
 
-# tavrel_add_translation(NAME LANGUAGE TS_FILE...)
-# Compiles NAME_LANGUAGE.qm into the current binary folder from the given .ts files.
+# tavrel_add_translation(NAME LANGUAGE TS_FILE... [FOLDER folder])
+# Compiles NAME_LANGUAGE.qm from the given .ts files into the folder (default: the current binary
+# folder).
 function(tavrel_add_translation name language)
-    set(qm ${CMAKE_CURRENT_BINARY_DIR}/${name}_${language}.qm)
+    cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+    set(folder ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_FOLDER)
+        set(folder ${ARG_FOLDER})
+    endif()
+    set(qm ${folder}/${name}_${language}.qm)
     add_custom_command(OUTPUT ${qm}
-        COMMAND Qt5::lrelease -silent ${ARGN} -qm ${qm}
-        DEPENDS ${ARGN}
+        COMMAND Qt5::lrelease -silent ${ARG_UNPARSED_ARGUMENTS} -qm ${qm}
+        DEPENDS ${ARG_UNPARSED_ARGUMENTS}
         COMMENT "Compiling the ${language} translation of ${name}"
         VERBATIM)
     add_custom_target(${name}_translation_${language} ALL DEPENDS ${qm})
 endfunction()
 
+# tavrel_qt_catalogues(LANGUAGE): Qt's own catalogues of the language (qt_ and qtbase_) in the
+# programs folder, made once for all the GUI programs there. qtbase_ holds the texts of Qt's
+# widgets and dialogs. The distribution's qt_ only draws in the catalogues of several modules, and
+# fails to load without all of them; the programs' qt_ is made of the one module they use.
+function(tavrel_qt_catalogues language)
+    if(TARGET qt_catalogues_${language})
+        return()
+    endif()
+    set(qtbase ${TAVREL_QT_TRANSLATIONS}/qtbase_${language}.qm)
+    if(NOT EXISTS ${qtbase})
+        message(FATAL_ERROR "${qtbase} is missing: scripts/setup.sh installs Qt's translations")
+    endif()
+    set(copies ${TAVREL_PROGRAMS_DIR}/qt_${language}.qm ${TAVREL_PROGRAMS_DIR}/qtbase_${language}.qm)
+    add_custom_command(OUTPUT ${copies}
+        COMMAND Qt5::lconvert -i ${qtbase} -o ${TAVREL_PROGRAMS_DIR}/qt_${language}.qm
+        COMMAND ${CMAKE_COMMAND} -E copy ${qtbase} ${TAVREL_PROGRAMS_DIR}
+        DEPENDS ${qtbase}
+        COMMENT "Qt's own ${language} catalogues in the programs folder"
+        VERBATIM)
+    add_custom_target(qt_catalogues_${language} ALL DEPENDS ${copies})
+endfunction()
+
 # tavrel_gui_translations(PROGRAM): every GUI program calls this. Its texts are extracted from its
 # folder; for each language of its translations/PROGRAM_LANGUAGE.ts, PROGRAM_LANGUAGE.qm is compiled
-# beside the program from that file and gui/common's of the language (a program loads one file a
-# language), and Qt's own catalogues of the language (qt_ and qtbase_) are put there too, where the
-# start-up loads them from.
+# into the programs folder, beside the program, from that file and gui/common's of the language
+# (a program loads one file a language), and Qt's own catalogues of the language are put there
+# too, where the start-up loads them from.
 function(tavrel_gui_translations program)
     tavrel_extract_texts(${program})
     file(GLOB ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/${program}_*.ts)
@@ -60,35 +88,27 @@ function(tavrel_gui_translations program)
         if(NOT EXISTS ${shared})
             set(shared)
         endif()
-        tavrel_add_translation(${program} ${language} ${ts} ${shared})
-        # qtbase_ holds the texts of Qt's widgets and dialogs. The distribution's qt_ only draws in
-        # the catalogues of several modules, and fails to load without all of them; the program's
-        # qt_ is made of the one module it uses.
-        set(qtbase ${TAVREL_QT_TRANSLATIONS}/qtbase_${language}.qm)
-        if(NOT EXISTS ${qtbase})
-            message(FATAL_ERROR "${qtbase} is missing: scripts/setup.sh installs Qt's translations")
-        endif()
-        set(copies ${CMAKE_CURRENT_BINARY_DIR}/qt_${language}.qm
-                   ${CMAKE_CURRENT_BINARY_DIR}/qtbase_${language}.qm)
-        add_custom_command(OUTPUT ${copies}
-            COMMAND Qt5::lconvert -i ${qtbase} -o ${CMAKE_CURRENT_BINARY_DIR}/qt_${language}.qm
-            COMMAND ${CMAKE_COMMAND} -E copy ${qtbase} ${CMAKE_CURRENT_BINARY_DIR}
-            DEPENDS ${qtbase}
-            COMMENT "Qt's own ${language} catalogues beside ${program}"
-            VERBATIM)
-        add_custom_target(${program}_qt_translation_${language} ALL DEPENDS ${copies})
-        add_dependencies(${program}_translation_${language} ${program}_qt_translation_${language})
+        tavrel_add_translation(${program} ${language} ${ts} ${shared} FOLDER ${TAVREL_PROGRAMS_DIR})
+        tavrel_qt_catalogues(${language})
+        add_dependencies(${program}_translation_${language} qt_catalogues_${language})
     endforeach()
 endfunction()
 
-# tavrel_add_batch_file(PROGRAM TOOL)
-# Writes TOOL.bat beside PROGRAM: a script that runs the console tool with the arguments it is
-# given, its standard streams passed through, as the GUI programs expect of their batch files.
-function(tavrel_add_batch_file program tool)
-    file(GENERATE OUTPUT $<TARGET_FILE_DIR:${program}>/${tool}.bat
+# tavrel_write_batch_file(FOLDER TOOL)
+# Writes FOLDER/TOOL.bat: a script that runs the console tool with the arguments it is given, its
+# standard streams passed through, as the GUI programs expect of their batch files.
+function(tavrel_write_batch_file folder tool)
+    file(GENERATE OUTPUT ${folder}/${tool}.bat
         CONTENT "#!/bin/sh\n# Runs ${tool} with the arguments given; its standard streams are this script's.\nexec \"$<TARGET_FILE:${tool}>\" \"$@\"\n"
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                          WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# tavrel_add_batch_file(PROGRAM TOOL)
+# Writes TOOL.bat beside PROGRAM (a benchmark that runs the tool as a GUI program does), and
+# builds the tool first.
+function(tavrel_add_batch_file program tool)
+    tavrel_write_batch_file($<TARGET_FILE_DIR:${program}> ${tool})
     add_dependencies(${program} ${tool})
 endfunction()
 

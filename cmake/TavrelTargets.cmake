@@ -40,12 +40,33 @@ function(tavrel_add_child_folders)
     endforeach()
 endfunction()
 
+# The build's programs folder: the programs of the simulated Windows PC, the batch files that run
+# its console tools, and their translations, as an installer lays them out, and nothing else.
+# Every process of the build sees it as the PC's C:\Program Files\Tavrel (platform/win32).
+set(TAVREL_PROGRAMS_DIR ${CMAKE_BINARY_DIR}/programs)
+
+# tavrel_programs_folder(TOOLS tool... WINDOWS program...)
+# Builds the console tools and the GUI programs into the programs folder, with a batch file for
+# each tool beside them; a GUI program is built after the tools it runs.
+function(tavrel_programs_folder)
+    cmake_parse_arguments(ARG "" "" "TOOLS;WINDOWS" ${ARGN})
+    set_target_properties(${ARG_TOOLS} ${ARG_WINDOWS} PROPERTIES
+                          RUNTIME_OUTPUT_DIRECTORY ${TAVREL_PROGRAMS_DIR})
+    foreach(tool IN LISTS ARG_TOOLS)
+        tavrel_write_batch_file(${TAVREL_PROGRAMS_DIR} ${tool})
+    endforeach()
+    foreach(window IN LISTS ARG_WINDOWS)
+        add_dependencies(${window} ${ARG_TOOLS})
+    endforeach()
+endfunction()
+
 # tavrel_add_catalogue(TOOL PO_FILE)
 # Compiles a console tool's Russian message catalogue at build time into
-# locale/ru/LC_MESSAGES/TOOL.mo beside the tool's executable, where its catalogue lookup finds it.
+# locale/ru/LC_MESSAGES/TOOL.mo of the programs folder, beside the tool, where its catalogue
+# lookup finds it.
 function(tavrel_add_catalogue tool po)
     find_program(MSGFMT msgfmt REQUIRED)
-    set(dir ${CMAKE_CURRENT_BINARY_DIR}/locale/ru/LC_MESSAGES)
+    set(dir ${TAVREL_PROGRAMS_DIR}/locale/ru/LC_MESSAGES)
     set(mo ${dir}/${tool}.mo)
     add_custom_command(OUTPUT ${mo}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}

@@ -14,12 +14,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # icfiles: an administrator builds a file list of a few files on C: (a new list each run, -o),
-# stores its location in the card, reads it back and prints the list as text and as CSV.
+# icfiles itself among them, from the PC's programs folder, stores its location in the card,
+# reads it back and prints the list as text and as CSV.
 icfiles="$bin/icfiles"
 list='C:\Users\Administrator\ic-files.fdb'
 echo "== icfiles: build the file list $list"
 "$icfiles" -o "$list" -a 'C:\Windows\notepad.exe' -a 'C:\Windows\System32\config\SYSTEM' \
-    -a 'C:\Windows\System32\config\SOFTWARE'
+    -a 'C:\Windows\System32\config\SOFTWARE' -a 'C:\Program Files\Tavrel\icfiles'
 echo "== icfiles: store the list's location in the card"
 "$icfiles" -s "$list"
 echo "== icfiles: read the location back from the card"

@@ -51,7 +51,8 @@ struct Config {
     std::string windows_dir = "C:\\Windows";
     std::string system_dir = "C:\\Windows\\System32";
     std::string profile_dir = "C:\\Users\\Administrator";
-    // Where the running program's own folder appears on the PC.
+    // Where the programs' folder of the build (every program of the PC, their batch files and
+    // translations) appears on the PC, for every process alike.
     std::string program_dir = "C:\\Program Files\\Tavrel";
     // The current directory of a process whose host working directory lies outside the drives.
     std::string current_dir = "C:\\";

@@ -8,7 +8,7 @@
 std::string host_path(const std::string& windows_path);
 
 /* The other way, for the places where a host file API hands a path back (a file dialog): the
- * Windows path of a host file on one of the PC's drives or in the program's folder; empty when the
+ * Windows path of a host file on one of the PC's drives or in the programs' folder; empty when the
  * file lies elsewhere. On Windows the path itself. */
 std::string windows_path(const std::string& host_path);
 

@@ -2,6 +2,7 @@
 #include "host_path.h"
 #include "pc.hpp"
 #include "pc_cache.hpp"
+#include "programs_folder.hpp"
 #include "redirection.hpp"
 #include "win32_text.h"
 
@@ -379,17 +380,13 @@ std::optional<std::string> canonical_path(const std::string& host, std::optional
     return path;
 }
 
-fs::path program_folder() {
-    return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
 // A canonical host folder that Windows paths start from, and its Windows root.
 struct Root {
     std::string canonical; // without a trailing '/', but for "/" itself
     std::string windows;
 };
 
-// The program folder first, then the drives. Formed once for the PC the process uses.
+// The programs folder first, then the drives. Formed once for the PC the process uses.
 using Roots = std::vector<Root>;
 
 PcCache<Roots> roots;
@@ -407,7 +404,7 @@ void add_root(Roots& made, const fs::path& folder, const std::string& windows) {
 const Roots& canonical_roots() {
     return roots.get([] {
         Roots made;
-        add_root(made, program_folder(), pc().config().program_dir);
+        add_root(made, programs_folder(), pc().config().program_dir);
         for (const machine::Drive& drive : pc().config().drives)
             add_root(made, pc().drive_dir(drive.letter), std::string(1, drive.letter) + ":\\");
         return made;
@@ -449,7 +446,7 @@ bool look_at(const std::string& path, HostFile& file) {
 std::string host_base(Parts& parts, char drive, const SpecialFolders& folders) {
     if (holds(folders.program, drive, parts)) {
         parts.erase(parts.begin(), parts.begin() + static_cast<long>(folders.program.parts.size()));
-        return program_folder().string();
+        return programs_folder();
     }
     if (redirection_active() && holds(folders.system, drive, parts)) {
         parts.erase(parts.begin(), parts.begin() + static_cast<long>(folders.system.parts.size()));

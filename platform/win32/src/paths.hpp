@@ -27,7 +27,7 @@ HostFile look_up(const std::string& full);
 // look_up's path alone.
 std::string to_host(const std::string& full);
 
-// The Windows path of a host file inside the PC's drives or the program folder; nullopt when the
+// The Windows path of a host file inside the PC's drives or the programs folder; nullopt when the
 // file lies elsewhere. link tells whether the host name is a symbolic link, when the caller
 // knows it already (a handle knows what it opened).
 std::optional<std::string> from_host(const std::string& host,

@@ -1,3 +1,4 @@
+#include <host_path.h>
 #include <userenv.h>
 #include <win32_testing.hpp>
 #include <windows.h>
@@ -158,8 +159,21 @@ TEST_F(Files, ModuleFileNameIsInTheProgramFolder) {
     EXPECT_EQ(10u, GetModuleFileNameA(nullptr, buffer, 10));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_STREQ("C:\\Progra", buffer);
-    // The program folder shows the program's own folder on the host.
-    EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesA("C:\\Program Files\\Tavrel\\win32_test"));
+}
+
+// Every process of the build sees the build's programs folder there, also one whose executable
+// lies elsewhere, as this test's does: a file of the folder is the same file for every program.
+TEST_F(Files, TheProgramFolderIsTheProgramsFolderOfTheBuild) {
+    EXPECT_EQ(std::filesystem::canonical(PROGRAMS_DIR),
+              std::filesystem::canonical(host_path("C:\\Program Files\\Tavrel")));
+    EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesA("C:\\Program Files\\Tavrel\\icfiles.bat"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\Program Files\\Tavrel\\win32_test"));
+    HANDLE file = open("c:\\program files\\tavrel\\ICFILES.BAT");
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    char buffer[MAX_PATH];
+    const DWORD n = final_path_call()(file, buffer, MAX_PATH, VOLUME_NAME_DOS);
+    EXPECT_EQ("\\\\?\\C:\\Program Files\\Tavrel\\icfiles.bat", std::string(buffer, n));
+    CloseHandle(file);
 }
 
 TEST_F(Files, DrivesAndTheirTypes) {
