@@ -132,6 +132,11 @@ private:
         PathLookup listed;
         PathLookup added;
         PathLookup removed;
+        // Whether a key's box is ticked: listed and not queued for removal, or queued for
+        // addition.
+        bool controlled(const QString& path) const {
+            return (listed.contains(path) && !removed.contains(path)) || added.contains(path);
+        }
     };
     Marks marks() const;
     // readKeys with the marks taken once by a caller that reads many keys.

@@ -204,11 +204,7 @@ void icredit::applyList() {
         const QSignalBlocker blocker(ui.treeWidget);
         const Marks marked = marks();
         for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
-            const QString path = itemPath(*it);
-            const bool controlled =
-                (marked.listed.contains(path) && !marked.removed.contains(path)) ||
-                marked.added.contains(path);
-            if (controlled)
+            if (marked.controlled(itemPath(*it)))
                 (*it)->setCheckState(0, Qt::Checked);
             else if ((*it)->parent())
                 (*it)->setCheckState(0, Qt::Unchecked);

@@ -71,9 +71,7 @@ void icredit::readKeys(QTreeWidgetItem* treeItem, const QString& location, const
         if (isCurrentControlSet(name))
             continue;
         auto* child = new RegistryRecordItem(item, fromAnsi(name));
-        const QString path = itemPath(child);
-        setBox(child, marked.listed.contains(path) || marked.added.contains(path) ? Qt::Checked
-                                                                                  : Qt::Unchecked);
+        setBox(child, marked.controlled(itemPath(child)) ? Qt::Checked : Qt::Unchecked);
     }
     if (!item->mValuesRead)
         item->mValues = key.values();

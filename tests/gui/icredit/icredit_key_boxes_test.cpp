@@ -163,6 +163,20 @@ private slots:
         QCOMPARE(international()->checkState(0), Qt::Checked);
     }
 
+    // Keys read anew show their pending changes: a listed key queued for removal stays
+    // unticked, and ticking it again takes the removal back.
+    void keysReadAnewShowTheirPendingRemoval() {
+        clickBox(zuruz());
+        QCOMPARE(window().mRemovedPaths, QStringList{::zuruz});
+        window().ui.actionReload_keys->trigger();
+        QTreeWidgetItem* key = zuruz();
+        QCOMPARE(key->checkState(0), Qt::Unchecked);
+        clickBox(key);
+        QCOMPARE(key->checkState(0), Qt::Checked);
+        QVERIFY(window().mRemovedPaths.isEmpty());
+        checkModified(false);
+    }
+
 private:
     std::unique_ptr<Window> w_;
     std::unique_ptr<ReplayTool> fake_;
