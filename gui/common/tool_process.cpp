@@ -107,8 +107,13 @@ bool readAvailable(int& descriptor, QByteArray& into) {
     return count > 0;
 }
 
-int remainingMilliseconds(const QDeadlineTimer& deadline) {
-    return int(qMin<qint64>(deadline.remainingTime(), INT_MAX));
+// How often a wait that can be cancelled looks at its flag.
+const qint64 cancelCheckMs = 50;
+
+int pollMilliseconds(const QDeadlineTimer& deadline, bool cancellable) {
+    const qint64 remaining = deadline.remainingTime();
+    const qint64 limit = remaining < 0 ? INT_MAX : remaining;
+    return int(qMin<qint64>(limit, cancellable ? cancelCheckMs : INT_MAX));
 }
 
 } // namespace
@@ -209,14 +214,16 @@ bool ToolProcess::waitForFinished(int msecs) {
 bool ToolProcess::wait(bool forOutput, int msecs) {
     const QDeadlineTimer deadline(msecs);
     while (pid_ > 0) {
+        if (cancel_ && cancel_->load())
+            return false;
         pollfd watched[] = {{inputQueue_.isEmpty() ? -1 : input_, POLLOUT, 0},
                             {output_, POLLIN, 0},
                             {error_, POLLIN, 0},
                             {ended_, POLLIN, 0}};
-        const int ready = ::poll(watched, 4, remainingMilliseconds(deadline));
+        const int ready = ::poll(watched, 4, pollMilliseconds(deadline, cancel_ != nullptr));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready < 0 || (ready == 0 && deadline.hasExpired()))
             return false;
         if (watched[0].revents)
             writeInput();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include <sys/types.h>
 
 // The batch file that runs a console tool ("icfiles" gives icfiles.bat): the one in the
@@ -66,6 +68,9 @@ public:
 
     // Ends the child with SIGKILL; the next wait sees the end.
     void kill();
+    // From now on every wait also ends, within a few hundredths of a second, once the flag is
+    // true (null: never); it then returns false.
+    void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
 private:
     // Kills and reaps a child still running and forgets everything of the last start.
@@ -88,6 +93,7 @@ private:
     bool closeInputWhenWritten_ = false;
     QByteArray outputRead_;
     QByteArray errorRead_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 #endif

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 struct ToolRun {
     // Whether the child started within the limit; nothing else is set when it did not.
     bool started = false;
-    // Whether it ended within the limit (else it was killed).
+    // Whether it ended within the limit (else it was killed, at the limit or when cancelled).
     bool ended = false;
     // Whether it ended by itself with exit code 0.
     bool exitedWithZero = false;
@@ -19,8 +21,10 @@ struct ToolRun {
 };
 
 // Runs the tool's batch file once: waits at most waitLimit for the start and for the first
-// output, then at most endWaitLimit for the end. Safe to call from several threads at once.
+// output, then at most endWaitLimit for the end. When cancel is given and becomes true, the
+// child is killed at once (within a few hundredths of a second) and its output dropped. Safe to
+// call from several threads at once.
 ToolRun runToolOnce(const QString& tool, const QStringList& arguments, int waitLimit = 30000,
-                    int endWaitLimit = 30000);
+                    int endWaitLimit = 30000, const std::atomic<bool>* cancel = nullptr);
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "console_text.h"
 #include "split_csv_line.h"
-#include "tool_process.h"
+#include "tool_run.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -10,14 +10,11 @@
 #include <QScopeGuard>
 #include <QTextCodec>
 
-#include <climits>
-
 namespace viewer {
 namespace {
 
-const int startLimitMs = 30000;
-const int endLimitMs = INT_MAX;
-// How often a cancellable wait looks at its flag.
+const int waitLimitMs = 30000;
+// How often a wait for the turn looks at its flag.
 const int cancelCheckMs = 50;
 
 // The card has one place from which a log is read: two icinfo runs at once (the log loaders'
@@ -31,26 +28,10 @@ QMutex& toolTurn() {
 // Waits for the turn, but no longer than a start may take (a run that keeps the turn longer has
 // hung, and its neighbours need not hang with it) and not once cancel is set. True when taken.
 bool takeTurn(const std::atomic<bool>* cancel) {
-    const QDeadlineTimer deadline(startLimitMs);
+    const QDeadlineTimer deadline(waitLimitMs);
     while (!toolTurn().tryLock(cancelCheckMs))
         if ((cancel && cancel->load()) || deadline.hasExpired())
             return false;
-    return true;
-}
-
-bool waitForEnd(ToolProcess& process, const std::atomic<bool>* cancel) {
-    if (!cancel)
-        return process.waitForFinished(endLimitMs);
-    const QDeadlineTimer deadline(endLimitMs);
-    while (!process.waitForFinished(cancelCheckMs)) {
-        if (process.state() == QProcess::NotRunning || deadline.hasExpired())
-            return false;
-        if (cancel->load()) {
-            process.kill();
-            process.waitForFinished(startLimitMs);
-            return false;
-        }
-    }
     return true;
 }
 
@@ -64,15 +45,13 @@ ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>*
     });
     if (cancel && cancel->load())
         return {QStringLiteral("Error in wait for finished"), QString()};
-    ToolProcess process;
-    process.startTool(QStringLiteral("icinfo"), arguments);
-    if (!process.waitForStarted(startLimitMs))
+    const ToolRun run =
+        runToolOnce(QStringLiteral("icinfo"), arguments, waitLimitMs, waitLimitMs, cancel);
+    if (!run.started)
         return {QObject::tr("Error while starting icinfo"), QString()};
-    if (!waitForEnd(process, cancel))
+    if (!run.ended)
         return {QStringLiteral("Error in wait for finished"), QString()};
-    QTextCodec* codec = consoleCodec();
-    return {consoleText(process.readAllStandardError(), codec),
-            consoleText(process.readAllStandardOutput(), codec)};
+    return {run.errorText, run.output};
 }
 
 QString decodeConsoleOutput(const QByteArray& bytes) {

@@ -18,11 +18,12 @@ struct ToolResult {
     QString output; // standard output
 };
 
-// Runs icinfo.bat with the arguments, one argument each, and waits for it to end; nothing is
-// written to its standard input. One run at a time: a call from another thread waits for its
-// turn, for as long as a start may take at most. When cancel is given and becomes true while the
-// tool runs (or while the call waits for its turn), the tool is killed (or not started) and the
-// run counts as a failed wait.
+// Runs icinfo.bat with the arguments, one argument each, and waits for it to end, at most the
+// limit of every tool run of the GUI programs; nothing is written to its standard input. A tool
+// that outlives the limit is killed and the run counts as a failed wait. One run at a time: a
+// call from another thread waits for its turn, for as long as a start may take at most. When
+// cancel is given and becomes true while the tool runs (or while the call waits for its turn),
+// the tool is killed (or not started) and the run counts as a failed wait.
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel = nullptr);
 
 // The bytes in the console code page of the PC's Windows version (CP866 before Vista, CP1251 from

@@ -3,9 +3,13 @@
 #include "gui_test_main.h"
 #include "tool_run.h"
 
+#include <QElapsedTimer>
 #include <QTextCodec>
 
 #include <win32_testing.hpp>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -71,7 +75,29 @@ private slots:
         QCOMPARE(run.output, QString("partial"));
     }
 
+    // The cancel comes once the tool has started and printed; the run ends long before its
+    // limit, its tool reaped.
+    void aCancelledRunEndsAtOnce() {
+        fake_->write("out", "partial");
+        fake_->write("hang", "");
+        std::atomic<bool> cancel{false};
+        std::thread canceller([&] {
+            while (fake_->read("args").isEmpty())
+                std::this_thread::yield();
+            cancel = true;
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const ToolRun run = runToolOnce(tool, {"-g"}, neverReached, neverReached, &cancel);
+        canceller.join();
+        QVERIFY(elapsed.elapsed() < neverReached);
+        QVERIFY(run.started);
+        QVERIFY(!run.ended);
+        QVERIFY(!run.exitedWithZero);
+    }
+
 private:
+    static constexpr int neverReached = 600000;
     static constexpr int waitForSilence = 1000;
     std::unique_ptr<win32::TemporaryPc> pc_;
     std::unique_ptr<FakeTool> fake_;
