@@ -2,6 +2,7 @@
 
 #include "TpmType.h"
 #include "TpmWidget.h"
+#include "console_tool.h"
 #include "device_loaders.h"
 
 #include <QApplication>
@@ -69,7 +70,8 @@ CentralWidget::~CentralWidget() {
 }
 
 void CentralWidget::reload() {
-    if (cycle_)
+    // A load while a page is built would destroy the node that builds it.
+    if (cycle_ || showingPage_)
         return;
     cycle_ = std::make_unique<TpmThread>();
     connect(cycle_.get(), &QThread::started, this, &CentralWidget::threadStarted,
@@ -113,6 +115,7 @@ bool CentralWidget::step(const QString& status) {
 
 void CentralWidget::stop() {
     stopped_ = true;
+    viewer::stopWindowRuns();
     for (int i = 0; i < tree_->topLevelItemCount(); ++i)
         static_cast<TpmTreeWidgetItem*>(tree_->topLevelItem(i))->node()->stop();
 }
@@ -197,10 +200,22 @@ bool CentralWidget::buildTree() {
     return true;
 }
 
+// A page's query lets events in while it runs: a selection made meanwhile is shown once the page
+// being built is on show.
 void CentralWidget::currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
-    if (!loaded_ || !current)
+    if (!loaded_ || !current || showingPage_)
         return;
-    TpmType* node = static_cast<TpmTreeWidgetItem*>(current)->node();
+    showingPage_ = true;
+    for (QTreeWidgetItem* shown = nullptr; !stopped_ && tree_->currentItem() != shown;) {
+        shown = tree_->currentItem();
+        if (shown)
+            showPage(shown);
+    }
+    showingPage_ = false;
+}
+
+void CentralWidget::showPage(QTreeWidgetItem* item) {
+    TpmType* node = static_cast<TpmTreeWidgetItem*>(item)->node();
     QWidget* page = node->widget()->pageWidget();
     dropPerSelectionPage();
     if (pages_->indexOf(page) < 0)

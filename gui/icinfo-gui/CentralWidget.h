@@ -63,6 +63,7 @@ private:
     bool step(const QString& status);
     void removePages();
     void dropPerSelectionPage();
+    void showPage(QTreeWidgetItem* item);
 
     QTreeWidget* tree_;
     QSplitter* splitter_;
@@ -75,6 +76,8 @@ private:
     bool loaded_ = false;
     bool inLoad_ = false;
     bool finishPending_ = false;
+    // A page is being built for the selection.
+    bool showingPage_ = false;
     std::atomic<bool> stopped_{false};
     // The page on show when it was made for the selection (it is the stack's to destroy).
     QWidget* perSelectionPage_ = nullptr;

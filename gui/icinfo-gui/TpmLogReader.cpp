@@ -51,11 +51,9 @@ TpmLogReader::~TpmLogReader() {
 
 void TpmLogReader::stop() {
     stopping_ = true;
+    cancel_ = true;
     wakeLoader();
-    if (!thread_->wait(QDeadlineTimer(timing_.stopWait.count()))) {
-        cancel_ = true;
-        thread_->wait();
-    }
+    thread_->wait();
 }
 
 std::optional<QString> TpmLogReader::storedRecord(int i) const {

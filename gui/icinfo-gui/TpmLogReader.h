@@ -21,11 +21,9 @@
 class QPrinter;
 class TpmLogReader;
 
-// How long the loader idles between looks at an empty queue, and how long a reader that goes
-// waits for the page being loaded before it kills the tool.
+// How long the loader idles between looks at an empty queue.
 struct LoaderTiming {
     std::chrono::milliseconds poll{300};
-    std::chrono::milliseconds stopWait{30000};
 };
 
 class TpmLogThread : public QThread {
@@ -63,9 +61,9 @@ public:
     void print(QPrinter* printer,
                std::chrono::milliseconds progressDelay = std::chrono::milliseconds(4000));
 
-    // Ends the loader: it takes no further page, and a page it is loading is neither stored nor
-    // reported. The page's tool is waited for within the stop wait, then killed. The reader stays
-    // usable with the records it holds; stopping again does nothing.
+    // Ends the loader at once: it takes no further page, and the tool of a page it is loading is
+    // killed, the page neither stored nor reported. The reader stays usable with the records it
+    // holds; stopping again does nothing.
     void stop();
 
 signals:

@@ -4,16 +4,23 @@
 #include "split_csv_line.h"
 #include "tool_run.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QScopeGuard>
 #include <QTextCodec>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
 
 namespace viewer {
 namespace {
 
-const int waitLimitMs = 30000;
+std::atomic<int> waitLimitMs{30000};
 // How often a wait for the turn looks at its flag.
 const int cancelCheckMs = 50;
 
@@ -25,7 +32,7 @@ QMutex& toolTurn() {
     return turn;
 }
 
-// Waits for the turn, but no longer than a start may take (a run that keeps the turn longer has
+// Waits for the turn, but no longer than a run may take (a run that keeps the turn longer has
 // hung, and its neighbours need not hang with it) and not once cancel is set. True when taken.
 bool takeTurn(const std::atomic<bool>* cancel) {
     const QDeadlineTimer deadline(waitLimitMs);
@@ -35,23 +42,101 @@ bool takeTurn(const std::atomic<bool>* cancel) {
     return true;
 }
 
-} // namespace
-
-ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel) {
+ToolRun runInTurn(const QStringList& arguments, const std::atomic<bool>* cancel) {
     const bool turn = takeTurn(cancel);
     const auto endTurn = qScopeGuard([turn] {
         if (turn)
             toolTurn().unlock();
     });
-    if (cancel && cancel->load())
-        return {QStringLiteral("Error in wait for finished"), QString()};
+    ToolRun run;
+    if (cancel && cancel->load()) {
+        run.started = true;
+        return run;
+    }
+    const int limit = waitLimitMs;
+    return runToolOnce(QStringLiteral("icinfo"), arguments, limit, limit, cancel);
+}
+
+// A run the GUI thread waits for while it handles its events.
+struct AnsweringWait {
+    QEventLoop loop;
+    std::atomic<bool> cancel{false};
+    bool stoppedByWindow = false;
+};
+
+// The GUI thread's waits in progress, innermost last; touched by the GUI thread only.
+QList<AnsweringWait*>& answeringWaits() {
+    static QList<AnsweringWait*> waits;
+    return waits;
+}
+
+// Set once the application quits during a wait: the program is ending, no tool is started any
+// more.
+bool applicationQuitting = false;
+
+ToolRun runAnswering(const QStringList& arguments, const std::atomic<bool>* cancel) {
+    ToolRun run;
+    if (applicationQuitting) {
+        run.started = true;
+        return run;
+    }
+    AnsweringWait wait;
+    bool done = false;
+    std::thread runner([&] {
+        run = runInTurn(arguments, &wait.cancel);
+        QMetaObject::invokeMethod(
+            &wait.loop,
+            [&] {
+                done = true;
+                wait.loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer watch;
+    if (cancel) {
+        QObject::connect(&watch, &QTimer::timeout, [&] { wait.cancel = cancel->load(); });
+        watch.start(cancelCheckMs);
+    }
+    answeringWaits().append(&wait);
+    // A loop that ends before the run did was ended from outside: the window stopped its runs,
+    // or the application quits (which ends every loop, and at once any loop started after it).
+    wait.loop.exec();
+    answeringWaits().removeOne(&wait);
+    if (!done) {
+        applicationQuitting = applicationQuitting || !wait.stoppedByWindow;
+        wait.cancel = true;
+    }
+    runner.join();
+    return run;
+}
+
+bool onGuiThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
+ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel) {
     const ToolRun run =
-        runToolOnce(QStringLiteral("icinfo"), arguments, waitLimitMs, waitLimitMs, cancel);
+        onGuiThread() ? runAnswering(arguments, cancel) : runInTurn(arguments, cancel);
     if (!run.started)
         return {QObject::tr("Error while starting icinfo"), QString()};
     if (!run.ended)
         return {QStringLiteral("Error in wait for finished"), QString()};
     return {run.errorText, run.output};
+}
+
+void setToolWaitLimit(std::chrono::milliseconds limit) {
+    waitLimitMs = int(limit.count());
+}
+
+void stopWindowRuns() {
+    for (AnsweringWait* wait : answeringWaits()) {
+        wait->stoppedByWindow = true;
+        wait->cancel = true;
+        wait->loop.quit();
+    }
 }
 
 QString decodeConsoleOutput(const QByteArray& bytes) {

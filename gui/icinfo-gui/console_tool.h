@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 
 namespace viewer {
 
@@ -19,12 +20,24 @@ struct ToolResult {
 };
 
 // Runs icinfo.bat with the arguments, one argument each, and waits for it to end, at most the
-// limit of every tool run of the GUI programs; nothing is written to its standard input. A tool
-// that outlives the limit is killed and the run counts as a failed wait. One run at a time: a
-// call from another thread waits for its turn, for as long as a start may take at most. When
-// cancel is given and becomes true while the tool runs (or while the call waits for its turn),
-// the tool is killed (or not started) and the run counts as a failed wait.
+// wait limit; nothing is written to its standard input. A tool that outlives the limit is killed
+// and the run counts as a failed wait. One run at a time: a call from another thread waits for
+// its turn, for as long as the wait limit at most. When cancel is given and becomes true while
+// the tool runs (or while the call waits for its turn), the tool is killed (or not started) and
+// the run counts as a failed wait.
+//
+// Called in the GUI thread, the run waits in a thread of its own while the GUI thread handles
+// its events (the caller must expect re-entry), so the window answers while a tool hangs; the run
+// ends early, as a failed wait, when the window stops its runs or the application quits (and then
+// every later run of the GUI thread fails at once without starting the tool).
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel = nullptr);
+
+// How long a run may take before it counts as hung: for its start and first output, and again
+// for its end. 30 s unless set.
+void setToolWaitLimit(std::chrono::milliseconds limit);
+
+// The window is going: the runs the GUI thread waits for now are ended at once.
+void stopWindowRuns();
 
 // The bytes in the console code page of the PC's Windows version (CP866 before Vista, CP1251 from
 // Vista on), asked again on every call.

@@ -1,10 +1,15 @@
 #include "log_fixtures.h"
 
+#include "CentralWidget.h"
 #include "device_loaders.h"
 
 #include <QTest>
 
 #include <algorithm>
+
+bool waitForLoad(CentralWidget& central) {
+    return QTest::qWaitFor([&] { return !central.loading(); }, arrivalLimitMs);
+}
 
 bool waitForRecord(TpmLogReader* reader, int row) {
     if (reader->record(row))

@@ -16,12 +16,14 @@
 #include <chrono>
 #include <memory>
 
+class CentralWidget;
+
 // Generous: the sanitizer build starts a shell and a tool per page.
 const int arrivalLimitMs = 60000;
 
 // A loader that never looks at its queue unless woken: a test that passes shows that no load
 // waits for the poll.
-const LoaderTiming wokenOnly{std::chrono::hours(24), std::chrono::milliseconds(30000)};
+const LoaderTiming wokenOnly{std::chrono::hours(24)};
 
 // A test whose every function runs on a fresh PC with a fake icinfo first on PATH and empty
 // settings.
@@ -42,6 +44,9 @@ protected:
     std::unique_ptr<win32::TemporaryPc> pc_;
     std::unique_ptr<FakeIcinfo> fake_;
 };
+
+// Waits until the window's load cycle is over.
+bool waitForLoad(CentralWidget& central);
 
 // Asks for a record (through ask) and waits until the reader has announced it in the GUI
 // thread; true at once when it is stored.

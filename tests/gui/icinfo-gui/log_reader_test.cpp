@@ -191,7 +191,7 @@ private slots:
         setTotals(*fake_, 100, 0);
         fake_->hold(pageArguments(MainLog, 0, 100));
         {
-            TpmLogReader reader(MainLog, LoaderTiming{24h, 0ms});
+            TpmLogReader reader(MainLog, LoaderTiming{24h});
             reader.record(0);
             QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
         }
@@ -203,7 +203,7 @@ private slots:
         setLog(*fake_, MainLog, 250);
         fake_->hold(pageArguments(MainLog, 0, 100));
         ScriptedDialogs dialogs;
-        TpmLogReader reader(MainLog, LoaderTiming{24h, 0ms});
+        TpmLogReader reader(MainLog, LoaderTiming{24h});
         Arrivals arrivals(reader);
         reader.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
@@ -248,8 +248,8 @@ private slots:
         setTotals(*fake_, 100, 100);
         setLog(*fake_, MainLog, 100);
         fake_->hold(pageArguments(IntegrityLog, 0, 100));
-        TpmLogReader mainLog(MainLog, LoaderTiming{24h, 0ms});
-        TpmLogReader integrityLog(IntegrityLog, LoaderTiming{24h, 0ms});
+        TpmLogReader mainLog(MainLog, LoaderTiming{24h});
+        TpmLogReader integrityLog(IntegrityLog, LoaderTiming{24h});
         integrityLog.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
         mainLog.record(0);

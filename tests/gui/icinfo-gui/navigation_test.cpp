@@ -57,10 +57,6 @@ QStringList treeTexts(QTreeWidget* tree) {
 const QStringList fixedNodes = {"Main device log", "Integrity control device log", "Who",
                                 "Key info", "Device information"};
 
-bool waitForLoad(CentralWidget& central) {
-    return QTest::qWaitFor([&] { return !central.loading(); }, arrivalLimitMs);
-}
-
 // The runs of the load's own queries, the log pages' runs left out.
 int loadQueries(const FakeIcinfo& fake) {
     int queries = 0;
