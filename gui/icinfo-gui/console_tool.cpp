@@ -5,12 +5,9 @@
 #include "tool_run.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QScopeGuard>
 #include <QTextCodec>
 #include <QThread>
 #include <QTimer>
@@ -21,35 +18,13 @@ namespace viewer {
 namespace {
 
 std::atomic<int> waitLimitMs{30000};
-// How often a wait for the turn looks at its flag.
+// How often a wait in the GUI thread looks at its caller's cancel flag.
 const int cancelCheckMs = 50;
 
-// The card has one place from which a log is read: two icinfo runs at once (the log loaders'
-// pages beside the window's queries) move it under each other and end their listings early. The
-// viewer's runs take turns.
-QMutex& toolTurn() {
-    static QMutex turn;
-    return turn;
-}
-
-// Waits for the turn, but no longer than a run may take (a run that keeps the turn longer has
-// hung, and its neighbours need not hang with it) and not once cancel is set. True when taken.
-bool takeTurn(const std::atomic<bool>* cancel) {
-    const QDeadlineTimer deadline(waitLimitMs);
-    while (!toolTurn().tryLock(cancelCheckMs))
-        if ((cancel && cancel->load()) || deadline.hasExpired())
-            return false;
-    return true;
-}
-
-ToolRun runInTurn(const QStringList& arguments, const std::atomic<bool>* cancel) {
-    const bool turn = takeTurn(cancel);
-    const auto endTurn = qScopeGuard([turn] {
-        if (turn)
-            toolTurn().unlock();
-    });
-    ToolRun run;
+// A run cancelled before its start starts no tool.
+ToolRun runIcinfo(const QStringList& arguments, const std::atomic<bool>* cancel) {
     if (cancel && cancel->load()) {
+        ToolRun run;
         run.started = true;
         return run;
     }
@@ -83,7 +58,7 @@ ToolRun runAnswering(const QStringList& arguments, const std::atomic<bool>* canc
     AnsweringWait wait;
     bool done = false;
     std::thread runner([&] {
-        run = runInTurn(arguments, &wait.cancel);
+        run = runIcinfo(arguments, &wait.cancel);
         QMetaObject::invokeMethod(
             &wait.loop,
             [&] {
@@ -119,7 +94,7 @@ bool onGuiThread() {
 
 ToolResult runConsoleTool(const QStringList& arguments, const std::atomic<bool>* cancel) {
     const ToolRun run =
-        onGuiThread() ? runAnswering(arguments, cancel) : runInTurn(arguments, cancel);
+        onGuiThread() ? runAnswering(arguments, cancel) : runIcinfo(arguments, cancel);
     if (!run.started)
         return {QObject::tr("Error while starting icinfo"), QString()};
     if (!run.ended)

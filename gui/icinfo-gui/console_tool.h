@@ -21,10 +21,9 @@ struct ToolResult {
 
 // Runs icinfo.bat with the arguments, one argument each, and waits for it to end, at most the
 // wait limit; nothing is written to its standard input. A tool that outlives the limit is killed
-// and the run counts as a failed wait. One run at a time: a call from another thread waits for
-// its turn, for as long as the wait limit at most. When cancel is given and becomes true while
-// the tool runs (or while the call waits for its turn), the tool is killed (or not started) and
-// the run counts as a failed wait.
+// and the run counts as a failed wait. Runs in several threads go on at once. When cancel is
+// given and becomes true while the tool runs, the tool is killed at once and the run counts as a
+// failed wait.
 //
 // Called in the GUI thread, the run waits in a thread of its own while the GUI thread handles
 // its events (the caller must expect re-entry), so the window answers while a tool hangs; the run

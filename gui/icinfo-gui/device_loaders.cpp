@@ -1,6 +1,7 @@
 #include "device_loaders.h"
 
 #include "console_tool.h"
+#include "log_positions.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -37,7 +38,10 @@ QString dataFields(const ToolResult& result, QStringList& fields) {
 }
 
 int logTotal(int column) {
-    const ToolResult result = runConsoleTool({"-p", "-n"});
+    const ToolResult result = [] {
+        const viewer::LogPositionsMove move;
+        return runConsoleTool({"-p", "-n"});
+    }();
     const QStringList lines = outputLines(result.output);
     if (!result.error.isEmpty() || lines.size() != 3)
         return -1;
@@ -145,10 +149,15 @@ std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar, const std::atomic<bool>*
 
 QString loadLogPage(int logType, int start, int end, QStringList& lines,
                     const std::atomic<bool>* cancel) {
-    const ToolResult result =
-        runConsoleTool({"-s", QString::number(start), "-c", QString::number(end - start), "-p",
-                        logType == MainLog ? "-m" : "-i"},
-                       cancel);
+    ToolResult result;
+    viewer::listUnmoved(
+        [&] {
+            result =
+                runConsoleTool({"-s", QString::number(start), "-c", QString::number(end - start),
+                                "-p", logType == MainLog ? "-m" : "-i"},
+                               cancel);
+        },
+        cancel);
     if (!result.error.isEmpty())
         return result.error;
     const QStringList output = outputLines(result.output);

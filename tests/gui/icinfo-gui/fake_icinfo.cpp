@@ -11,9 +11,6 @@ here=$(dirname "$0")
 key=$(printf '%s_' "$@")
 printf '%s\n' "$@" > "$here/run.$$"
 echo "$$" >> "$here/runs"
-# A run that starts while another runs is noted.
-mkdir "$here/running" 2>/dev/null && owner=1 || echo "$$" >> "$here/overlaps"
-if [ -f "$here/slow" ]; then sleep 0.05; fi
 if [ -f "$here/hold.$key" ]; then
     echo "$$" > "$here/held"
     while [ ! -f "$here/release" ]; do sleep 0.05; done
@@ -23,7 +20,6 @@ echo "$n" > "$here/count.$key"
 if [ -f "$here/out.$key.$n" ]; then key="$key.$n"; fi
 cat "$here/err.$key" >&2 2>/dev/null
 cat "$here/out.$key" 2>/dev/null
-if [ -n "${owner:-}" ]; then rmdir "$here/running"; fi
 exit 0
 )sh";
 
@@ -87,14 +83,6 @@ bool FakeIcinfo::heldRunStarted() const {
 bool FakeIcinfo::heldRunAlive() const {
     const int pid = read("held").trimmed().toInt();
     return pid > 0 && ::kill(pid, 0) == 0;
-}
-
-void FakeIcinfo::slowDown() {
-    write("slow", "");
-}
-
-bool FakeIcinfo::runsOverlapped() const {
-    return !read("overlaps").isEmpty();
 }
 
 QList<QStringList> FakeIcinfo::runs() const {

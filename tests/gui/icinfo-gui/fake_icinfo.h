@@ -29,11 +29,6 @@ public:
     bool heldRunStarted() const;
     bool heldRunAlive() const;
 
-    // Every run takes a little longer, so that runs at once would meet.
-    void slowDown();
-    // Whether a run started while another was running (a killed run counts as running on).
-    bool runsOverlapped() const;
-
     // Arguments of every run, in start order.
     QList<QStringList> runs() const;
 

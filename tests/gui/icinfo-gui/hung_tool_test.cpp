@@ -3,6 +3,7 @@
 #include "CentralWidget.h"
 #include "MainWindow.h"
 #include "TpmMainLogWidget.h"
+#include "TpmWhoWidget.h"
 #include "console_tool.h"
 #include "device_loaders.h"
 #include "gui_test_main.h"
@@ -114,6 +115,25 @@ private slots:
         window.close();
         QVERIFY(!fake_->heldRunAlive());
         QVERIFY(closing.elapsed() < 30000);
+    }
+
+    // While the integrity log's tool hangs, the current user's page is built at once.
+    void aQueryDuringAHungLogReadDoesNotWaitForIt() {
+        fake_->hold(pageArguments(IntegrityLog, 0, 3));
+        Watchdog watchdog(*fake_);
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        QTreeWidget* tree = central.tree();
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
+        QElapsedTimer selecting;
+        selecting.start();
+        tree->setCurrentItem(tree->topLevelItem(2));
+        QVERIFY(selecting.elapsed() < 30000);
+        QVERIFY(fake_->heldRunAlive());
+        auto* who = qobject_cast<TpmWhoWidget*>(central.pages()->currentWidget());
+        QVERIFY(who);
+        QCOMPARE(who->table()->topLevelItem(4)->text(1), QString("akornilov"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "log_fixtures.h"
 #include "scripted_dialogs.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <win32_testing.hpp>
@@ -220,31 +221,25 @@ private slots:
         reader.stop();
     }
 
-    // Both loaders and the window's queries want the tool at once: they take turns, and every
-    // page is read whole.
-    void loadersAndQueriesTakeTurnsWithTheTool() {
+    // A count seeks both logs to their ends under a listing that runs meanwhile; the count does
+    // not wait for the listing, and the page is listed again, whole.
+    void aPageListedWhileACountRunsIsListedAgain() {
         setTotals(*fake_, 300, 300);
         setLog(*fake_, MainLog, 300);
-        setLog(*fake_, IntegrityLog, 300);
-        fake_->slowDown();
+        fake_->hold(pageArguments(MainLog, 0, 100));
         TpmLogReader mainLog(MainLog, wokenOnly);
-        TpmLogReader integrityLog(IntegrityLog, wokenOnly);
-        for (int page = 0; page < 3; ++page) {
-            mainLog.record(TpmLogReader::pageSize * page);
-            integrityLog.record(TpmLogReader::pageSize * page);
-        }
-        for (int query = 0; query < 6; ++query)
-            loadDeviceInfo();
-        for (int i : {99, 199, 299}) {
-            QVERIFY(waitForRecord(&mainLog, i));
-            QVERIFY(waitForRecord(&integrityLog, i));
-        }
-        QVERIFY(!fake_->runsOverlapped());
+        mainLog.record(0);
+        QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
+        QCOMPARE(loadIntLogTotal(), 300);
+        QVERIFY(fake_->heldRunAlive());
+        fake_->release();
+        QVERIFY(waitForRecord(&mainLog, 99));
+        QCOMPARE(fake_->runs().count(pageArguments(MainLog, 0, 100)), 2);
     }
 
-    // The integrity loader's tool hangs with the turn; the main loader waits for the turn and
-    // still stops at once, leaving the other run alone.
-    void aReaderWaitingForItsTurnStops() {
+    // The integrity loader's tool hangs; the main loader reads its page meanwhile, and each stops
+    // at once, leaving the other's run alone.
+    void theLoadersDoNotWaitForEachOther() {
         setTotals(*fake_, 100, 100);
         setLog(*fake_, MainLog, 100);
         fake_->hold(pageArguments(IntegrityLog, 0, 100));
@@ -252,12 +247,15 @@ private slots:
         TpmLogReader integrityLog(IntegrityLog, LoaderTiming{24h});
         integrityLog.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
-        mainLog.record(0);
+        QElapsedTimer reading;
+        reading.start();
+        QVERIFY(waitForRecord(&mainLog, 99));
+        QVERIFY(reading.elapsed() < 30000);
         mainLog.stop();
         QVERIFY(fake_->heldRunAlive());
         integrityLog.stop();
         QVERIFY(!fake_->heldRunAlive());
-        QCOMPARE(fake_->runs().size(), 3);
+        QCOMPARE(fake_->runs().size(), 4);
     }
 
     void anIdleReaderStopsWithoutWaitingForItsPoll() {
