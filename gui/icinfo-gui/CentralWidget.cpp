@@ -81,11 +81,13 @@ void CentralWidget::reload() {
     cycle_->start(QThread::InheritPriority);
 }
 
+// The load counts as running before its first pause for events: a finished notification
+// handled there must not end the cycle, or a reload would start a second load inside this one.
 void CentralWidget::threadStarted() {
+    inLoad_ = true;
     tree_->setEnabled(false);
     tree_->blockSignals(true);
     QCoreApplication::processEvents();
-    inLoad_ = true;
     loadAll();
     inLoad_ = false;
     if (finishPending_)

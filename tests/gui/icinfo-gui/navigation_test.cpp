@@ -173,6 +173,31 @@ private slots:
         QCOMPARE(treeTexts(central.tree()).size(), 9);
     }
 
+    // Ctrl+R pressed on the window, then again once the load has begun: one load runs, and the
+    // tree lists every node once.
+    void ctrlRTwiceRunsOneLoad() {
+        MainWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CentralWidget& central = *window.centralArea();
+        QVERIFY(waitForLoad(central));
+        QTimer again;
+        connect(&again, &QTimer::timeout, [&] {
+            if (central.tree()->isEnabled())
+                return;
+            again.stop();
+            QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+        });
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+        again.start(0);
+        QVERIFY(waitForLoad(central));
+        QVERIFY(!again.isActive());
+        QCOMPARE(treeTexts(central.tree()),
+                 fixedNodes + QStringList({"Users", "  olga", "  ivan", "  petr"}));
+        QCOMPARE(devicQueries(*fake_), 2);
+    }
+
     // The window closes at a pause of the load for events once the load has run the given number
     // of queries: no query runs after the close (a full load runs 23).
     void closingTheWindowEndsALoadInProgress_data() {
