@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,6 +59,7 @@ CentralWidget::CentralWidget(QWidget* parent)
     pages_->addWidget(blank_);
     pages_->setCurrentWidget(blank_);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &CentralWidget::currentItemChanged);
+    splitter_->handle(1)->installEventFilter(this);
     reload();
 }
 
@@ -157,6 +159,8 @@ void CentralWidget::loadAll() {
     pages_->setEnabled(true);
     QCoreApplication::processEvents();
     QApplication::restoreOverrideCursor();
+    if (built)
+        fitPaneToEntries();
     loaded_ = built;
 }
 
@@ -234,7 +238,31 @@ void CentralWidget::print(QPrinter* printer) {
 }
 
 void CentralWidget::readSettings(QSettings& settings) {
-    splitter_->restoreState(settings.value(splitterKey).toByteArray());
+    paneRestored_ = splitter_->restoreState(settings.value(splitterKey).toByteArray());
+}
+
+// Without a stored layout the splitter squeezes the pane to its least width as soon as a page
+// wider than the rest of the window is shown, cutting the names short. So at first start the pane
+// keeps the width of its widest entry (the window grows instead) until the user takes its handle.
+void CentralWidget::fitPaneToEntries() {
+    if (paneRestored_ || paneMovedByUser_)
+        return;
+    QWidget* pane = splitter_->widget(0);
+    const QAbstractItemView* view = tree_;
+    const int around = pane->sizeHint().width() - tree_->sizeHint().width();
+    const int width = around + 2 * tree_->frameWidth() + view->sizeHintForColumn(0) +
+                      tree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    pane->setMinimumWidth(width);
+    splitter_->setSizes({width, qMax(0, splitter_->width() - splitter_->handleWidth() - width)});
+}
+
+// Once the user takes the splitter's handle, the pane's width is the user's.
+bool CentralWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched == splitter_->handle(1)) {
+        paneMovedByUser_ = true;
+        splitter_->widget(0)->setMinimumWidth(0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CentralWidget::writeSettings(QSettings& settings) const {

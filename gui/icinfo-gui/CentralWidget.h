@@ -46,6 +46,9 @@ public:
     // query, and the log pages stop loading.
     void stop();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void reload();
@@ -64,6 +67,9 @@ private:
     void removePages();
     void dropPerSelectionPage();
     void showPage(QTreeWidgetItem* item);
+    // After a load, at first start until the user takes the pane's handle: the navigation pane as
+    // wide as its widest entry.
+    void fitPaneToEntries();
 
     QTreeWidget* tree_;
     QSplitter* splitter_;
@@ -78,6 +84,8 @@ private:
     bool finishPending_ = false;
     // A page is being built for the selection.
     bool showingPage_ = false;
+    bool paneRestored_ = false;
+    bool paneMovedByUser_ = false;
     std::atomic<bool> stopped_{false};
     // The page on show when it was made for the selection (it is the stack's to destroy).
     QWidget* perSelectionPage_ = nullptr;

@@ -14,9 +14,12 @@
 #include "scripted_dialogs.h"
 
 #include <QPointer>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -171,6 +174,53 @@ private slots:
         QCOMPARE(central.pages()->currentWidget(), central.blankPage());
         QCOMPARE(devicQueries(*fake_), 2);
         QCOMPARE(treeTexts(central.tree()).size(), 9);
+    }
+
+    // At first start, with a wide page on show, the navigation pane shows every entry whole;
+    // the width the user drags it to is the width of the next start.
+    void theEntriesPaneFitsItsWidestEntry_data() {
+        QTest::addColumn<QString>("catalogue");
+        QTest::newRow("English") << QString();
+        QTest::newRow("Russian") << "icinfo-gui_ru";
+    }
+    void theEntriesPaneFitsItsWidestEntry() {
+        QFETCH(QString, catalogue);
+        QTranslator translator;
+        if (!catalogue.isEmpty()) {
+            QVERIFY(translator.load(catalogue, ICINFO_GUI_DIR));
+            QCoreApplication::installTranslator(&translator);
+        }
+        int userWidth = 0;
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTreeWidget* tree = window.centralArea()->tree();
+            QVERIFY(waitForLoad(*window.centralArea()));
+            tree->setCurrentItem(tree->topLevelItem(0));
+            tree->setCurrentItem(tree->topLevelItem(4));
+            QCoreApplication::sendPostedEvents();
+            const int entries = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
+            QVERIFY2(tree->viewport()->width() >= entries,
+                     qPrintable(QString("%1 < %2").arg(tree->viewport()->width()).arg(entries)));
+            auto* splitter = qobject_cast<QSplitter*>(tree->parentWidget()->parentWidget());
+            QVERIFY(splitter);
+            QSplitterHandle* handle = splitter->handle(1);
+            const QPoint grip = handle->mapTo(&window, handle->rect().center());
+            QWindow* screen = window.windowHandle();
+            QTest::mousePress(screen, Qt::LeftButton, {}, grip);
+            QTest::mouseMove(screen, grip - QPoint(100, 0));
+            QTest::mouseRelease(screen, Qt::LeftButton, {}, grip - QPoint(100, 0));
+            userWidth = splitter->sizes().first();
+            QVERIFY(tree->viewport()->width() < entries);
+            window.close();
+        }
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(waitForLoad(*window.centralArea()));
+        QCOMPARE(window.centralArea()->tree()->parentWidget()->width(), userWidth);
+        QCoreApplication::removeTranslator(&translator);
     }
 
     // Ctrl+R pressed on the window, then again once the load has begun: one load runs, and the
