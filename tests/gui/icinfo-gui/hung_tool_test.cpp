@@ -2,6 +2,7 @@
 // wait limit with its failure shown, and closing the window ends a load and its tool at once.
 #include "CentralWidget.h"
 #include "MainWindow.h"
+#include "TpmDeviceWidget.h"
 #include "TpmMainLogWidget.h"
 #include "TpmWhoWidget.h"
 #include "console_tool.h"
@@ -134,6 +135,30 @@ private slots:
         auto* who = qobject_cast<TpmWhoWidget*>(central.pages()->currentWidget());
         QVERIFY(who);
         QCOMPARE(who->table()->topLevelItem(4)->text(1), QString("akornilov"));
+    }
+
+    // Another node is picked while the current user's query runs: once that page is built, the
+    // page of the node picked last is on show, and the user's page is gone.
+    void aSelectionDuringAPageQueryIsShownAfterIt() {
+        fake_->hold({"-p", "-w"});
+        Watchdog watchdog(*fake_);
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        QTreeWidget* tree = central.tree();
+        QTimer picker;
+        connect(&picker, &QTimer::timeout, [&] {
+            if (!fake_->heldRunStarted())
+                return;
+            picker.stop();
+            tree->setCurrentItem(tree->topLevelItem(4));
+            fake_->release();
+        });
+        picker.start(0);
+        tree->setCurrentItem(tree->topLevelItem(2));
+        QVERIFY(!picker.isActive());
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(4));
+        QVERIFY(qobject_cast<TpmDeviceWidget*>(central.pages()->currentWidget()));
+        QCOMPARE(central.pages()->count(), 2);
     }
 };
 
