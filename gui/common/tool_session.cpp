@@ -171,21 +171,18 @@ ToolSession::Dump ToolSession::readDump() {
     return dump;
 }
 
-bool ToolSession::quit(int* exitCode) {
-    int code = -1;
-    if (process_) {
-        process_->write("q\n");
-        process_->waitForFinished(policy_.waitLimit);
-        if (process_->state() == QProcess::NotRunning &&
-            process_->exitStatus() == QProcess::NormalExit)
-            code = process_->exitCode();
-        discard();
-    } else {
-        code = 0;
-    }
-    if (exitCode)
-        *exitCode = code;
-    return code == 0;
+ToolSession::Ending ToolSession::quit() {
+    if (!process_)
+        return {Ending::How::Exited, 0};
+    process_->write("q\n");
+    process_->waitForFinished(policy_.waitLimit);
+    Ending ending{Ending::How::Silent, -1};
+    if (process_->state() == QProcess::NotRunning)
+        ending = {process_->exitStatus() == QProcess::NormalExit ? Ending::How::Exited
+                                                                 : Ending::How::Signalled,
+                  process_->exitCode()};
+    discard();
+    return ending;
 }
 
 void ToolSession::discard() {

@@ -94,9 +94,17 @@ public:
     // Reads a dump until the policy's end rule is met.
     Dump readDump();
 
-    // Writes "q" and waits for the child to end; true when it ended by itself with exit code 0
-    // (*exitCode tells the code; -1 when it did not end). No child is left.
-    bool quit(int* exitCode = nullptr);
+    // How a child ended after "q": by itself with an exit code, by a signal (its number in
+    // code), or not within the limit (it was then killed).
+    struct Ending {
+        enum class How { Exited, Signalled, Silent };
+        How how;
+        int code;
+        bool succeeded() const { return how == How::Exited && code == 0; }
+    };
+    // Writes "q" and waits for the child to end. No child is left. With no child, it is as if
+    // one had ended with code 0.
+    Ending quit();
     // Ends the child without a word (nothing it was sent is written). No child is left.
     void discard();
 

@@ -1,7 +1,6 @@
 #include "file_list.h"
 
 #include "console_text.h"
-#include "list_header.h"
 #include "split_csv_line.h"
 
 namespace {
@@ -37,10 +36,12 @@ const QStringList locationSavedReplies = {
     QStringLiteral("File location saved in device."),
     QStringLiteral("Расположение файла сохранено в устройстве.")};
 
-ToolPolicy icfilesPolicy() {
-    ToolPolicy policy;
-    policy.tool = QStringLiteral("icfiles");
-    policy.dumpEnd = blankLinesDumpEnd(2);
+ListPolicy icfilesPolicy() {
+    ListPolicy policy;
+    policy.tool.tool = QStringLiteral("icfiles");
+    policy.tool.dumpEnd = blankLinesDumpEnd(2);
+    policy.header = QStringLiteral("filetsil");
+    policy.unreadable = QObject::tr("Error read file");
     return policy;
 }
 
@@ -88,58 +89,21 @@ void FileList::setWaitLimit(int milliseconds) {
 }
 
 int FileList::openList(const QString& fileName) {
-    switch (listHeader(fileName, QStringLiteral("filetsil"))) {
-    case ListHeader::Unreadable:
-        errors << QObject::tr("Error read file");
-        return -1;
-    case ListHeader::Other:
-        errors << QObject::tr("Invalid file format");
-        return -1;
-    case ListHeader::Missing:
-    case ListHeader::Fits:
-        break;
-    }
-    close();
-    return startListChild(fileName) ? 0 : -1;
-}
-
-bool FileList::startListChild(const QString& fileName) {
-    QString listName = fileName;
-    listName.replace('/', '\\');
-    if (!session_.start({"-f", listName, "-"})) {
-        errors << QObject::tr("Unable to start");
-        return false;
-    }
-    const QString early = session_.pendingOutput();
-    if (!early.isEmpty()) {
-        errors << early;
-        session_.discard();
-        return false;
-    }
-    return true;
+    return session_.open(fileName, errors) ? 0 : -1;
 }
 
 void FileList::close() {
     charsets.clear();
     errors.clear();
     records.clear();
-    session_.quit();
+    session_.close();
 }
 
 bool FileList::finish() {
-    if (!session_.exists()) {
+    const bool written = session_.finish(errors);
+    if (written)
         close();
-        return true;
-    }
-    int exitCode = -1;
-    session_.quit(&exitCode);
-    const QString errorText = session_.unreadErrorText();
-    close();
-    if (!errorText.isEmpty())
-        errors << errorText;
-    else if (exitCode != 0)
-        errors << QObject::tr("icfiles ended with code %1").arg(exitCode);
-    return errors.isEmpty();
+    return written;
 }
 
 void FileList::abandon() {
@@ -163,23 +127,24 @@ QList<quint32> FileList::recordNumbers(const QString& volume, const QString& pat
 // error meanwhile, or else what happened when it gave no whole reply.
 std::optional<bool> FileList::exchange(const QString& command, const QString& fileName,
                                        QString& errorText) {
-    if (!session_.exists() && openList(fileName) != 0) {
+    if (!session_.isOpen() && openList(fileName) != 0) {
         errors << QObject::tr("Error while starting database initialization");
         return std::nullopt;
     }
-    if (!session_.running()) {
+    ToolSession& tool = session_.tool();
+    if (!tool.running()) {
         errors << QObject::tr("Internal error. Restart application");
         return std::nullopt;
     }
     const ToolSession::Reply reply = session_.exchange(command);
     errors.clear();
-    errorText = session_.unreadErrorText();
+    errorText = tool.unreadErrorText();
     if (reply.outcome != ToolSession::Outcome::Answered) {
         if (errorText.isEmpty())
-            errorText = session_.describe(reply.outcome);
+            errorText = tool.describe(reply.outcome);
         return false;
     }
-    return session_.isSuccess(reply.text);
+    return tool.isSuccess(reply.text);
 }
 
 void FileList::addFile(const QString& localPath, const QString& fileName) {
@@ -218,28 +183,9 @@ void FileList::load(const QString& fileName) {
     }
     if (progress)
         progress(0, 0);
-    session_.send(QStringLiteral("#\n"));
-    QByteArray dump;
-    if (readDump(dump)) {
-        parseDump(session_.decode(dump), mounted);
-        session_.skipErrorText();
-    }
-}
-
-// Reads the dump up to the empty line that ends its second block. When the child falls silent
-// or ends first, the child is ended and one error tells what it said, the dump read so far
-// included, or else what happened.
-bool FileList::readDump(QByteArray& dump) {
-    const ToolSession::Dump read = session_.readDump();
-    dump = read.bytes;
-    if (read.outcome == ToolSession::Outcome::Answered)
-        return true;
-    QString said = session_.unreadErrorText() + session_.decode(dump) + session_.pendingOutput();
-    if (said.isEmpty())
-        said = session_.describe(read.outcome);
-    errors << said;
-    session_.discard();
-    return false;
+    const std::optional<QByteArray> dump = session_.dump(errors);
+    if (dump)
+        parseDump(session_.tool().decode(*dump), mounted);
 }
 
 void FileList::parseDump(const QString& dump, const QMap<QString, VolumeInfo>& mounted) {
@@ -305,14 +251,14 @@ void FileList::addRecord(const VolumeLine& volume, const QString& path, quint32 
 // A one-shot run of icfiles; a child that does not start, or ends or hangs without a word, leaves
 // an error that says so.
 ToolRun FileList::runOnce(const QStringList& arguments) {
-    const int waitLimit = session_.policy().waitLimit;
-    const ToolRun run = runToolOnce(session_.policy().tool, arguments, waitLimit, waitLimit);
+    const ToolPolicy& policy = session_.policy().tool;
+    const ToolRun run = runToolOnce(policy.tool, arguments, policy.waitLimit, policy.waitLimit);
     if (!run.started)
         errors << QObject::tr("Unable to start");
     else if (!run.errorText.isEmpty())
         errors << run.errorText;
     else if (!run.ended)
-        errors << session_.describe(ToolSession::Outcome::Silent);
+        errors << session_.tool().describe(ToolSession::Outcome::Silent);
     return run;
 }
 
@@ -324,7 +270,7 @@ void FileList::setLocationInDevice(const QString& fileName) {
     if (errors.size() != before)
         return;
     if (run.output.isEmpty())
-        errors << session_.describe(ToolSession::Outcome::Ended);
+        errors << session_.tool().describe(ToolSession::Outcome::Ended);
     else if (!run.exitedWithZero || !locationSavedReplies.contains(run.output.trimmed()))
         errors << run.output.trimmed();
 }
@@ -333,6 +279,6 @@ QString FileList::locationInDevice() {
     const int before = errors.size();
     const ToolRun run = runOnce({"-g"});
     if (errors.size() == before && run.output.isEmpty())
-        errors << session_.describe(ToolSession::Outcome::Ended);
+        errors << session_.tool().describe(ToolSession::Outcome::Ended);
     return run.output.trimmed();
 }

@@ -4,8 +4,8 @@
 #ifndef FILE_LIST_H
 #define FILE_LIST_H
 
+#include "list_session.h"
 #include "tool_run.h"
-#include "tool_session.h"
 #include "volume_info.h"
 
 #include <QByteArray>
@@ -42,15 +42,18 @@ public:
 
     // Starts the list child on a list file: 0, or -1 with the reason in errors.
     int openList(const QString& fileName);
-    // Ends the list child.
+    // Ends the list child without writing anything (only finish writes the list) and empties
+    // records, charsets and errors.
     void close();
-    // Ends the list child with "q" as close does and tells whether it wrote the list: false, with
-    // the reason in errors, when it did not end by itself with exit code 0 or wrote error text.
+    // Ends the list child with "q", which makes icfiles write the changes it was sent, and tells
+    // whether icfiles confirmed it by its exit code 0; then it is closed. False, with icfiles'
+    // reason in errors and the records of the last load kept, when the list file stayed as it
+    // was. No child is left either way.
     bool finish();
     // Ends the list child without "q", so that it writes none of the changes it was sent.
     void abandon();
     // Whether a list child runs, which the record numbers of the last load are valid for.
-    bool isOpen() const { return session_.exists(); }
+    bool isOpen() const { return session_.isOpen(); }
     // Opens a fresh list child on the list file and fills the records and charsets from its dump.
     void load(const QString& fileName);
     // Asks the list child (opened on fileName when there is none) to add the file at a local
@@ -96,14 +99,12 @@ private:
         QString device;
         int mountedKind = -1;
     };
-    bool startListChild(const QString& fileName);
     std::optional<bool> exchange(const QString& command, const QString& fileName,
                                  QString& errorText);
-    bool readDump(QByteArray& dump);
     void addRecord(const VolumeLine& volume, const QString& path, quint32 number);
     ToolRun runOnce(const QStringList& arguments);
 
-    ToolSession session_;
+    ListSession session_;
 };
 
 #endif

@@ -349,8 +349,12 @@ bool FMain::saveAsList() {
     // Changes an aborted save sent belong to the list as it stands: they are written before the
     // list is copied, so that the copy holds them too.
     if (sentUnsaved) {
-        fileList.close();
         sentUnsaved = false;
+        if (!fileList.finish()) {
+            dialogs::critical(this, toolTitle(), fileList.errors.join("\n"));
+            fileList.errors.clear();
+            return false;
+        }
     }
     if (!replaceTarget(name))
         return false;

@@ -180,6 +180,14 @@ private:
     // After a change was refused: the tool ends without writing anything, so the list file
     // stays as it was, and the list is read again; the pending changes stay for another save.
     void abandonSave(const QString& fileName);
+    // After a save that icregs did not confirm no session holds the list: it is read again as
+    // it is now, since removals name the records of the last dump. False when that failed
+    // (the reason was shown).
+    bool sessionReady(const QString& fileName);
+    // Sends the pending changes and has icregs write them: true once icregs confirmed that the
+    // list file holds them, and nothing is pending then. Otherwise the reason was shown, the
+    // list file is as it was and every change stays pending.
+    bool writePendingChanges(const QString& fileName);
     // Opens a list file: success shows it, failure shows the errors and leaves no list open.
     void openList(const QString& fileName);
     // Shows a list file that opened, under the plain title, and checks its entries.

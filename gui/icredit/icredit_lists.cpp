@@ -127,18 +127,37 @@ void icredit::abandonSave(const QString& fileName) {
     updateStatusBar();
 }
 
+bool icredit::sessionReady(const QString& fileName) {
+    if (mRegistryList.isOpen())
+        return true;
+    mRegistryList.load(fileName);
+    applyList();
+    return showErrors();
+}
+
+bool icredit::writePendingChanges(const QString& fileName) {
+    if (!sendPendingChanges()) {
+        abandonSave(fileName);
+        return false;
+    }
+    if (!mRegistryList.finish()) {
+        showErrors();
+        updateStatusBar();
+        return false;
+    }
+    mAddedPaths.clear();
+    mRemovedPaths.clear();
+    return true;
+}
+
 bool icredit::saveList() {
     if (ui.lineEdit_2->text().isEmpty())
         return saveListAs();
     const QString fileName = ui.lineEdit_2->text();
     mRegistryList.mFileName = fileName;
-    if (!sendPendingChanges()) {
-        abandonSave(fileName);
+    if (!sessionReady(fileName) || !writePendingChanges(fileName))
         return false;
-    }
     ui.treeWidget_2->setSortingEnabled(false);
-    mAddedPaths.clear();
-    mRemovedPaths.clear();
     mRegistryList.load(fileName);
     ui.treeWidget_2->setSortingEnabled(true);
     if (!showErrors())
@@ -181,12 +200,8 @@ bool icredit::saveListAs() {
     }
     ui.lineEdit_2->setText(fileName);
     mRegistryList.mFileName = fileName;
-    if (!sendPendingChanges()) {
-        abandonSave(fileName);
+    if (!writePendingChanges(fileName))
         return false;
-    }
-    mAddedPaths.clear();
-    mRemovedPaths.clear();
     mRegistryList.load(fileName);
     updateMarks();
     applyList();
@@ -203,6 +218,9 @@ void icredit::actionClearList() {
         return;
     mAddedPaths.clear();
     mRemovedPaths.clear();
+    const QString fileName = mRegistryList.mFileName;
+    if (!fileName.isEmpty() && !sessionReady(fileName))
+        return;
     const QMultiMap<QString, long> records = mRegistryList.mRecords;
     {
         BulkProgress progress(this, records.size());
@@ -214,8 +232,9 @@ void icredit::actionClearList() {
     }
     mRemovedPaths.clear();
     // The list is written as the session ends and read again, so that a record whose removal
-    // was refused shows as still listed. With no list open nothing is restarted.
-    const QString fileName = mRegistryList.mFileName;
+    // was refused, or a list that icregs could not write, shows as still listed. With no list
+    // open nothing is restarted.
+    mRegistryList.finish();
     QStringList refusals = errors();
     mRegistryList.close();
     if (!fileName.isEmpty())

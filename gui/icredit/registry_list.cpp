@@ -2,7 +2,6 @@
 
 #include "ansi_text.h"
 #include "console_text.h"
-#include "list_header.h"
 #include "tool_run.h"
 
 #include <vector>
@@ -14,10 +13,14 @@ namespace {
 // The ANSI calls' largest text: an environment string or path longer than this is refused.
 constexpr DWORD longestText = 32767;
 
-ToolPolicy icregsPolicy() {
-    ToolPolicy policy;
-    policy.tool = QStringLiteral("icregs");
-    policy.dumpEnd = lineFeedCarriageReturnDumpEnd(3);
+ListPolicy icregsPolicy() {
+    ListPolicy policy;
+    policy.tool.tool = QStringLiteral("icregs");
+    policy.tool.dumpEnd = lineFeedCarriageReturnDumpEnd(3);
+    policy.header = QStringLiteral("registry");
+    policy.unreadable = QObject::tr("Can't read file");
+    policy.errorTextRefuses = true;
+    policy.dumpUnread = QObject::tr("Unable to read");
     return policy;
 }
 
@@ -58,38 +61,23 @@ QString RegistryList::homePath() {
 }
 
 int RegistryList::startSession(const QString& fileName) {
-    switch (listHeader(fileName, QStringLiteral("registry"))) {
-    case ListHeader::Unreadable:
-        mErrors << QObject::tr("Can't read file");
-        return -1;
-    case ListHeader::Other:
-        mErrors << QObject::tr("Invalid file format");
-        return -1;
-    case ListHeader::Missing:
-    case ListHeader::Fits:
-        break;
-    }
     close();
-    if (!mSession.start({QStringLiteral("-f"), fileName, QStringLiteral("-")})) {
-        mErrors << QObject::tr("Unable to start");
+    if (!mSession.open(fileName, mErrors))
         return -1;
-    }
-    const QString early = mSession.unreadErrorText();
-    if (!early.isEmpty()) {
-        mErrors << early;
-        mSession.discard();
-        return -1;
-    }
     mFileName = fileName;
     return 0;
 }
 
 void RegistryList::close() {
-    mSession.quit();
+    mSession.close();
     mFileName.clear();
     mRecords.clear();
     mErrors.clear();
     mFiles.clear();
+}
+
+bool RegistryList::finish() {
+    return mSession.finish(mErrors);
 }
 
 void RegistryList::abandon() {
@@ -106,30 +94,12 @@ void RegistryList::load(const QString& fileName) {
         mErrors << QObject::tr("Error while starting database initialization");
         return;
     }
-    const QString early = mSession.unreadErrorText();
-    if (!early.isEmpty()) {
-        mErrors << early;
+    const std::optional<QByteArray> dump = mSession.dump(mErrors);
+    if (!dump) {
         abandon();
         return;
     }
-    mSession.send(QStringLiteral("#\n"));
-    const ToolSession::Dump dump = mSession.readDump();
-    if (dump.outcome != ToolSession::Outcome::Answered) {
-        const QString errorText = mSession.unreadErrorText();
-        mErrors << (errorText.isEmpty() ? QObject::tr("Unable to read") : errorText);
-        abandon();
-        return;
-    }
-    readDump(dump.bytes, mConsoleCodec, mPlaces, {mRecordFiles, mVolumes, mFiles, mRecords});
-    // The dump comes after the tool has loaded the list: whatever it said by then about the list
-    // is a refusal, and an empty list shown in its place would lose the file at the next save.
-    const QString loadError = mSession.unreadErrorText();
-    if (!loadError.isEmpty()) {
-        mErrors << loadError;
-        abandon();
-        return;
-    }
-    mFileName = fileName;
+    readDump(*dump, mConsoleCodec, mPlaces, {mRecordFiles, mVolumes, mFiles, mRecords});
 }
 
 void RegistryList::setLocationInDevice(const QString& fileName) {

@@ -6,8 +6,8 @@
 #ifndef ICREDIT_REGISTRY_LIST_H
 #define ICREDIT_REGISTRY_LIST_H
 
+#include "list_session.h"
 #include "registry_dump.h"
-#include "tool_session.h"
 #include "volume_info.h"
 
 #include <QList>
@@ -30,9 +30,16 @@ public:
     // Starts a session on a list file: 0, or -1 with the reason in mErrors. A file that exists
     // must begin with "REGISTRY" (any case); one that does not is started as an empty list.
     int startSession(const QString& fileName);
-    // Ends the session with "q" (the tool writes a changed list then) and empties mFileName,
-    // mRecords, mErrors and mFiles.
+    // Ends the session without writing anything it was sent (only finish writes the list) and
+    // empties mFileName, mRecords, mErrors and mFiles.
     void close();
+    // Ends the session with "q", which makes icregs write the changes it was sent, and tells
+    // whether icregs confirmed it by its exit code 0. False, with icregs' reason appended to
+    // mErrors, when the list file stayed as it was; the maps keep the last load. No child is
+    // left either way, and mFileName stays.
+    bool finish();
+    // Whether a session holds the list.
+    bool isOpen() const { return mSession.isOpen(); }
     // Opens a session on the list file and reads its dump into the maps; success leaves mErrors
     // empty.
     void load(const QString& fileName);
@@ -90,7 +97,7 @@ private:
     bool changesAllowed(bool needsSession);
     void appendReason(const QString& reason);
 
-    ToolSession mSession;
+    ListSession mSession;
     // The console code page of the session's decoder, chosen with it, for the dump that load reads
     // from its bytes.
     QTextCodec* mConsoleCodec;

@@ -57,13 +57,13 @@ constexpr int commandWindow = 1024;
 // commands are made as the window moves on, by commandsOf(path, commands), false for a path
 // that is skipped without a step; so a save of thousands of paths never holds them all.
 template <typename CommandsOf, typename Judge>
-void sendInOrder(ToolSession& session, const QStringList& paths, BulkProgress& progress,
+void sendInOrder(ListSession& session, const QStringList& paths, BulkProgress& progress,
                  CommandsOf commandsOf, Judge judge) {
     QQueue<PathCommands> sent;
     for (int next = 0;;) {
         // Refilled by halves, so that each write carries many commands.
-        if (session.unanswered() <= commandWindow / 2)
-            for (; next < paths.size() && session.unanswered() < commandWindow; ++next) {
+        if (session.tool().unanswered() <= commandWindow / 2)
+            for (; next < paths.size() && session.tool().unanswered() < commandWindow; ++next) {
                 PathCommands path{paths[next], QStringList()};
                 if (!commandsOf(path.path, path.commands))
                     continue;
@@ -83,11 +83,11 @@ void sendInOrder(ToolSession& session, const QStringList& paths, BulkProgress& p
 } // namespace
 
 bool RegistryList::succeeded(const ToolSession::Reply& reply) const {
-    return reply.outcome == ToolSession::Outcome::Answered && mSession.isSuccess(reply.text);
+    return reply.outcome == ToolSession::Outcome::Answered && mSession.tool().isSuccess(reply.text);
 }
 
 void RegistryList::removeRecord(long number, const QString& path) {
-    if (!mSession.exists()) {
+    if (!mSession.isOpen()) {
         mErrors << QObject::tr("File not selected");
         return;
     }
@@ -108,11 +108,11 @@ bool RegistryList::changesAllowed(bool needsSession) {
         mErrors << QObject::tr("Error: volumes with duplicated SN detected.");
         return false;
     }
-    if (needsSession && !mSession.exists()) {
+    if (needsSession && !mSession.isOpen()) {
         mErrors << QObject::tr("File not selected");
         return false;
     }
-    if (!mSession.running()) {
+    if (!mSession.tool().running()) {
         mErrors << tr("Internal error. Restart application");
         return false;
     }
@@ -168,8 +168,8 @@ void RegistryList::addKeys(const QStringList& paths, QWidget* parent) {
             // The tool may have written the reasons of later commands already: they
             // are taken with this reply, and not again with their own. While later
             // commands are out, only whole lines: the last may still be being written.
-            appendReason(mSession.unanswered() > 0 ? mSession.unreadErrorLines()
-                                                   : mSession.unreadErrorText());
+            ToolSession& tool = mSession.tool();
+            appendReason(tool.unanswered() > 0 ? tool.unreadErrorLines() : tool.unreadErrorText());
             mErrors << (reply.text.trimmed().isEmpty() ? QObject::tr("Unable to read")
                                                        : reply.text);
             refused = true;
@@ -177,7 +177,7 @@ void RegistryList::addKeys(const QStringList& paths, QWidget* parent) {
     // A reason without a line end was left for a later read: it is taken once the tool has
     // answered every command.
     if (refused)
-        appendReason(mSession.unreadErrorText());
+        appendReason(mSession.tool().unreadErrorText());
     progress.close();
 }
 

@@ -25,6 +25,17 @@
     </message>
 </context>
 <context>
+    <name>ListSession</name>
+    <message>
+        <source>%1 ended with code %2 and did not save the list</source>
+        <translation>%1 завершилась с кодом %2 и не сохранила список</translation>
+    </message>
+    <message>
+        <source>%1 was stopped before it saved the list</source>
+        <translation>%1 остановлена до сохранения списка</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Error: can&apos;t retrieve some privileges.</source>
@@ -41,6 +52,14 @@
     <message>
         <source>%1 needs a display: set DISPLAY to an X server&apos;s display, or start it with scripts/run-%1.sh, which starts one of its own.</source>
         <translation>Программе %1 нужен дисплей: укажите в DISPLAY дисплей X-сервера или запустите её сценарием scripts/run-%1.sh, который запустит собственный.</translation>
+    </message>
+    <message>
+        <source>Invalid file format</source>
+        <translation>Ошибка: файл имеет неверный формат.</translation>
+    </message>
+    <message>
+        <source>Unable to start</source>
+        <translation>Невозможно запустить</translation>
     </message>
 </context>
 <context>

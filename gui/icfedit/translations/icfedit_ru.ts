@@ -418,10 +418,6 @@
         <translation>Ошибка чтения файла</translation>
     </message>
     <message>
-        <source>Invalid file format</source>
-        <translation>Ошибка: файл имеет неверный формат.</translation>
-    </message>
-    <message>
         <source>Unable to start</source>
         <translation>Невозможно запустить</translation>
     </message>
@@ -436,10 +432,6 @@
     <message>
         <source>Invalid output</source>
         <translation>Некорректный вывод</translation>
-    </message>
-    <message>
-        <source>icfiles ended with code %1</source>
-        <translation>icfiles завершилась с кодом %1</translation>
     </message>
 </context>
 </TS>

@@ -8,10 +8,6 @@
         <translation>Ошибка чтения файла</translation>
     </message>
     <message>
-        <source>Invalid file format</source>
-        <translation>Ошибка: файл имеет неверный формат.</translation>
-    </message>
-    <message>
         <source>Unable to start</source>
         <translation>Невозможно запустить</translation>
     </message>

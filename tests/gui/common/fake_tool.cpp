@@ -24,6 +24,7 @@ while IFS= read -r line; do
     hang) exec sleep 1000 ;;
     dump) cat "$here/dump" ;;
     "exit "*) exit "$argument" ;;
+    "kill "*) kill -"$argument" $$ ;;
     q) exit 0 ;;
     esac
 done

@@ -8,6 +8,7 @@
 //   hang          reads and answers nothing more
 //   dump          the file "dump" beside the script, on standard output
 //   exit N        ends with exit code N, without a word
+//   kill SIGNAL   ends by the signal, as when it is stopped from outside
 //   q             ends with exit code 0
 // Run without "-" as its last argument, it is a one-shot run: prints "out", "err" (standard
 // error) and exits with "code" (files beside the script), or hangs when the file "hang" exists.

@@ -6,6 +6,8 @@
 
 #include <QTextCodec>
 
+#include <csignal>
+
 #include <win32_testing.hpp>
 
 namespace {
@@ -229,18 +231,24 @@ private slots:
     }
 
     void quitTellsHowTheChildEnded() {
+        using How = ToolSession::Ending::How;
         ToolSession session(policy());
-        int exitCode = -2;
-        QVERIFY(session.quit(&exitCode));
-        QCOMPARE(exitCode, 0);
+        QVERIFY(session.quit().succeeded());
         QVERIFY(session.start({"-"}));
-        QVERIFY(session.quit(&exitCode));
-        QCOMPARE(exitCode, 0);
+        QVERIFY(session.quit().succeeded());
         QVERIFY(!session.exists());
         QVERIFY(session.start({"-"}));
         session.send("exit 4\n");
-        QVERIFY(!session.quit(&exitCode));
-        QCOMPARE(exitCode, 4);
+        ToolSession::Ending ending = session.quit();
+        QVERIFY(!ending.succeeded());
+        QCOMPARE(int(ending.how), int(How::Exited));
+        QCOMPARE(ending.code, 4);
+        QVERIFY(session.start({"-"}));
+        session.send("kill TERM\n");
+        ending = session.quit();
+        QCOMPARE(int(ending.how), int(How::Signalled));
+        QCOMPARE(ending.code, SIGTERM);
+        QVERIFY(!session.exists());
     }
 
     void aToolThatIsMissingDoesNotStart() {

@@ -27,7 +27,7 @@ private slots:
 
         list.addFile("C:\\\\Windows\\notepad.exe", listFile);
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
-        list.close();
+        QVERIFY2(list.finish(), qPrintable(list.errors.join('|')));
 
         list.load(listFile);
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
@@ -42,7 +42,7 @@ private slots:
 
         list.removeRecord(numbers[0], listFile);
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
-        list.close();
+        QVERIFY2(list.finish(), qPrintable(list.errors.join('|')));
         list.load(listFile);
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
         QVERIFY(list.records.isEmpty());
@@ -82,7 +82,7 @@ private slots:
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
         list.addFile("C:\\\\Windows\\notepad.exe", listFile);
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join('|')));
-        list.close();
+        QVERIFY2(list.finish(), qPrintable(list.errors.join('|')));
         QVERIFY(QFile::exists(
             QString::fromStdString(pc.host('C', (folder + "/" + name).toStdString()))));
         list.load(listFile);

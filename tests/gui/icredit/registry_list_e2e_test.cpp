@@ -46,7 +46,7 @@ private slots:
         list.addKeys({path({"HKEY_LOCAL_MACHINE\\Software", "no such key"})}, nullptr);
         QVERIFY(!list.mErrors.isEmpty()); // a refused entry never reads as a success
         list.mErrors.clear();
-        list.close();
+        QVERIFY2(list.finish(), qPrintable(list.mErrors.join('|')));
 
         list.load(listFile);
         check(list);
@@ -58,7 +58,7 @@ private slots:
         list.removeKeys(removed, nullptr);
         check(list);
         QCOMPARE(list.mRecords.keys(), (QStringList{user, software}));
-        list.close();
+        QVERIFY2(list.finish(), qPrintable(list.mErrors.join('|')));
         list.load(listFile);
         check(list);
         QCOMPARE(list.mRecords.keys(), (QStringList{user, software}));
