@@ -87,9 +87,7 @@ bool decode_utf8(const unsigned char* p, size_t n, bool strict, std::vector<WCHA
     return true;
 }
 
-void decode_single_byte(const uint16_t* table, const unsigned char* p, size_t n,
-                        std::vector<WCHAR>& out) {
-    out.resize(n);
+void decode_single_byte(const uint16_t* table, const unsigned char* p, size_t n, WCHAR* out) {
     for (size_t i = 0; i < n; ++i)
         out[i] = p[i] < 0x80 ? p[i] : table[p[i] - 0x80];
 }
@@ -190,15 +188,21 @@ extern "C" int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR te
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t n = input_length(text, length);
-    std::vector<WCHAR> out;
-    out.reserve(n);
-    if (*cp == CP_UTF8) {
-        if (!decode_utf8(bytes, n, flags & MB_ERR_INVALID_CHARS, out)) {
-            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    if (*cp != CP_UTF8) {
+        // One unit a byte: the size is known without decoding, and the text is decoded in place.
+        if (size != 0 && n > static_cast<size_t>(size)) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-    } else {
-        decode_single_byte(code_pages::single_byte_table(*cp), bytes, n, out);
+        if (size != 0)
+            decode_single_byte(code_pages::single_byte_table(*cp), bytes, n, wide);
+        return static_cast<int>(n);
+    }
+    std::vector<WCHAR> out;
+    out.reserve(n);
+    if (!decode_utf8(bytes, n, flags & MB_ERR_INVALID_CHARS, out)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
     }
     return deliver(out.data(), out.size(), wide, size);
 }
