@@ -16,11 +16,16 @@ QByteArray toAnsi(const QString& text) {
 }
 
 QString fromAnsi(const QByteArray& bytes) {
-    if (bytes.isEmpty())
+    return fromAnsi(bytes.constData(), bytes.size());
+}
+
+QString fromAnsi(const char* bytes, int size) {
+    if (size <= 0)
         return QString();
-    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(), nullptr, 0);
+    // No code page gives more UTF-16 units than bytes: one call converts into a text of the
+    // bytes' length, cut to what the call wrote.
     QString text(size, Qt::Uninitialized);
-    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), bytes.size(),
-                        reinterpret_cast<WCHAR*>(text.data()), size);
+    text.resize(
+        MultiByteToWideChar(CP_ACP, 0, bytes, size, reinterpret_cast<WCHAR*>(text.data()), size));
     return text;
 }

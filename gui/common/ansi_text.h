@@ -8,5 +8,6 @@
 
 QByteArray toAnsi(const QString& text);
 QString fromAnsi(const QByteArray& bytes);
+QString fromAnsi(const char* bytes, int size);
 
 #endif
