@@ -8,6 +8,7 @@
 #include "editor_settings.h"
 #include "path_lookup.h"
 #include "registry_list.h"
+#include "registry_record_item.h"
 #include "ui_icredit.h"
 
 #include <QMainWindow>
@@ -137,6 +138,7 @@ private:
         bool controlled(const QString& path) const {
             return (listed.contains(path) && !removed.contains(path)) || added.contains(path);
         }
+        bool isEmpty() const { return listed.isEmpty() && added.isEmpty() && removed.isEmpty(); }
     };
     Marks marks() const;
     // readKeys with the marks taken once by a caller that reads many keys.
@@ -155,9 +157,19 @@ private:
     QString markedState(const QString& state, const QString& path, Mark mark);
     void markSelection(Mark mark);
     void setStateText(QTreeWidgetItem* row, const QString& state);
-    // A value row's state from the marks, the row being a value of the key at keyPath; a row
-    // without a state keeps it.
-    void markRow(QTreeWidgetItem* row, const QString& keyPath, const Marks& marked);
+    // The states of the values, translated once for all rows of a refill.
+    struct ValueStates {
+        ValueStates();
+        // The state of the value of that name at valuesPath (its key's path and the
+        // separator), which the pending lists and the list give.
+        const RegistryRecordItem::State& of(const PathLookup::Key& valuesPath, const QString& name,
+                                            const Marks& marked) const;
+        RegistryRecordItem::State controlled, uncontrolled, added, removed;
+    };
+    // A value row's state from the marks, the row being a value at valuesPath; a row without
+    // a state keeps it.
+    static void markRow(QTreeWidgetItem* row, const PathLookup::Key& valuesPath,
+                        const Marks& marked, const ValueStates& states);
     QString valuePath(QTreeWidgetItem* row) const;
     // What the values pane's marks were formed from (icredit_values.cpp).
     class MarkSources;

@@ -19,6 +19,20 @@ QIcon markIcon(const QString& name) {
     return icon;
 }
 
+QIcon stateIcon(bool controlled) {
+    static const QIcon accept = markIcon("accept");
+    static const QIcon cancel = markIcon("cancel");
+    return controlled ? accept : cancel;
+}
+
+// The icon follows the text: a row that shows the state has its icon already.
+void showState(QTreeWidgetItem* row, const QString& state, const QIcon& icon) {
+    if (row->text(0) == state && !row->icon(0).isNull())
+        return;
+    row->setText(0, state);
+    row->setIcon(0, icon);
+}
+
 } // namespace
 
 QString icredit::valuePath(QTreeWidgetItem* row) const {
@@ -26,13 +40,7 @@ QString icredit::valuePath(QTreeWidgetItem* row) const {
 }
 
 void icredit::setStateText(QTreeWidgetItem* row, const QString& state) {
-    // The icon follows the text: a row that shows the state has its icon already.
-    if (row->text(0) == state && !row->icon(0).isNull())
-        return;
-    row->setText(0, state);
-    static const QIcon accept = markIcon("accept");
-    static const QIcon cancel = markIcon("cancel");
-    row->setIcon(0, state.startsWith(tr("controlled")) ? accept : cancel);
+    showState(row, state, stateIcon(state.startsWith(tr("controlled"))));
 }
 
 QString icredit::markedState(const QString& state, const QString& path, Mark mark) {
@@ -167,18 +175,35 @@ bool icredit::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void icredit::markRow(QTreeWidgetItem* row, const QString& keyPath, const Marks& marked) {
+icredit::ValueStates::ValueStates() {
+    controlled = {tr("controlled"), stateIcon(true)};
+    uncontrolled = {tr("uncontrolled"), stateIcon(false)};
+    added = {controlled.text + '*', stateIcon(true)};
+    removed = {uncontrolled.text + '*', stateIcon(false)};
+}
+
+const RegistryRecordItem::State& icredit::ValueStates::of(const PathLookup::Key& valuesPath,
+                                                          const QString& name,
+                                                          const Marks& marked) const {
+    // No list and nothing pending: no path to form.
+    if (marked.isEmpty())
+        return uncontrolled;
+    const PathLookup::Key path(valuesPath, name);
+    if (marked.removed.contains(path))
+        return removed;
+    if (marked.added.contains(path))
+        return added;
+    if (marked.listed.contains(path))
+        return controlled;
+    return uncontrolled;
+}
+
+void icredit::markRow(QTreeWidgetItem* row, const PathLookup::Key& valuesPath, const Marks& marked,
+                      const ValueStates& states) {
     if (row->text(0).isEmpty())
         return;
-    const QString path = keyPath + QChar(0) + row->text(1);
-    QString state = tr("uncontrolled");
-    if (marked.listed.contains(path))
-        state = tr("controlled");
-    if (marked.added.contains(path))
-        state = tr("controlled") + '*';
-    if (marked.removed.contains(path))
-        state = tr("uncontrolled") + '*';
-    setStateText(row, state);
+    const RegistryRecordItem::State& state = states.of(valuesPath, row->text(1), marked);
+    showState(row, state.text, state.icon);
 }
 
 void icredit::updateMarks() {
@@ -189,9 +214,10 @@ void icredit::updateMarks() {
     }
     pane->setSortingEnabled(false);
     const Marks marked = marks();
-    const QString keyPath = itemPath(ui.treeWidget->currentItem());
+    const PathLookup::Key valuesPath(itemPath(ui.treeWidget->currentItem()) + QChar(0));
+    const ValueStates states;
     for (int i = 0; i < pane->topLevelItemCount(); ++i)
-        markRow(pane->topLevelItem(i), keyPath, marked);
+        markRow(pane->topLevelItem(i), valuesPath, marked, states);
     updateStatusBar();
     focusChanged();
     pane->setSortingEnabled(true);

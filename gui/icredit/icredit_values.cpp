@@ -6,6 +6,7 @@
 #include "registry_record_item.h"
 #include "size_hint_cache.h"
 
+#include <QHeaderView>
 #include <QStyle>
 
 #include <algorithm>
@@ -75,8 +76,11 @@ icredit::MarkSources icredit::fillValues(QTreeWidgetItem* treeItem) {
     // Each row is marked before it enters the pane: the pane is sorted once, with every row
     // finished, and the marks need no refresh afterwards.
     const MarkSources sources(*this);
-    item->showValues(pane,
-                     [&](QTreeWidgetItem* row) { markRow(row, sources.keyPath, *sources.marked); });
+    const ValueStates states;
+    const PathLookup::Key valuesPath(sources.keyPath + QChar(0));
+    item->showValues(pane, [&](const QString& name) -> const RegistryRecordItem::State& {
+        return states.of(valuesPath, name, *sources.marked);
+    });
     pane->setSortingEnabled(true);
     updateStatusBar();
     focusChanged();
@@ -120,14 +124,25 @@ void icredit::on_treeWidget_currentItemChanged(QTreeWidgetItem* current, QTreeWi
     updateMarksSince(formed);
 }
 
+namespace {
+
+const int rowsFittedUnseen = 100;
+
+} // namespace
+
 // The state column takes the widest state with its icon, whatever the first values were.
 void icredit::fitValueColumns() {
     QTreeWidget* pane = ui.treeWidget_2;
     {
-        // Rows of one state or one type are as wide: each is measured once.
+        // The rows in view are measured, not a thousand of a key's thousands of values: the
+        // widths fit what the administrator sees; before the window is shown, the first
+        // rows. Rows of one state or one type are as wide: each is measured once.
+        const int precision = pane->header()->resizeContentsPrecision();
+        pane->header()->setResizeContentsPrecision(pane->isVisible() ? 0 : rowsFittedUnseen);
         const SizeHintCache measured(pane);
         for (int i = 0; i < pane->columnCount(); ++i)
             pane->resizeColumnToContents(i);
+        pane->header()->setResizeContentsPrecision(precision);
     }
     const int widestState = pane->fontMetrics().horizontalAdvance(tr("uncontrolled") + '*') +
                             pane->iconSize().width() +

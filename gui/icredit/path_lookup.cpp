@@ -22,22 +22,26 @@ template <class Fn> void forEachFolded(const QString& path, Fn take) {
     }
 }
 
-} // namespace
-
-uint PathLookup::Path::hash(const QString& text, uint seed) {
-    // FNV-1a over the folded UTF-16 units.
-    uint hash = 2166136261u ^ seed;
+// FNV-1a over the folded UTF-16 units, carried on from hash.
+uint hashFolded(uint hash, const QString& text) {
     forEachFolded(text, [&hash](ushort unit) { hash = (hash ^ unit) * 16777619u; });
     return hash;
 }
 
+} // namespace
+
+PathLookup::Key::Key(const QString& path) : text(path), hash(hashFolded(2166136261u, path)) {}
+
+PathLookup::Key::Key(const Key& prefix, const QString& rest)
+    : text(prefix.path()), rest(rest), hash(hashFolded(prefix.hash, rest)) {}
+
 PathLookup::PathLookup(const QList<QString>& paths) {
     paths_.reserve(paths.size());
     for (const QString& path : paths)
-        paths_.insert({path});
+        paths_.insert(Key(path));
 }
 
 bool PathLookup::contains(const QString& path) const {
     // No list open, or nothing pending: no path to hash.
-    return !paths_.isEmpty() && paths_.contains({path});
+    return !paths_.isEmpty() && paths_.contains(Key(path));
 }

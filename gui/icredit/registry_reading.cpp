@@ -23,9 +23,9 @@ const RootName rootNames[] = {
 };
 
 // One enumeration of a value into data (resized to the data's size on success).
-LONG enumValue(HKEY key, DWORD index, std::vector<char>& name, DWORD& type, std::vector<char>& data,
-               DWORD& size) {
-    DWORD nameSize = valueNameSize;
+LONG enumValue(HKEY key, DWORD index, std::vector<char>& name, DWORD& nameSize, DWORD& type,
+               std::vector<char>& data, DWORD& size) {
+    nameSize = valueNameSize;
     size = static_cast<DWORD>(data.size());
     return RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type,
                          reinterpret_cast<LPBYTE>(data.data()), &size);
@@ -140,25 +140,25 @@ QList<QByteArray> OpenRegistryKey::subkeyNames() const {
     return names;
 }
 
-std::vector<std::unique_ptr<RegistryValue>> OpenRegistryKey::values() const {
-    std::vector<std::unique_ptr<RegistryValue>> values;
+std::vector<RegistryValue> OpenRegistryKey::values() const {
+    std::vector<RegistryValue> values;
     const DWORD count = counts().values;
     try {
+        values.reserve(count);
         std::vector<char> name(valueNameSize);
         std::vector<char> data(firstDataSize, '\0');
         for (DWORD index = 0; index < count; ++index) {
-            DWORD type = 0, size = 0;
-            LONG result = enumValue(mKey, index, name, type, data, size);
+            DWORD nameSize = 0, type = 0, size = 0;
+            LONG result = enumValue(mKey, index, name, nameSize, type, data, size);
             if (result == ERROR_MORE_DATA) {
                 // The call reported the size it needs; the name size is passed afresh, since
                 // the failed call left the name's length in it.
                 data.assign(size, '\0');
-                result = enumValue(mKey, index, name, type, data, size);
+                result = enumValue(mKey, index, name, nameSize, type, data, size);
             }
             if (result == ERROR_SUCCESS)
-                values.push_back(
-                    std::make_unique<RegistryValue>(fromAnsi(name.data()), static_cast<int>(type),
-                                                    data.data(), static_cast<int>(size)));
+                values.emplace_back(fromAnsi(name.data(), static_cast<int>(nameSize)),
+                                    static_cast<int>(type), data.data(), static_cast<int>(size));
             std::fill_n(data.begin(), std::min<size_t>(size, data.size()), '\0');
         }
     } catch (const std::bad_alloc&) {

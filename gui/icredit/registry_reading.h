@@ -12,7 +12,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <vector>
 
 // The OS version as (major << 8) | minor.
@@ -66,7 +65,7 @@ public:
     QList<QByteArray> subkeyNames() const;
     // The values in the registry's order; a value whose enumeration fails even with a buffer of
     // the size it asked for is left out.
-    std::vector<std::unique_ptr<RegistryValue>> values() const;
+    std::vector<RegistryValue> values() const;
     // The value names only; stops at the first index that fails (false).
     bool valueNames(QList<QByteArray>& names) const;
 

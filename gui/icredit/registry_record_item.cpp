@@ -1,33 +1,93 @@
 #include "registry_record_item.h"
 
+#include <QCollator>
+#include <QHeaderView>
 #include <QObject>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
 namespace {
 
-// A row of the values pane. Sorted by name, it compares its name as any row compares its
-// text, without the two variants per comparison: the pane sorts a key's thousands of values
-// on every refill.
+const int nameColumn = 1;
+
+// The order of value names: the collation of the user's language, as
+// QString::localeAwareCompare orders, from one collator instead of one looked up a comparison.
+int compareNames(const QString& one, const QString& other) {
+    static const QCollator collator;
+    return collator.compare(one, other);
+}
+
+// The values' names in the pane's ascending order: for each value its rank in that order,
+// equal names sharing one, and the values' positions sorted by rank, equal names in the
+// registry's order.
+struct NameOrder {
+    explicit NameOrder(const std::vector<QString>& names)
+        : ranks(names.size()), positions(names.size()) {
+        std::iota(positions.begin(), positions.end(), 0);
+        std::stable_sort(positions.begin(), positions.end(), [&names](int one, int other) {
+            return compareNames(names[one], names[other]) < 0;
+        });
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const bool equal =
+                i > 0 && compareNames(names[positions[i - 1]], names[positions[i]]) == 0;
+            ranks[positions[i]] = equal ? ranks[positions[i - 1]] : static_cast<int>(i);
+        }
+    }
+    std::vector<int> ranks;
+    std::vector<int> positions;
+};
+
+// A row of the values pane. Sorted by name, it compares the rank its name was given among the
+// names of its key: the pane sorts a key's thousands of values on every refill, and a rank is
+// compared at the cost of two numbers. The ranks of one refill agree with the names' order,
+// so a row renamed since, which compares its name, sorts consistently among them. The text of
+// the value's data is made when it is first asked for: a key of thousands of values shows a
+// screenful of them.
 class ValueRow : public QTreeWidgetItem {
 public:
-    explicit ValueRow(const QStringList& texts) : QTreeWidgetItem(texts), name_(text(nameColumn)) {}
+    // texts: the state, the name and the type.
+    ValueRow(const QStringList& texts, const RegistryValue& value, int rank)
+        : QTreeWidgetItem(texts, rowType), name_(texts[nameColumn]), value_(value), rank_(rank) {}
+
+    QVariant data(int column, int role) const override {
+        if (column != dataColumn || dataSet_ || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QTreeWidgetItem::data(column, role);
+        if (!dataText_)
+            dataText_ = value_.toString();
+        return *dataText_;
+    }
 
     void setData(int column, int role, const QVariant& value) override {
         QTreeWidgetItem::setData(column, role, value);
-        if (column == nameColumn)
+        if (column == dataColumn && (role == Qt::DisplayRole || role == Qt::EditRole))
+            dataSet_ = true;
+        if (column == nameColumn) {
             name_ = text(nameColumn);
+            rank_ = unranked;
+        }
     }
 
     bool operator<(const QTreeWidgetItem& other) const override {
-        const auto* row = dynamic_cast<const ValueRow*>(&other);
-        if (row && treeWidget() && treeWidget()->sortColumn() == nameColumn)
-            return name_.localeAwareCompare(row->name_) < 0;
-        return QTreeWidgetItem::operator<(other);
+        if (other.type() != rowType || !treeWidget() || treeWidget()->sortColumn() != nameColumn)
+            return QTreeWidgetItem::operator<(other);
+        const auto& row = static_cast<const ValueRow&>(other);
+        if (rank_ != unranked && row.rank_ != unranked)
+            return rank_ < row.rank_;
+        return compareNames(name_, row.name_) < 0;
     }
 
 private:
-    static const int nameColumn = 1;
+    static const int rowType = QTreeWidgetItem::UserType + 1;
+    static const int unranked = -1;
+    static const int dataColumn = 3;
     QString name_;
+    RegistryValue value_;
+    mutable std::optional<QString> dataText_;
+    bool dataSet_ = false;
+    int rank_;
 };
 
 } // namespace
@@ -38,19 +98,37 @@ RegistryRecordItem::RegistryRecordItem(QTreeWidgetItem* parent, const QString& n
 RegistryRecordItem::RegistryRecordItem(QTreeWidget* tree, const QString& name)
     : QTreeWidgetItem(tree, QStringList(name)) {}
 
-void RegistryRecordItem::showValues(QTreeWidget* pane,
-                                    const std::function<void(QTreeWidgetItem*)>& mark) const {
+void RegistryRecordItem::showValues(
+    QTreeWidget* pane, const std::function<const State&(const QString& name)>& stateOf) const {
     pane->clear();
-    const QString no = QObject::tr("no");
     const QString unnamed = QObject::tr("Default");
+    const State none;
+    // The names as the rows show them, side by side for the sort's many comparisons.
+    std::vector<QString> names;
+    names.reserve(mValues.size());
+    for (const auto& value : mValues)
+        names.push_back(value.name.isEmpty() ? unnamed : value.name);
+    const NameOrder order(names);
+    // Rows that enter a pane sorted by name in its order leave its own sort the least to do.
+    const QHeaderView* header = pane->header();
+    const bool inOrder = header->sortIndicatorSection() == nameColumn &&
+                         header->sortIndicatorOrder() == Qt::AscendingOrder;
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(mValues.size()));
-    for (const auto& value : mValues) {
+    // One list of texts serves every row: each row copies what it shows.
+    QStringList texts{QString(), QString(), QString()};
+    for (size_t i = 0; i < mValues.size(); ++i) {
+        const int at = inOrder ? order.positions[i] : static_cast<int>(i);
+        const RegistryValue& value = mValues[at];
         // The unnamed value's row has no state.
-        const bool named = !value->name.isEmpty();
-        auto* row = new ValueRow(QStringList{named ? no : QString(), named ? value->name : unnamed,
-                                             value->typeName(), value->toString()});
-        mark(row);
+        const bool named = !value.name.isEmpty();
+        const State& state = named ? stateOf(value.name) : none;
+        texts[0] = state.text;
+        texts[1] = names[at];
+        texts[2] = value.typeName();
+        auto* row = new ValueRow(texts, value, order.ranks[at]);
+        if (named)
+            row->setIcon(0, state.icon);
         rows << row;
     }
     pane->addTopLevelItems(rows);

@@ -4,10 +4,10 @@
 
 #include "registry_value.h"
 
+#include <QIcon>
 #include <QTreeWidgetItem>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QTreeWidget;
@@ -17,12 +17,19 @@ public:
     RegistryRecordItem(QTreeWidgetItem* parent, const QString& name);
     RegistryRecordItem(QTreeWidget* tree, const QString& name);
 
-    // Fills the values pane with one row per value, in the order of mValues. Each row is
-    // given to mark before it enters the pane: the pane takes all rows at once, finished.
-    void showValues(QTreeWidget* pane, const std::function<void(QTreeWidgetItem*)>& mark) const;
+    // What a named value's row shows in its state column.
+    struct State {
+        QString text;
+        QIcon icon;
+    };
+    // Fills the values pane with one row per value; a named value's row shows the state that
+    // stateOf gives for its name. The pane takes all rows at once, finished: in its order when
+    // it is sorted by name ascending, else in the order of mValues.
+    void showValues(QTreeWidget* pane,
+                    const std::function<const State&(const QString& name)>& stateOf) const;
 
     // The key's values in the registry's order.
-    std::vector<std::unique_ptr<RegistryValue>> mValues;
+    std::vector<RegistryValue> mValues;
     // The subkeys of this item's children have been read (by expansion or double-click).
     bool mExpanded = false;
     // The key's own values have been read.

@@ -14,9 +14,12 @@ namespace {
 
 const DWORD expandLimit = 32767;
 
+int lengthUpToZero(const QByteArray& data) {
+    return static_cast<int>(qstrnlen(data.constData(), static_cast<uint>(data.size())));
+}
+
 QByteArray upToZero(const QByteArray& data) {
-    const int zero = data.indexOf('\0');
-    return zero < 0 ? data : data.left(zero);
+    return data.left(lengthUpToZero(data));
 }
 
 QString hexBytes(const QByteArray& data) {
@@ -46,12 +49,21 @@ RegistryValue::RegistryValue(const QString& name, int type, const char* data, in
     : name(name), type(type), data(data, size) {}
 
 QString RegistryValue::typeName() const {
-    static const char* const names[] = {"REG_NONE",   "REG_SZ",       "REG_EXPAND_SZ",
-                                        "REG_BINARY", "REG_DWORD",    "REG_DWORD_BIG_ENDIAN",
-                                        "REG_LINK",   "REG_MULTI_SZ", nullptr,
-                                        nullptr,      nullptr,        "REG_QWORD"};
-    if (type >= 0 && type < 12 && names[type])
-        return QString::fromLatin1(names[type]);
+    // Made once: a pane of thousands of rows shares the few names.
+    static const QString names[] = {QStringLiteral("REG_NONE"),
+                                    QStringLiteral("REG_SZ"),
+                                    QStringLiteral("REG_EXPAND_SZ"),
+                                    QStringLiteral("REG_BINARY"),
+                                    QStringLiteral("REG_DWORD"),
+                                    QStringLiteral("REG_DWORD_BIG_ENDIAN"),
+                                    QStringLiteral("REG_LINK"),
+                                    QStringLiteral("REG_MULTI_SZ"),
+                                    QString(),
+                                    QString(),
+                                    QString(),
+                                    QStringLiteral("REG_QWORD")};
+    if (type >= 0 && type < 12 && !names[type].isEmpty())
+        return names[type];
     return QObject::tr("Unknown type");
 }
 
@@ -61,7 +73,7 @@ QString RegistryValue::toString() const {
     case REG_BINARY:
         return hexBytes(data);
     case REG_SZ:
-        return fromAnsi(upToZero(data));
+        return fromAnsi(data.constData(), lengthUpToZero(data));
     case REG_EXPAND_SZ:
         return expandEnvironment(upToZero(data));
     case REG_DWORD:

@@ -1,6 +1,6 @@
 // Fitting the columns of a view of many rows to their contents. A cell's size hint follows
 // from its data, so cells of equal data are measured once: a column of states or of type names
-// holds a few texts over the thousand rows that a fit measures.
+// holds a few texts over the rows that a fit measures.
 #ifndef ICREDIT_SIZE_HINT_CACHE_H
 #define ICREDIT_SIZE_HINT_CACHE_H
 

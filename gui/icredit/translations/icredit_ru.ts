@@ -60,10 +60,6 @@
         <translation>По умолчанию</translation>
     </message>
     <message>
-        <source>no</source>
-        <translation>нет</translation>
-    </message>
-    <message>
         <source>Unknown type</source>
         <translation>Неизвестный тип</translation>
     </message>

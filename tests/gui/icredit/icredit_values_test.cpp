@@ -3,6 +3,7 @@
 #include "gui_test_main.h"
 #include "window_fixture.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 
 using namespace icredit_test;
@@ -128,6 +129,47 @@ private slots:
         pane->topLevelItem(0)->setText(1, "zzz");
         pane->sortByColumn(1, Qt::AscendingOrder);
         QCOMPARE(pane->topLevelItem(pane->topLevelItemCount() - 1)->text(1), QString("zzz"));
+        // The data's texts, made as they are asked for, sort as any texts; one set on a row
+        // is the row's.
+        pane->sortByColumn(3, Qt::AscendingOrder);
+        QCOMPARE(columnTexts(*w.window, 3), sortedAsThePaneSorts(columnTexts(*w.window, 3)));
+        QCOMPARE(paneRow(*w.window, "Alpha")->text(3), QString("2"));
+        paneRow(*w.window, "Alpha")->setText(3, "set");
+        QCOMPARE(paneRow(*w.window, "Alpha")->text(3), QString("set"));
+    }
+
+    // A window without stored widths fits the value columns to the first key shown: to the
+    // rows in view (the first rows while the window is not shown yet), not to a name far down
+    // a key of many values.
+    void theFirstKeyShownFitsItsColumnsToTheRowsInView_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("window shown") << true;
+        QTest::newRow("window not shown yet") << false;
+    }
+    void theFirstKeyShownFitsItsColumnsToTheRowsInView() {
+        QFETCH(bool, shown);
+        const QString near = "a" + QString(60, 'm');
+        const QString far = "z" + QString(150, 'm');
+        std::vector<std::string> lines{"[\\k]", "\"" + near.toStdString() + "\"=sz:\"1\"",
+                                       "\"" + far.toStdString() + "\"=sz:\"2\""};
+        for (int i = 0; i < 500; ++i)
+            lines.push_back("\"v" + std::to_string(i) + "\"=sz:\"3\"");
+        Window w;
+        if (shown) {
+            w.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        }
+        QTreeWidgetItem* hive = w.loadHive("v.dat", hiveText(lines));
+        hive->setExpanded(true);
+        w.window->ui.treeWidget->setCurrentItem(child(hive, "k"));
+        QTreeWidget* pane = w.window->ui.treeWidget_2;
+        QCOMPARE(pane->topLevelItem(0)->text(1), near);
+        QVERIFY(!pane->visualItemRect(pane->topLevelItem(pane->topLevelItemCount() - 1))
+                     .intersects(pane->viewport()->rect()));
+        const QFontMetrics metrics(pane->font());
+        QVERIFY(pane->columnWidth(1) >= metrics.horizontalAdvance(near));
+        QVERIFY(pane->columnWidth(1) < metrics.horizontalAdvance(far));
+        QCOMPARE(pane->header()->resizeContentsPrecision(), 1000); // Qt's own, for the rest
     }
 
     // Reading the subkeys of a newly current key processes events; a mark that changes the

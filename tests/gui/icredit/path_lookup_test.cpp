@@ -42,6 +42,11 @@ private slots:
         const QStringList paths{QStringLiteral("HKEY_CURRENT_USER"), listed};
         QCOMPARE(PathLookup(paths).contains(asked), paths.contains(asked, Qt::CaseInsensitive));
         QCOMPARE(PathLookup(paths).contains(listed), true);
+        // A path formed from a prefix's key hashes as the whole path does.
+        const PathLookup::Key joined(PathLookup::Key(asked.left(1)), asked.mid(1));
+        QCOMPARE(joined.path(), asked);
+        QCOMPARE(joined.hash, PathLookup::Key(asked).hash);
+        QCOMPARE(PathLookup(paths).contains(joined), paths.contains(asked, Qt::CaseInsensitive));
     }
 
     // A list's worth of paths: each is found in another letter case, and a path that differs

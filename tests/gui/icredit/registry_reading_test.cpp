@@ -134,9 +134,9 @@ private slots:
         OpenRegistryKey key(splitLocation(hiveMountLocation()), KEY_READ);
         const auto values = key.values();
         QCOMPARE(values.size(), size_t(3));
-        QCOMPARE(values[1]->name, QString("a rather long name"));
-        QCOMPARE(values[1]->data, QByteArray(big.c_str(), int(big.size()) + 1));
-        QCOMPARE(values[2]->toString(), QString("2"));
+        QCOMPARE(values[1].name, QString("a rather long name"));
+        QCOMPARE(values[1].data, QByteArray(big.c_str(), int(big.size()) + 1));
+        QCOMPARE(values[2].toString(), QString("2"));
         QList<QByteArray> names;
         QVERIFY(key.valueNames(names));
         QCOMPARE(names, (QList<QByteArray>{"small", "a rather long name", "after"}));
