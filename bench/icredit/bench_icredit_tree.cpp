@@ -5,10 +5,11 @@
 //   step in the tree does not grow with the hive;
 // - expanding the key of 10,000 subkeys, which reads each subkey's subkeys and values one level
 //   ahead, within 3x of reading the same names and values through the Win32 calls alone;
-// - showing the key of 10,000 values within 2x of the widget's own floor: the same values
-//   enumerated through the Win32 calls alone, then the pane's rows (texts and icons) put into a
-//   plain QTreeWidget of the pane's size in one insertion and painted. The enumeration alone is
-//   printed beside it.
+// - showing the key of 10,000 values, every tenth of them pending for the list, within 2x of
+//   the widget's own floor: the same values enumerated through the Win32 calls alone, then the
+//   pane's rows (texts and icons) put into a plain QTreeWidget of the pane's size in one
+//   insertion and painted. The enumeration alone is printed beside it.
+// Each pair of figures is the medians of runs made in turns.
 #include "bench_gui.hpp"
 #include "bench_process.hpp"
 #include "bench_report.hpp"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int runs = 5;
+constexpr int runs = 11;
 const REGSAM access = KEY_READ | KEY_WOW64_64KEY;
 
 [[noreturn]] void stop(const std::string& what) {
@@ -81,8 +82,17 @@ double expandSeconds(const char* path, int subkeys, int grandchildren) {
     return seconds;
 }
 
+// Every tenth of the key's values pending for the list: each row's state is looked up in the
+// pending lists, as while the administrator works, and some rows show a mark.
+void markEveryTenthValue(Window& shown, int values) {
+    const QString valuesPath = icredit::itemPath(shown.key) + QChar(0);
+    for (int i = 0; i < values; i += 10)
+        shown.window.mAddedPaths << valuesPath + "Value" + QString::number(i);
+}
+
 double showSeconds(const char* path, int values) {
     Window shown(path);
+    markEveryTenthValue(shown, values);
     const double seconds = bench::seconds_of([&] {
         shown.window.ui.treeWidget->setCurrentItem(shown.key);
         QApplication::processEvents();
@@ -100,8 +110,9 @@ struct PaneRows {
     std::vector<std::pair<QStringList, QIcon>> rows;
 };
 
-PaneRows paneRows(const char* path) {
+PaneRows paneRows(const char* path, int values) {
     Window shown(path);
+    markEveryTenthValue(shown, values);
     shown.window.ui.treeWidget->setCurrentItem(shown.key);
     QApplication::processEvents();
     const QTreeWidget* pane = shown.window.ui.treeWidget_2;
@@ -115,6 +126,9 @@ PaneRows paneRows(const char* path) {
             texts << row->text(column);
         shownRows.rows.emplace_back(texts, row->icon(0));
     }
+    const int marked = static_cast<int>(pane->findItems("controlled*", Qt::MatchExactly).size());
+    if (marked != (values + 9) / 10)
+        stop(std::string(path) + " shows " + std::to_string(marked) + " values marked");
     return shownRows;
 }
 
@@ -272,7 +286,7 @@ int main(int argc, char** argv) {
     const auto [wide, wideAlone] =
         warmMedians([] { return expandSeconds(bench::wide_key, bench::wide_subkeys, 0); },
                     [] { return win32ExpandSeconds(bench::wide_key); });
-    const PaneRows manyRows = paneRows(bench::many_values_key);
+    const PaneRows manyRows = paneRows(bench::many_values_key, bench::many_values);
     const auto [many, manyFloor, manyAlone] =
         warmMedians([] { return showSeconds(bench::many_values_key, bench::many_values); },
                     [&] { return widgetFloorSeconds(bench::many_values_key, manyRows); },
