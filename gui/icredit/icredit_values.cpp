@@ -4,7 +4,6 @@
 #include "hive_mount.h"
 #include "registry_reading.h"
 #include "registry_record_item.h"
-#include "size_hint_cache.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -133,17 +132,13 @@ const int rowsFittedUnseen = 100;
 // The state column takes the widest state with its icon, whatever the first values were.
 void icredit::fitValueColumns() {
     QTreeWidget* pane = ui.treeWidget_2;
-    {
-        // The rows in view are measured, not a thousand of a key's thousands of values: the
-        // widths fit what the administrator sees; before the window is shown, the first
-        // rows. Rows of one state or one type are as wide: each is measured once.
-        const int precision = pane->header()->resizeContentsPrecision();
-        pane->header()->setResizeContentsPrecision(pane->isVisible() ? 0 : rowsFittedUnseen);
-        const SizeHintCache measured(pane);
-        for (int i = 0; i < pane->columnCount(); ++i)
-            pane->resizeColumnToContents(i);
-        pane->header()->setResizeContentsPrecision(precision);
-    }
+    // The rows in view are measured, not a thousand of a key's thousands of values: the widths
+    // fit what the administrator sees; before the window is shown, the first rows.
+    const int precision = pane->header()->resizeContentsPrecision();
+    pane->header()->setResizeContentsPrecision(pane->isVisible() ? 0 : rowsFittedUnseen);
+    for (int i = 0; i < pane->columnCount(); ++i)
+        pane->resizeColumnToContents(i);
+    pane->header()->setResizeContentsPrecision(precision);
     const int widestState = pane->fontMetrics().horizontalAdvance(tr("uncontrolled") + '*') +
                             pane->iconSize().width() +
                             2 * pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
