@@ -24,15 +24,15 @@ int compareNames(const QString& one, const QString& other) {
 // equal names sharing one, and the values' positions sorted by rank, equal names in the
 // registry's order.
 struct NameOrder {
-    explicit NameOrder(const std::vector<QString>& names)
+    explicit NameOrder(const std::vector<const QString*>& names)
         : ranks(names.size()), positions(names.size()) {
         std::iota(positions.begin(), positions.end(), 0);
         std::stable_sort(positions.begin(), positions.end(), [&names](int one, int other) {
-            return compareNames(names[one], names[other]) < 0;
+            return compareNames(*names[one], *names[other]) < 0;
         });
         for (size_t i = 0; i < positions.size(); ++i) {
             const bool equal =
-                i > 0 && compareNames(names[positions[i - 1]], names[positions[i]]) == 0;
+                i > 0 && compareNames(*names[positions[i - 1]], *names[positions[i]]) == 0;
             ranks[positions[i]] = equal ? ranks[positions[i - 1]] : static_cast<int>(i);
         }
     }
@@ -50,7 +50,7 @@ class ValueRow : public QTreeWidgetItem {
 public:
     // texts: the state, the name and the type.
     ValueRow(const QStringList& texts, const RegistryValue& value, int rank)
-        : QTreeWidgetItem(texts, rowType), name_(texts[nameColumn]), value_(value), rank_(rank) {}
+        : QTreeWidgetItem(texts, rowType), value_(value), rank_(rank) {}
 
     QVariant data(int column, int role) const override {
         if (column != dataColumn || dataSet_ || (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -64,10 +64,8 @@ public:
         QTreeWidgetItem::setData(column, role, value);
         if (column == dataColumn && (role == Qt::DisplayRole || role == Qt::EditRole))
             dataSet_ = true;
-        if (column == nameColumn) {
-            name_ = text(nameColumn);
+        if (column == nameColumn)
             rank_ = unranked;
-        }
     }
 
     bool operator<(const QTreeWidgetItem& other) const override {
@@ -76,14 +74,13 @@ public:
         const auto& row = static_cast<const ValueRow&>(other);
         if (rank_ != unranked && row.rank_ != unranked)
             return rank_ < row.rank_;
-        return compareNames(name_, row.name_) < 0;
+        return compareNames(text(nameColumn), row.text(nameColumn)) < 0;
     }
 
 private:
     static const int rowType = QTreeWidgetItem::UserType + 1;
     static const int unranked = -1;
     static const int dataColumn = 3;
-    QString name_;
     RegistryValue value_;
     mutable std::optional<QString> dataText_;
     bool dataSet_ = false;
@@ -104,10 +101,10 @@ void RegistryRecordItem::showValues(
     const QString unnamed = QObject::tr("Default");
     const State none;
     // The names as the rows show them, side by side for the sort's many comparisons.
-    std::vector<QString> names;
+    std::vector<const QString*> names;
     names.reserve(mValues.size());
     for (const auto& value : mValues)
-        names.push_back(value.name.isEmpty() ? unnamed : value.name);
+        names.push_back(value.name.isEmpty() ? &unnamed : &value.name);
     const NameOrder order(names);
     // Rows that enter a pane sorted by name in its order leave its own sort the least to do.
     const QHeaderView* header = pane->header();
@@ -124,7 +121,7 @@ void RegistryRecordItem::showValues(
         const bool named = !value.name.isEmpty();
         const State& state = named ? stateOf(value.name) : none;
         texts[0] = state.text;
-        texts[1] = names[at];
+        texts[1] = *names[at];
         texts[2] = value.typeName();
         auto* row = new ValueRow(texts, value, order.ranks[at]);
         if (named)
