@@ -142,10 +142,10 @@ double editorSaveSeconds(const win32::TemporaryPc& pc, const QStringList& paths)
         if (list.startSession(savedName) != 0)
             stop("the editor did not start icregs");
         list.addKeys(paths, nullptr);
-        if (!list.mErrors.isEmpty())
+        if (!list.mErrors.isEmpty() || !list.finish())
             stop("the editor's save failed: " + list.mErrors.join(' ').toStdString());
-        list.close();
     });
+    list.close();
     list.load(savedName);
     if (list.mRecords.size() != records + added)
         stop("the saved list holds " + std::to_string(list.mRecords.size()) + " records");
