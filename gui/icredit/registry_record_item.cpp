@@ -52,9 +52,12 @@ public:
     ValueRow(const QStringList& texts, const RegistryValue& value, int rank)
         : QTreeWidgetItem(texts, rowType), value_(value), rank_(rank) {}
 
+    // A text set on the row's data column is the row's own.
     QVariant data(int column, int role) const override {
-        if (column != dataColumn || dataSet_ || (role != Qt::DisplayRole && role != Qt::EditRole))
-            return QTreeWidgetItem::data(column, role);
+        const QVariant own = QTreeWidgetItem::data(column, role);
+        if (column != dataColumn || own.isValid() ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return own;
         if (!dataText_)
             dataText_ = value_.toString();
         return *dataText_;
@@ -62,8 +65,6 @@ public:
 
     void setData(int column, int role, const QVariant& value) override {
         QTreeWidgetItem::setData(column, role, value);
-        if (column == dataColumn && (role == Qt::DisplayRole || role == Qt::EditRole))
-            dataSet_ = true;
         if (column == nameColumn)
             rank_ = unranked;
     }
@@ -83,7 +84,6 @@ private:
     static const int dataColumn = 3;
     RegistryValue value_;
     mutable std::optional<QString> dataText_;
-    bool dataSet_ = false;
     int rank_;
 };
 
