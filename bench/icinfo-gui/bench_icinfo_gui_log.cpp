@@ -49,7 +49,7 @@ double toolPageSeconds(const std::string& output, int first) {
 // the last of its records stored and announced in the GUI thread. The model's count query comes
 // before and is not counted.
 double viewerPageSeconds(int records, int row) {
-    TpmLogTreeModel model(MainLog);
+    TpmLogTreeModel model(MainLog, loadLogTotals().main);
     if (model.rowCount() != records)
         stop("the model counts " + std::to_string(model.rowCount()) + " records, not " +
              std::to_string(records));
@@ -101,7 +101,7 @@ double toolRunsSeconds(const win32::TemporaryPc& pc, int records) {
 // The main log's page scrolled from the first record to the last a screen at a time, each
 // screen waited for until every row on it shows its record.
 double scrollSeconds(int records) {
-    TpmMainLogWidget page;
+    TpmMainLogWidget page(loadLogTotals().main);
     TpmMainLogTreeView* view = page.view();
     std::vector<bool> loaded(static_cast<size_t>(records));
     QObject::connect(page.model()->reader(), &TpmLogReader::dataChanged,

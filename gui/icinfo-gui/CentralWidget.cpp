@@ -171,14 +171,17 @@ bool CentralWidget::buildTree() {
 
     if (!step(tr("Loading main log. Wait, please...")))
         return false;
-    topItem(tree_, std::make_unique<TpmMainLog>());
+    // A count moves both logs' read positions: one count, before either log lists a record,
+    // spares them a listing cut short.
+    const LogTotals totals = loadLogTotals();
+    topItem(tree_, std::make_unique<TpmMainLog>(totals.main));
     QCoreApplication::processEvents();
     if (stopped_)
         return false;
     steps_->setValue(steps_->value() + 1);
     if (!step(tr("Loading integrity log. Wait, please...")))
         return false;
-    topItem(tree_, std::make_unique<TpmIntLog>());
+    topItem(tree_, std::make_unique<TpmIntLog>(totals.integrity));
     steps_->setValue(steps_->value() + 1);
     users_->hide();
     if (!step(tr("Loading information about user. Wait, please...")))
@@ -192,7 +195,10 @@ bool CentralWidget::buildTree() {
     if (!step(tr("Loading information about device. Wait, please...")))
         return false;
     topItem(tree_, std::make_unique<TpmDevice>());
-    if (loadDeviceInfo()->statusCode == QLatin1String("4B")) {
+    const bool keepsUsers = loadDeviceInfo()->statusCode == QLatin1String("4B");
+    if (stopped_)
+        return false;
+    if (keepsUsers) {
         steps_->setValue(steps_->value() + 1);
         status_->setText(tr("Loading information about users. Wait, please..."));
         auto node = std::make_unique<TpmUsers>(loadUsers(users_, &stopped_));

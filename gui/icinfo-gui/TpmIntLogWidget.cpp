@@ -14,9 +14,9 @@ const int columns = 2;
 
 } // namespace
 
-TpmIntLogWidget::TpmIntLogWidget(const LoaderTiming& timing)
+TpmIntLogWidget::TpmIntLogWidget(int total, const LoaderTiming& timing)
     : view_(new QTreeView(this)),
-      model_(std::make_unique<TpmLogTreeModel>(IntegrityLog, nullptr, timing)) {
+      model_(std::make_unique<TpmLogTreeModel>(IntegrityLog, total, nullptr, timing)) {
     connect(model_.get(), &TpmLogTreeModel::dataChanged, this, &TpmIntLogWidget::dataChanged);
     view_->setModel(model_.get());
     auto* layout = new QVBoxLayout(this);

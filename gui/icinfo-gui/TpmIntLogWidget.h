@@ -15,7 +15,8 @@ class TpmLogTreeModel;
 class TpmIntLogWidget : public TpmWidget {
     Q_OBJECT
 public:
-    explicit TpmIntLogWidget(const LoaderTiming& timing = LoaderTiming());
+    // The integrity log of total records (see TpmLogReader).
+    explicit TpmIntLogWidget(int total, const LoaderTiming& timing = LoaderTiming());
     ~TpmIntLogWidget() override;
 
     QWidget* pageWidget() override { return this; }

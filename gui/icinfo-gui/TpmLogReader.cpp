@@ -35,9 +35,8 @@ void TpmLogThread::run() {
     }
 }
 
-TpmLogReader::TpmLogReader(int logType, const LoaderTiming& timing)
-    : logType_(logType), timing_(timing) {
-    count_ = std::max(0, logType == MainLog ? loadMainLogTotal() : loadIntLogTotal());
+TpmLogReader::TpmLogReader(int logType, int total, const LoaderTiming& timing)
+    : logType_(logType), count_(std::max(0, total)), timing_(timing) {
     slots_.resize(static_cast<size_t>(count_));
     thread_ = std::make_unique<TpmLogThread>(this);
     connect(thread_.get(), &TpmLogThread::dataChanged, this, &TpmLogReader::dataChanged);

@@ -1,5 +1,6 @@
-// One log of the card, held lazily: its record count is asked once, its records are loaded 100 a
-// page, only for the pages a view asks for, by a loader thread that runs icinfo per page.
+// One log of the card, held lazily: its record count is known when it is made, its records are
+// loaded 100 a page, only for the pages a view asks for, by a loader thread that runs icinfo per
+// page.
 #ifndef ICINFO_GUI_TPM_LOG_READER_H
 #define ICINFO_GUI_TPM_LOG_READER_H
 
@@ -47,8 +48,9 @@ class TpmLogReader : public QObject {
 public:
     static const int pageSize = 100;
 
-    // Asks the log's record count (type 0 main log, 1 integrity log) and starts the loader.
-    explicit TpmLogReader(int logType, const LoaderTiming& timing = LoaderTiming());
+    // A log (type 0 main log, 1 integrity log) of total records (none when negative, as for a
+    // count that could not be read); starts the loader.
+    TpmLogReader(int logType, int total, const LoaderTiming& timing = LoaderTiming());
     ~TpmLogReader() override;
 
     // Record i's line; nothing when it is not loaded yet, and then its page is queued.
@@ -94,7 +96,7 @@ private:
 
     std::unique_ptr<TpmLogThread> thread_;
     const int logType_;
-    int count_ = 0;
+    int count_;
     mutable QReadWriteLock queueLock_;
     QList<int> queue_;
     // Pages that were loaded without filling their last slot: never run again.

@@ -8,9 +8,10 @@ LogTreeItem* LogTreeItem::child(int i) const {
     return i >= 0 && i < childCount() ? children_[static_cast<size_t>(i)].get() : nullptr;
 }
 
-TpmLogTreeModel::TpmLogTreeModel(int logType, QObject* parent, const LoaderTiming& timing)
+TpmLogTreeModel::TpmLogTreeModel(int logType, int total, QObject* parent,
+                                 const LoaderTiming& timing)
     : QAbstractItemModel(parent), headerLabels_(headerLabels(logType)), logType_(logType) {
-    reader_ = std::make_unique<TpmLogReader>(logType, timing);
+    reader_ = std::make_unique<TpmLogReader>(logType, total, timing);
     connect(reader_.get(), &TpmLogReader::dataChanged, this, &TpmLogTreeModel::dataChanged1);
     // After a failed page the log has no rows any more: views must stop asking for them.
     connect(reader_.get(), &TpmLogReader::aboutToBeEmptied, this,

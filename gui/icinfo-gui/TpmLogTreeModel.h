@@ -33,8 +33,9 @@ private:
 class TpmLogTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    explicit TpmLogTreeModel(int logType, QObject* parent = nullptr,
-                             const LoaderTiming& timing = LoaderTiming());
+    // A log of total records (see TpmLogReader).
+    TpmLogTreeModel(int logType, int total, QObject* parent = nullptr,
+                    const LoaderTiming& timing = LoaderTiming());
     ~TpmLogTreeModel() override;
 
     QModelIndex index(int row, int column,

@@ -17,10 +17,10 @@ const int columns = 10;
 
 } // namespace
 
-TpmMainLogWidget::TpmMainLogWidget(const LoaderTiming& timing)
+TpmMainLogWidget::TpmMainLogWidget(int total, const LoaderTiming& timing)
     : splitter_(new QSplitter(Qt::Vertical, this)),
       recordPane_(new TpmMainLogRecordWidget(splitter_)), view_(new TpmMainLogTreeView(splitter_)),
-      model_(std::make_unique<TpmLogTreeModel>(MainLog, nullptr, timing)) {
+      model_(std::make_unique<TpmLogTreeModel>(MainLog, total, nullptr, timing)) {
     recordPane_->clear();
     connect(view_, &TpmMainLogTreeView::currentIndexChanged, this,
             &TpmMainLogWidget::currentChanged);

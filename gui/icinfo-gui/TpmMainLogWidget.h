@@ -17,7 +17,8 @@ class TpmMainLogTreeView;
 class TpmMainLogWidget : public TpmWidget {
     Q_OBJECT
 public:
-    explicit TpmMainLogWidget(const LoaderTiming& timing = LoaderTiming());
+    // The main log of total records (see TpmLogReader).
+    explicit TpmMainLogWidget(int total, const LoaderTiming& timing = LoaderTiming());
     ~TpmMainLogWidget() override;
 
     QWidget* pageWidget() override { return this; }

@@ -14,8 +14,7 @@
 
 TpmType::~TpmType() = default;
 
-TpmMainLog::TpmMainLog(const LoaderTiming& timing)
-    : page_(std::make_unique<TpmMainLogWidget>(timing)) {}
+TpmMainLog::TpmMainLog(int total) : page_(std::make_unique<TpmMainLogWidget>(total)) {}
 
 TpmMainLog::~TpmMainLog() = default;
 
@@ -31,8 +30,7 @@ void TpmMainLog::stop() {
     page_->model()->reader()->stop();
 }
 
-TpmIntLog::TpmIntLog(const LoaderTiming& timing)
-    : page_(std::make_unique<TpmIntLogWidget>(timing)) {}
+TpmIntLog::TpmIntLog(int total) : page_(std::make_unique<TpmIntLogWidget>(total)) {}
 
 TpmIntLog::~TpmIntLog() = default;
 

@@ -3,7 +3,6 @@
 #ifndef ICINFO_GUI_TPM_TYPE_H
 #define ICINFO_GUI_TPM_TYPE_H
 
-#include "TpmLogReader.h"
 #include "device_records.h"
 
 #include <QString>
@@ -28,7 +27,8 @@ public:
 
 class TpmMainLog : public TpmType {
 public:
-    explicit TpmMainLog(const LoaderTiming& timing = LoaderTiming());
+    // The main log of total records.
+    explicit TpmMainLog(int total);
     ~TpmMainLog() override;
     QString name() const override;
     TpmWidget* widget() override;
@@ -41,7 +41,8 @@ private:
 
 class TpmIntLog : public TpmType {
 public:
-    explicit TpmIntLog(const LoaderTiming& timing = LoaderTiming());
+    // The integrity log of total records.
+    explicit TpmIntLog(int total);
     ~TpmIntLog() override;
     QString name() const override;
     TpmWidget* widget() override;

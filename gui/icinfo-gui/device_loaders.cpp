@@ -37,19 +37,9 @@ QString dataFields(const ToolResult& result, QStringList& fields) {
     return QString();
 }
 
-int logTotal(int column) {
-    const ToolResult result = [] {
-        const viewer::LogPositionsMove move;
-        return runConsoleTool({"-p", "-n"});
-    }();
-    const QStringList lines = outputLines(result.output);
-    if (!result.error.isEmpty() || lines.size() != 3)
-        return -1;
-    const QStringList fields = splitCsvLine(lines.at(1));
-    if (fields.size() < 2)
-        return -1;
+int countOf(const QString& field) {
     bool number = false;
-    const int total = fields.at(column).toInt(&number);
+    const int total = field.toInt(&number);
     return number && total >= 0 ? total : -1;
 }
 
@@ -124,12 +114,18 @@ std::unique_ptr<WhoInfo> loadWhoInfo() {
     return info;
 }
 
-int loadMainLogTotal() {
-    return logTotal(0);
-}
-
-int loadIntLogTotal() {
-    return logTotal(1);
+LogTotals loadLogTotals() {
+    const ToolResult result = [] {
+        const viewer::LogPositionsMove move;
+        return runConsoleTool({"-p", "-n"});
+    }();
+    const QStringList lines = outputLines(result.output);
+    if (!result.error.isEmpty() || lines.size() != 3)
+        return {};
+    const QStringList fields = splitCsvLine(lines.at(1));
+    if (fields.size() < 2)
+        return {};
+    return {countOf(fields.at(0)), countOf(fields.at(1))};
 }
 
 std::unique_ptr<UsersInfo> loadUsers(QProgressBar* bar, const std::atomic<bool>* stop) {

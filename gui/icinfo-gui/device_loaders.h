@@ -19,9 +19,14 @@ std::unique_ptr<KeyInfo> loadKeyInfo();
 std::unique_ptr<DeviceInfo> loadDeviceInfo();
 std::unique_ptr<WhoInfo> loadWhoInfo();
 
-// The logs' record counts; -1 when they cannot be read.
-int loadMainLogTotal();
-int loadIntLogTotal();
+// The record counts of both logs; -1 for a count that cannot be read.
+struct LogTotals {
+    int main = -1;
+    int integrity = -1;
+};
+// Both counts from one run: a count seeks both logs' read positions, so the logs' listings are
+// best begun after it.
+LogTotals loadLogTotals();
 
 // Pages through the user database, 50 records a run, driving the bar up to 1000; processes
 // pending events after every page, so the caller must expect re-entry there. Paging ends there

@@ -47,8 +47,7 @@ private slots:
         loadKeyInfo();
         loadDeviceInfo();
         loadWhoInfo();
-        loadMainLogTotal();
-        loadIntLogTotal();
+        loadLogTotals();
         QStringList lines;
         loadLogPage(MainLog, 200, 250, lines);
         loadLogPage(IntegrityLog, 0, 100, lines);
@@ -57,7 +56,6 @@ private slots:
             {"-k"},
             {"-p", "-d"},
             {"-p", "-w"},
-            {"-p", "-n"},
             {"-p", "-n"},
             {"-s", "200", "-c", "50", "-p", "-m"},
             {"-s", "0", "-c", "100", "-p", "-i"},
@@ -168,8 +166,9 @@ private slots:
         QFETCH(int, main);
         QFETCH(int, integrity);
         fake_->setOutput({"-p", "-n"}, Fake::crlf(output), errorText);
-        QCOMPARE(loadMainLogTotal(), main);
-        QCOMPARE(loadIntLogTotal(), integrity);
+        const LogTotals totals = loadLogTotals();
+        QCOMPARE(totals.main, main);
+        QCOMPARE(totals.integrity, integrity);
     }
 
     void anEmptyUserDatabaseTakesTwentyRuns() {

@@ -23,9 +23,8 @@ class LogModelTest : public FakeIcinfoTest {
     Q_OBJECT
 private slots:
     void headersFollowTheLogType() {
-        setTotals(*fake_, 0, 0);
-        TpmLogTreeModel main(MainLog, nullptr, wokenOnly);
-        TpmLogTreeModel integrity(IntegrityLog, nullptr, wokenOnly);
+        TpmLogTreeModel main(MainLog, 0, nullptr, wokenOnly);
+        TpmLogTreeModel integrity(IntegrityLog, 0, nullptr, wokenOnly);
         QStringList mainHeaders;
         for (int section = 0; section < main.columnCount(); ++section)
             mainHeaders << main.headerData(section, Qt::Horizontal).toString();
@@ -57,25 +56,23 @@ private slots:
         QFETCH(QByteArray, message);
         QFETCH(QString, shown);
         QFETCH(QString, integrityShown);
-        setTotals(*fake_, 1, 1);
         fake_->setOutput(pageArguments(MainLog, 0, 1),
                          mainHeader + "0;1;02/09/2019;09:15;0C;L;F;P;login;" + message + "\r\n");
         fake_->setOutput(pageArguments(IntegrityLog, 0, 1),
                          "Record number;Message text\r\n0;" + message + "\r\n");
-        TpmLogTreeModel main(MainLog, nullptr, wokenOnly);
+        TpmLogTreeModel main(MainLog, 1, nullptr, wokenOnly);
         QVERIFY(waitForRecord(main.reader(), 0));
         QCOMPARE(main.data(main.index(0, 9), Qt::DisplayRole).toString(), shown);
         QCOMPARE(main.data(main.index(0, 8), Qt::DisplayRole).toString(), QString("login"));
-        TpmLogTreeModel integrity(IntegrityLog, nullptr, wokenOnly);
+        TpmLogTreeModel integrity(IntegrityLog, 1, nullptr, wokenOnly);
         QVERIFY(waitForRecord(integrity.reader(), 0));
         QCOMPARE(integrity.data(integrity.index(0, 1), Qt::DisplayRole).toString(), integrityShown);
     }
 
     void aRecordNotLoadedShowsLoadingAndQueuesItsPageOnce() {
-        setTotals(*fake_, 3, 0);
         setLog(*fake_, MainLog, 3);
         fake_->hold(pageArguments(MainLog, 0, 3));
-        TpmLogTreeModel model(MainLog, nullptr, wokenOnly);
+        TpmLogTreeModel model(MainLog, 3, nullptr, wokenOnly);
         QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(),
                  QString("Loading data..."));
         for (int column = 1; column < 10; ++column)
@@ -84,14 +81,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
         fake_->release();
         QVERIFY(waitForRecord(model.reader(), 2));
-        QCOMPARE(fake_->runs().size(), 2);
+        QCOMPARE(fake_->runs().size(), 1);
     }
 
     void shortAndLongLinesFillTheirColumns() {
-        setTotals(*fake_, 2, 0);
         fake_->setOutput(pageArguments(MainLog, 0, 2),
                          mainHeader + "0;1;2;3;4\r\n1;a;b;c;d;e;f;g;h;[1]: i;extra\r\n");
-        TpmLogTreeModel model(MainLog, nullptr, wokenOnly);
+        TpmLogTreeModel model(MainLog, 2, nullptr, wokenOnly);
         QVERIFY(waitForRecord(model.reader(), 1));
         QCOMPARE(model.data(model.index(0, 4), Qt::DisplayRole).toString(), QString("4"));
         QCOMPARE(model.data(model.index(0, 5), Qt::DisplayRole), QVariant());
@@ -100,9 +96,8 @@ private slots:
     }
 
     void aStoredRecordChangesItsWholeRow() {
-        setTotals(*fake_, 10, 0);
         setLog(*fake_, MainLog, 10);
-        TpmLogTreeModel model(MainLog, nullptr, wokenOnly);
+        TpmLogTreeModel model(MainLog, 10, nullptr, wokenOnly);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         QVERIFY(waitForRecord(model.reader(), 9));
         QVERIFY(QTest::qWaitFor([&] { return changes.size() == 10; }, arrivalLimitMs));
@@ -111,9 +106,8 @@ private slots:
     }
 
     void theModelKeepsTheItemModelRules() {
-        setTotals(*fake_, 120, 0);
         setLog(*fake_, MainLog, 120);
-        TpmLogTreeModel model(MainLog, nullptr, wokenOnly);
+        TpmLogTreeModel model(MainLog, 120, nullptr, wokenOnly);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 120);

@@ -41,10 +41,9 @@ class LogPagesTest : public FakeIcinfoTest {
     Q_OBJECT
 private slots:
     void theRecordPaneShowsTheCurrentLoadedRecord() {
-        setTotals(*fake_, 150, 0);
         setLog(*fake_, MainLog, 150);
         fake_->hold(pageArguments(MainLog, 100, 50));
-        TpmMainLogWidget page(wokenOnly);
+        TpmMainLogWidget page(150, wokenOnly);
         // A record not loaded leaves the pane as it is and queues its page; its arrival later
         // changes nothing.
         page.view()->setCurrentIndex(page.model()->index(120, 0));
@@ -94,10 +93,9 @@ private slots:
     }
 
     void theMainPageKeepsItsWidthsAndSplitter() {
-        setTotals(*fake_, 5, 0);
         setLog(*fake_, MainLog, 5);
         {
-            TpmMainLogWidget page(wokenOnly);
+            TpmMainLogWidget page(5, wokenOnly);
             QVERIFY(waitForRecord(page.model()->reader(), 0));
             page.view()->setColumnWidth(2, 123);
         }
@@ -107,18 +105,17 @@ private slots:
         expected << "_recordSplitter";
         expected.sort();
         QCOMPARE(storedKeys(), expected);
-        TpmMainLogWidget page(wokenOnly);
+        TpmMainLogWidget page(5, wokenOnly);
         QCOMPARE(page.view()->columnWidth(2), 123);
         QVERIFY(waitForRecord(page.model()->reader(), 0));
         QCOMPARE(page.view()->columnWidth(2), 123);
     }
 
     void theFirstRecordFitsTheColumnsWithoutStoredWidthsOnce() {
-        setTotals(*fake_, 150, 0);
         setLog(*fake_, MainLog, 150);
         viewerSettings()->setValue("_mainLogTree_0", 120);
         fake_->hold(pageArguments(MainLog, 0, 100));
-        TpmMainLogWidget page(wokenOnly);
+        TpmMainLogWidget page(150, wokenOnly);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.view()->columnWidth(0), 120);
@@ -135,9 +132,8 @@ private slots:
     }
 
     void theIntegrityPageStoresOnlyItsOwnWidths() {
-        setTotals(*fake_, 0, 2);
         setLog(*fake_, IntegrityLog, 2);
-        { TpmIntLogWidget page(wokenOnly); }
+        { TpmIntLogWidget page(2, wokenOnly); }
         QCOMPARE(storedKeys(), QStringList({"_logTree_0", "_logTree_1"}));
     }
 };

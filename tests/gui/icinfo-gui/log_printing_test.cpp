@@ -71,9 +71,8 @@ private slots:
     }
 
     void aWholyLoadedLogPrintsWithoutAsking() {
-        setTotals(*fake_, 0, 150);
         setLog(*fake_, IntegrityLog, 150);
-        TpmLogReader reader(IntegrityLog, wokenOnly);
+        TpmLogReader reader(IntegrityLog, 150, wokenOnly);
         QVERIFY(holdsWholeLog(reader));
         ScriptedDialogs dialogs;
         whenRangeAsked([](TpmLogPrintDialog& dialog) {
@@ -92,9 +91,8 @@ private slots:
     }
 
     void recordsNotLoadedAreLeftOutAfterTheQuestion() {
-        setTotals(*fake_, 250, 0);
         setLog(*fake_, MainLog, 250);
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 250, wokenOnly);
         QVERIFY(waitForRecord(&reader, 0));
         QVERIFY(waitForRecord(&reader, 200));
         ScriptedDialogs dialogs;
@@ -123,12 +121,11 @@ private slots:
         QVERIFY(text.contains("[00007]:Event;number201"));
         QVERIFY(!text.contains("login202"));
         // Printing loads nothing.
-        QCOMPARE(fake_->runs().size(), 3);
+        QCOMPARE(fake_->runs().size(), 2);
     }
 
     void declinedOrCancelledPrintsNothing() {
-        setTotals(*fake_, 250, 0);
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 250, wokenOnly);
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::No);
         PrintedPdf declined;
@@ -143,9 +140,8 @@ private slots:
     }
 
     void abortingThePrintPrintsNothing() {
-        setTotals(*fake_, 0, 150);
         setLog(*fake_, IntegrityLog, 150);
-        TpmLogReader reader(IntegrityLog, wokenOnly);
+        TpmLogReader reader(IntegrityLog, 150, wokenOnly);
         QVERIFY(holdsWholeLog(reader));
         whenRangeAsked(acceptAsShown);
         // The progress shows at once and lets events in between records: abort at its first look.
@@ -170,8 +166,7 @@ private slots:
     }
 
     void anEmptyLogPrintsItsTitleAndHeader() {
-        setTotals(*fake_, 0, 0);
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 0, wokenOnly);
         whenRangeAsked(acceptAsShown);
         PrintedPdf pdf;
         reader.print(pdf.printer());
@@ -181,10 +176,9 @@ private slots:
     }
 
     void markupInARecordPrintsAsItReads() {
-        setTotals(*fake_, 0, 1);
         fake_->setOutput(pageArguments(IntegrityLog, 0, 1),
                          "Record number;Message text\r\n0;[00001]: <b>C:\\a&b</b> lost\r\n");
-        TpmLogReader reader(IntegrityLog, wokenOnly);
+        TpmLogReader reader(IntegrityLog, 1, wokenOnly);
         QVERIFY(waitForRecord(&reader, 0));
         whenRangeAsked(acceptAsShown);
         PrintedPdf pdf;

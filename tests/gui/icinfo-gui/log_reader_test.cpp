@@ -44,18 +44,18 @@ QList<int> range(int first, int count) {
 class LogReaderTest : public FakeIcinfoTest {
     Q_OBJECT
 private slots:
-    void theCountComesFromTheTotalsOfItsLog() {
-        setTotals(*fake_, 250, 53);
-        QCOMPARE(TpmLogReader(MainLog, wokenOnly).total(), 250);
-        QCOMPARE(TpmLogReader(IntegrityLog, wokenOnly).total(), 53);
-        fake_->setOutput({"-p", "-n"}, "Error: main log access wasn't permitted.\r\n");
-        QCOMPARE(TpmLogReader(MainLog, wokenOnly).total(), 0);
+    // A count that could not be read (-1) leaves the log empty.
+    void aNegativeCountIsAnEmptyLog() {
+        QCOMPARE(TpmLogReader(MainLog, 250, wokenOnly).total(), 250);
+        TpmLogReader unread(MainLog, -1, wokenOnly);
+        QCOMPARE(unread.total(), 0);
+        QCOMPARE(unread.record(0), std::nullopt);
+        QVERIFY(fake_->runs().isEmpty());
     }
 
     void pagesHoldAHundredRecordsEach() {
-        setTotals(*fake_, 250, 0);
         setLog(*fake_, MainLog, 250);
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 250, wokenOnly);
         Arrivals arrivals(reader);
         QCOMPARE(reader.record(99), std::nullopt);
         QVERIFY(arrivals.waitFor(100));
@@ -72,26 +72,23 @@ private slots:
         QVERIFY(arrivals.waitFor(250));
         QCOMPARE(arrivals.indexes, range(0, 250));
         QVERIFY(arrivals.inGuiThread);
-        const QList<QStringList> runs = {{"-p", "-n"},
-                                         pageArguments(MainLog, 0, 100),
+        const QList<QStringList> runs = {pageArguments(MainLog, 0, 100),
                                          pageArguments(MainLog, 100, 100),
                                          pageArguments(MainLog, 200, 50)};
         QCOMPARE(fake_->runs(), runs);
     }
 
     void anEmptyLogNeverRunsThePages() {
-        setTotals(*fake_, 0, 0);
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 0, wokenOnly);
         QCOMPARE(reader.total(), 0);
         QCOMPARE(reader.record(0), std::nullopt);
-        QCOMPARE(fake_->runs().size(), 1);
+        QVERIFY(fake_->runs().isEmpty());
     }
 
     void aPageAskedAgainWhileItLoadsIsDroppedWithoutARun() {
-        setTotals(*fake_, 150, 0);
         setLog(*fake_, MainLog, 150);
         fake_->hold(pageArguments(MainLog, 0, 100));
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 150, wokenOnly);
         Arrivals arrivals(reader);
         reader.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
@@ -103,18 +100,17 @@ private slots:
         reader.record(120);
         QVERIFY(arrivals.waitFor(150));
         QCOMPARE(arrivals.indexes, range(0, 150));
-        const QList<QStringList> runs = {
-            {"-p", "-n"}, pageArguments(MainLog, 0, 100), pageArguments(MainLog, 100, 50)};
+        const QList<QStringList> runs = {pageArguments(MainLog, 0, 100),
+                                         pageArguments(MainLog, 100, 50)};
         QCOMPARE(fake_->runs(), runs);
     }
 
     void anErrorLineEndsThePageWhichIsNotRunAgain() {
-        setTotals(*fake_, 150, 0);
         setLog(*fake_, MainLog, 150);
         QByteArray shortPage = logPage(MainLog, 0, 30);
         shortPage += "Error: reached end of main log.\r\n";
         fake_->setOutput(pageArguments(MainLog, 0, 100), shortPage);
-        TpmLogReader reader(MainLog, wokenOnly);
+        TpmLogReader reader(MainLog, 150, wokenOnly);
         Arrivals arrivals(reader);
         reader.record(0);
         QVERIFY(arrivals.waitFor(30));
@@ -123,8 +119,8 @@ private slots:
         reader.record(100);
         QVERIFY(arrivals.waitFor(80));
         QCOMPARE(arrivals.indexes, range(0, 30) + range(100, 50));
-        const QList<QStringList> runs = {
-            {"-p", "-n"}, pageArguments(MainLog, 0, 100), pageArguments(MainLog, 100, 50)};
+        const QList<QStringList> runs = {pageArguments(MainLog, 0, 100),
+                                         pageArguments(MainLog, 100, 50)};
         QCOMPARE(fake_->runs(), runs);
     }
 
@@ -146,12 +142,11 @@ private slots:
         QFETCH(QByteArray, output);
         QFETCH(QByteArray, errorText);
         QFETCH(QString, error);
-        setTotals(*fake_, 0, 150);
         setLog(*fake_, IntegrityLog, 150);
         fake_->setOutput(pageArguments(IntegrityLog, 100, 50), output, errorText);
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
-        TpmLogTreeModel model(IntegrityLog, nullptr, wokenOnly);
+        TpmLogTreeModel model(IntegrityLog, 150, nullptr, wokenOnly);
         TpmLogReader& reader = *model.reader();
         Arrivals arrivals(reader);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -167,17 +162,16 @@ private slots:
         QCOMPARE(dialogs.messages().at(0).title, error);
         QCOMPARE(dialogs.messages().at(0).text, error);
         QCOMPARE(dialogs.messages().at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(fake_->runs().size(), 3);
+        QCOMPARE(fake_->runs().size(), 2);
     }
 
     void aReaderGoneWhileAPageLoadsGetsNoSignal() {
-        setTotals(*fake_, 100, 0);
         setLog(*fake_, MainLog, 100);
         fake_->hold(pageArguments(MainLog, 0, 100));
         QObject receiver;
         int delivered = 0;
         {
-            TpmLogReader reader(MainLog, wokenOnly);
+            TpmLogReader reader(MainLog, 100, wokenOnly);
             connect(&reader, &TpmLogReader::dataChanged, &receiver, [&] { ++delivered; });
             reader.record(0);
             QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
@@ -189,10 +183,9 @@ private slots:
     }
 
     void aReaderGoneWhileTheToolHangsKillsIt() {
-        setTotals(*fake_, 100, 0);
         fake_->hold(pageArguments(MainLog, 0, 100));
         {
-            TpmLogReader reader(MainLog, LoaderTiming{24h});
+            TpmLogReader reader(MainLog, 100, LoaderTiming{24h});
             reader.record(0);
             QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
         }
@@ -200,11 +193,10 @@ private slots:
     }
 
     void aStoppedReaderLoadsAndReportsNothingMore() {
-        setTotals(*fake_, 250, 0);
         setLog(*fake_, MainLog, 250);
         fake_->hold(pageArguments(MainLog, 0, 100));
         ScriptedDialogs dialogs;
-        TpmLogReader reader(MainLog, LoaderTiming{24h});
+        TpmLogReader reader(MainLog, 250, LoaderTiming{24h});
         Arrivals arrivals(reader);
         reader.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
@@ -217,7 +209,7 @@ private slots:
         QVERIFY(arrivals.indexes.isEmpty());
         QCOMPARE(reader.record(0), std::nullopt);
         QCOMPARE(reader.total(), 250);
-        QCOMPARE(fake_->runs().size(), 2);
+        QCOMPARE(fake_->runs().size(), 1);
         reader.stop();
     }
 
@@ -227,10 +219,10 @@ private slots:
         setTotals(*fake_, 300, 300);
         setLog(*fake_, MainLog, 300);
         fake_->hold(pageArguments(MainLog, 0, 100));
-        TpmLogReader mainLog(MainLog, wokenOnly);
+        TpmLogReader mainLog(MainLog, 300, wokenOnly);
         mainLog.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
-        QCOMPARE(loadIntLogTotal(), 300);
+        QCOMPARE(loadLogTotals().integrity, 300);
         QVERIFY(fake_->heldRunAlive());
         fake_->release();
         QVERIFY(waitForRecord(&mainLog, 99));
@@ -240,11 +232,10 @@ private slots:
     // The integrity loader's tool hangs; the main loader reads its page meanwhile, and each stops
     // at once, leaving the other's run alone.
     void theLoadersDoNotWaitForEachOther() {
-        setTotals(*fake_, 100, 100);
         setLog(*fake_, MainLog, 100);
         fake_->hold(pageArguments(IntegrityLog, 0, 100));
-        TpmLogReader mainLog(MainLog, LoaderTiming{24h});
-        TpmLogReader integrityLog(IntegrityLog, LoaderTiming{24h});
+        TpmLogReader mainLog(MainLog, 100, LoaderTiming{24h});
+        TpmLogReader integrityLog(IntegrityLog, 100, LoaderTiming{24h});
         integrityLog.record(0);
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
         QElapsedTimer reading;
@@ -255,14 +246,13 @@ private slots:
         QVERIFY(fake_->heldRunAlive());
         integrityLog.stop();
         QVERIFY(!fake_->heldRunAlive());
-        QCOMPARE(fake_->runs().size(), 4);
+        QCOMPARE(fake_->runs().size(), 2);
     }
 
     void anIdleReaderStopsWithoutWaitingForItsPoll() {
-        setTotals(*fake_, 100, 0);
         // A reader whose loader idles for a day goes at once: the stop wakes it.
-        { TpmLogReader reader(MainLog, wokenOnly); }
-        QCOMPARE(fake_->runs().size(), 1);
+        { TpmLogReader reader(MainLog, 100, wokenOnly); }
+        QVERIFY(fake_->runs().isEmpty());
     }
 };
 

@@ -223,6 +223,25 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
     }
 
+    // The logs are counted once, before either lists a record; from a fresh start to the first
+    // show of each log, each log's first page is listed once.
+    void eachLogsFirstPageIsListedOnce() {
+        CentralWidget central;
+        QVERIFY(waitForLoad(central));
+        QTreeWidget* tree = central.tree();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        auto* mainLog = qobject_cast<TpmMainLogWidget*>(central.pages()->currentWidget());
+        QVERIFY(mainLog && waitForRecord(mainLog->model()->reader(), 0));
+        tree->setCurrentItem(tree->topLevelItem(1));
+        auto* integrityLog = qobject_cast<TpmIntLogWidget*>(central.pages()->currentWidget());
+        QVERIFY(integrityLog && waitForRecord(integrityLog->model()->reader(), 0));
+        const QList<QStringList> runs = fake_->runs();
+        QCOMPARE(runs.count({"-p", "-n"}), 1);
+        QCOMPARE(runs.count(pageArguments(MainLog, 0, 100)), 1);
+        QCOMPARE(runs.count(pageArguments(IntegrityLog, 0, 3)), 1);
+        QVERIFY(runs.indexOf({"-p", "-n"}) < runs.indexOf(pageArguments(MainLog, 0, 100)));
+    }
+
     // Ctrl+R pressed on the window, then again once the load has begun: one load runs, and the
     // tree lists every node once.
     void ctrlRTwiceRunsOneLoad() {
@@ -249,11 +268,11 @@ private slots:
     }
 
     // The window closes at a pause of the load for events once the load has run the given number
-    // of queries: no query runs after the close (a full load runs 23).
+    // of queries: no query runs after the close (a full load runs 22).
     void closingTheWindowEndsALoadInProgress_data() {
         QTest::addColumn<int>("queriesBeforeClose");
-        QTest::newRow("after the main log's count") << 1;
-        QTest::newRow("after the integrity log's count") << 2;
+        QTest::newRow("after the logs' count") << 1;
+        QTest::newRow("after the device's status") << 2;
         QTest::newRow("in the user database's paging") << 4;
     }
     void closingTheWindowEndsALoadInProgress() {
@@ -272,7 +291,7 @@ private slots:
         closer.start(0);
         QVERIFY(waitForLoad(*window.centralArea()));
         QVERIFY(!closer.isActive());
-        QVERIFY(queriesAtClose < 23);
+        QVERIFY(queriesAtClose < 22);
         QCOMPARE(loadQueries(*fake_), queriesAtClose);
         QVERIFY(!treeTexts(window.centralArea()->tree()).contains("Users"));
     }

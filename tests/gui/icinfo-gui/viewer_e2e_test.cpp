@@ -71,12 +71,12 @@ private slots:
         QCOMPARE(users->users.first().login, who->login);
         QCOMPARE(bar.value(), 950);
 
-        const int mainCount = loadMainLogTotal();
+        const LogTotals totals = loadLogTotals();
+        const int mainCount = totals.main;
         QVERIFY(mainCount > 0);
-        QVERIFY(loadIntLogTotal() > 0);
+        QVERIFY(totals.integrity > 0);
 
-        TpmLogReader reader(MainLog);
-        QCOMPARE(reader.total(), mainCount);
+        TpmLogReader reader(MainLog, mainCount);
         int arrived = 0;
         connect(&reader, &TpmLogReader::dataChanged, this, [&] { ++arrived; });
         reader.record(0);
