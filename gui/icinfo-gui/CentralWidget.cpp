@@ -1,9 +1,9 @@
 #include "CentralWidget.h"
 
-#include "TpmType.h"
 #include "TpmWidget.h"
 #include "console_tool.h"
 #include "device_loaders.h"
+#include "page_query.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -19,6 +19,8 @@
 namespace {
 
 const QString splitterKey = QStringLiteral("_splitterSizes");
+// The read of a node that reads nothing from the card.
+const std::atomic<bool> notCancelled{false};
 
 QGroupBox* framed(const QString& title, QWidget* content, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
@@ -33,7 +35,22 @@ QTreeWidgetItem* topItem(QTreeWidget* tree, std::unique_ptr<TpmType> node) {
     return item;
 }
 
+const TpmType* nodeOf(QTreeWidgetItem* item) {
+    return static_cast<TpmTreeWidgetItem*>(item)->node();
+}
+
 } // namespace
+
+// The page being read for the selected node; the wait cursor shows until it is made or dropped.
+struct CentralWidget::PendingPage {
+    explicit PendingPage(const TpmType* node) : node(node), query(node) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~PendingPage() { QApplication::restoreOverrideCursor(); }
+
+    const TpmType* node;
+    PageQuery query;
+};
 
 CentralWidget::CentralWidget(QWidget* parent)
     : QWidget(parent), tree_(new QTreeWidget), splitter_(new QSplitter(this)),
@@ -71,10 +88,13 @@ CentralWidget::~CentralWidget() {
         cycle_->wait();
 }
 
+// A page still being read is dropped first.
 void CentralWidget::reload() {
-    // A load while a page is built would destroy the node that builds it.
-    if (cycle_ || showingPage_)
+    // A load while a page is made (its error box lets events in) would destroy the node whose
+    // data it shows.
+    if (cycle_ || makingPage_)
         return;
+    pending_.reset();
     cycle_ = std::make_unique<TpmThread>();
     connect(cycle_.get(), &QThread::started, this, &CentralWidget::threadStarted,
             Qt::QueuedConnection);
@@ -119,12 +139,14 @@ bool CentralWidget::step(const QString& status) {
 
 void CentralWidget::stop() {
     stopped_ = true;
+    pending_.reset();
     viewer::stopWindowRuns();
     for (int i = 0; i < tree_->topLevelItemCount(); ++i)
         static_cast<TpmTreeWidgetItem*>(tree_->topLevelItem(i))->node()->stop();
 }
 
-void CentralWidget::dropPerSelectionPage() {
+void CentralWidget::dropSelectionPage() {
+    pending_.reset();
     if (!perSelectionPage_)
         return;
     pages_->removeWidget(perSelectionPage_);
@@ -133,7 +155,7 @@ void CentralWidget::dropPerSelectionPage() {
 }
 
 void CentralWidget::removePages() {
-    dropPerSelectionPage();
+    dropSelectionPage();
     while (pages_->count() > 1)
         pages_->removeWidget(pages_->widget(pages_->widget(0) == blank_ ? 1 : 0));
     pages_->setCurrentWidget(blank_);
@@ -212,24 +234,37 @@ bool CentralWidget::buildTree() {
     return true;
 }
 
-// A page's query lets events in while it runs: a selection made meanwhile is shown once the page
-// being built is on show.
+// Only the page of the node selected last ever shows: the page of the earlier selection goes at
+// once, made or still being read, and the blank page shows until the new one is made. A node
+// that reads the card reads in a thread of its own, so the selection, the tree's highlight and
+// the page never part while the tool runs.
 void CentralWidget::currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
-    if (!loaded_ || !current || showingPage_)
+    if (!loaded_ || !current || makingPage_)
         return;
-    showingPage_ = true;
-    for (QTreeWidgetItem* shown = nullptr; !stopped_ && tree_->currentItem() != shown;) {
-        shown = tree_->currentItem();
-        if (shown)
-            showPage(shown);
+    dropSelectionPage();
+    pages_->setCurrentWidget(blank_);
+    const TpmType* node = nodeOf(current);
+    if (!node->readsCard()) {
+        showPage(node, node->readPage(notCancelled));
+        return;
     }
-    showingPage_ = false;
+    pending_ = std::make_unique<PendingPage>(node);
+    connect(&pending_->query, &PageQuery::done, this, &CentralWidget::pageRead);
 }
 
-void CentralWidget::showPage(QTreeWidgetItem* item) {
-    TpmType* node = static_cast<TpmTreeWidgetItem*>(item)->node();
-    QWidget* page = node->widget()->pageWidget();
-    dropPerSelectionPage();
+void CentralWidget::pageRead() {
+    const TpmType* node = pending_->node;
+    const PageMaker make = pending_->query.result();
+    pending_.reset();
+    showPage(node, make);
+}
+
+// A selection while a page is made is ignored: only the page's error box lets events in then, and
+// the box, modal, keeps every click and key from the tree.
+void CentralWidget::showPage(const TpmType* node, const PageMaker& make) {
+    makingPage_ = true;
+    QWidget* page = make()->pageWidget();
+    makingPage_ = false;
     if (pages_->indexOf(page) < 0)
         pages_->addWidget(page);
     pages_->setCurrentWidget(page);

@@ -3,6 +3,8 @@
 #ifndef ICINFO_GUI_CENTRAL_WIDGET_H
 #define ICINFO_GUI_CENTRAL_WIDGET_H
 
+#include "TpmType.h"
+
 #include <QThread>
 #include <QWidget>
 
@@ -42,6 +44,8 @@ public:
     QWidget* blankPage() const { return blank_; }
     // Whether a load cycle runs now.
     bool loading() const { return cycle_ != nullptr; }
+    // Whether the selected node's page is being read now (the blank page shows meanwhile).
+    bool reading() const { return pending_ != nullptr; }
     // The window is going: a load in progress ends at its next pause for events, runs no further
     // query, and the log pages stop loading.
     void stop();
@@ -56,8 +60,11 @@ public slots:
 private slots:
     void threadFinished();
     void threadStarted();
+    void pageRead();
 
 private:
+    struct PendingPage;
+
     void loadAll();
     // Builds the tree's nodes; false when the load was stopped on the way.
     bool buildTree();
@@ -65,8 +72,9 @@ private:
     // Shows the status and processes pending events; false once the load is stopped.
     bool step(const QString& status);
     void removePages();
-    void dropPerSelectionPage();
-    void showPage(QTreeWidgetItem* item);
+    // The page of the selection goes, made or still being read.
+    void dropSelectionPage();
+    void showPage(const TpmType* node, const PageMaker& make);
     // After a load, at first start until the user takes the pane's handle: the navigation pane as
     // wide as its widest entry.
     void fitPaneToEntries();
@@ -82,13 +90,14 @@ private:
     bool loaded_ = false;
     bool inLoad_ = false;
     bool finishPending_ = false;
-    // A page is being built for the selection.
-    bool showingPage_ = false;
+    // A page is being made for the selection (its error box may be open).
+    bool makingPage_ = false;
     bool paneRestored_ = false;
     bool paneMovedByUser_ = false;
     std::atomic<bool> stopped_{false};
     // The page on show when it was made for the selection (it is the stack's to destroy).
     QWidget* perSelectionPage_ = nullptr;
+    std::unique_ptr<PendingPage> pending_;
 };
 
 #endif

@@ -6,15 +6,13 @@
 #include "TpmWidget.h"
 #include "device_records.h"
 
-#include <memory>
-
 class QTreeWidget;
 
 class TpmDeviceWidget : public TpmWidget {
     Q_OBJECT
 public:
-    // Reads the identification now.
-    TpmDeviceWidget();
+    // Shows the identification read for it (its error in a box).
+    explicit TpmDeviceWidget(const DeviceInfo& record);
     ~TpmDeviceWidget() override;
 
     QWidget* pageWidget() override { return this; }
@@ -29,7 +27,7 @@ private:
     QList<PropertyRow> rows() const;
     void fillData();
 
-    std::unique_ptr<DeviceInfo> record_;
+    DeviceInfo record_;
     QTreeWidget* table_;
 };
 

@@ -9,8 +9,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TpmKeyInfoWidget::TpmKeyInfoWidget()
-    : record_(loadKeyInfo()), label_(new QLabel(tr("Data") + QLatin1Char(':'), this)),
+TpmKeyInfoWidget::TpmKeyInfoWidget(const KeyInfo& record)
+    : record_(record), label_(new QLabel(tr("Data") + QLatin1Char(':'), this)),
       text_(new QTextEdit(this)) {
     text_->setReadOnly(true);
     createLayout();
@@ -18,20 +18,24 @@ TpmKeyInfoWidget::TpmKeyInfoWidget()
 
 TpmKeyInfoWidget::~TpmKeyInfoWidget() = default;
 
+KeyInfo TpmKeyInfoWidget::read(const std::atomic<bool>* cancel) {
+    std::unique_ptr<KeyInfo> record = loadKeyInfo(cancel);
+    if (!record->error.isEmpty())
+        record = loadKeyInfo(cancel);
+    return *record;
+}
+
 void TpmKeyInfoWidget::createLayout() {
     delete layout();
-    if (!record_->error.isEmpty()) {
-        record_ = loadKeyInfo();
-        if (!record_->error.isEmpty()) {
-            showLoadError(this, record_->error);
-            label_->hide();
-            text_->hide();
-            return;
-        }
+    if (!record_.error.isEmpty()) {
+        showLoadError(this, record_.error);
+        label_->hide();
+        text_->hide();
+        return;
     }
     auto* box = new QVBoxLayout(this);
     box->addWidget(label_);
-    text_->setText(record_->text);
+    text_->setText(record_.text);
     box->addWidget(text_);
     box->addStretch();
     box->addStretch();
@@ -40,12 +44,12 @@ void TpmKeyInfoWidget::createLayout() {
 }
 
 void TpmKeyInfoWidget::refresh() {
-    record_ = loadKeyInfo();
+    record_ = read();
     createLayout();
 }
 
 QString TpmKeyInfoWidget::document() const {
-    return PropertyPageHtml::keyInfoDocument(tr("Key info"), record_->text);
+    return PropertyPageHtml::keyInfoDocument(tr("Key info"), record_.text);
 }
 
 void TpmKeyInfoWidget::print(QPrinter* printer) {

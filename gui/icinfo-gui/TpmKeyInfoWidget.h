@@ -5,7 +5,7 @@
 #include "TpmWidget.h"
 #include "device_records.h"
 
-#include <memory>
+#include <atomic>
 
 class QLabel;
 class QTextEdit;
@@ -13,9 +13,12 @@ class QTextEdit;
 class TpmKeyInfoWidget : public TpmWidget {
     Q_OBJECT
 public:
-    // Runs the check now (once more when it fails).
-    TpmKeyInfoWidget();
+    // Shows the report read for it (its error in a box, and then nothing).
+    explicit TpmKeyInfoWidget(const KeyInfo& record);
     ~TpmKeyInfoWidget() override;
+
+    // Runs the check, once more when it fails; a set cancel ends it early.
+    static KeyInfo read(const std::atomic<bool>* cancel = nullptr);
 
     QWidget* pageWidget() override { return this; }
     // Runs the check again and shows the new report.
@@ -29,7 +32,7 @@ public:
 private:
     void createLayout();
 
-    std::unique_ptr<KeyInfo> record_;
+    KeyInfo record_;
     QLabel* label_;
     QTextEdit* text_;
 };

@@ -8,8 +8,8 @@
 #include "TpmUserWidget.h"
 #include "TpmUsersWidget.h"
 #include "TpmWhoWidget.h"
+#include "device_loaders.h"
 
-#include <QApplication>
 #include <QObject>
 
 TpmType::~TpmType() = default;
@@ -22,8 +22,8 @@ QString TpmMainLog::name() const {
     return QObject::tr("Main device log");
 }
 
-TpmWidget* TpmMainLog::widget() {
-    return page_.get();
+PageMaker TpmMainLog::readPage(const std::atomic<bool>&) const {
+    return [page = page_.get()] { return page; };
 }
 
 void TpmMainLog::stop() {
@@ -38,8 +38,8 @@ QString TpmIntLog::name() const {
     return QObject::tr("Integrity control device log");
 }
 
-TpmWidget* TpmIntLog::widget() {
-    return page_.get();
+PageMaker TpmIntLog::readPage(const std::atomic<bool>&) const {
+    return [page = page_.get()] { return page; };
 }
 
 void TpmIntLog::stop() {
@@ -50,27 +50,24 @@ QString TpmWho::name() const {
     return QObject::tr("Who");
 }
 
-TpmWidget* TpmWho::widget() {
-    return new TpmWhoWidget;
+PageMaker TpmWho::readPage(const std::atomic<bool>& cancel) const {
+    return [record = *loadWhoInfo(&cancel)] { return new TpmWhoWidget(record); };
 }
 
 QString TpmKeyInfo::name() const {
     return QObject::tr("Key info");
 }
 
-TpmWidget* TpmKeyInfo::widget() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto* page = new TpmKeyInfoWidget;
-    QApplication::restoreOverrideCursor();
-    return page;
+PageMaker TpmKeyInfo::readPage(const std::atomic<bool>& cancel) const {
+    return [record = TpmKeyInfoWidget::read(&cancel)] { return new TpmKeyInfoWidget(record); };
 }
 
 QString TpmDevice::name() const {
     return QObject::tr("Device information");
 }
 
-TpmWidget* TpmDevice::widget() {
-    return new TpmDeviceWidget;
+PageMaker TpmDevice::readPage(const std::atomic<bool>& cancel) const {
+    return [record = *loadDeviceInfo(&cancel)] { return new TpmDeviceWidget(record); };
 }
 
 TpmUsers::TpmUsers(std::unique_ptr<UsersInfo> users) : users_(std::move(users)) {}
@@ -81,16 +78,16 @@ QString TpmUsers::name() const {
     return QObject::tr("Users");
 }
 
-TpmWidget* TpmUsers::widget() {
-    return new TpmUsersWidget(users_.get());
+PageMaker TpmUsers::readPage(const std::atomic<bool>&) const {
+    return [users = users_.get()] { return new TpmUsersWidget(users); };
 }
 
 QString TpmUser::name() const {
     return user_->login;
 }
 
-TpmWidget* TpmUser::widget() {
-    return new TpmUserWidget(user_);
+PageMaker TpmUser::readPage(const std::atomic<bool>&) const {
+    return [user = user_] { return new TpmUserWidget(user); };
 }
 
 TpmTreeWidgetItem::TpmTreeWidgetItem(std::unique_ptr<TpmType> node)

@@ -1,5 +1,6 @@
 // The nodes behind the navigation tree: each names itself and gives the page it shows. The two
-// log nodes keep their pages; the others make a new page on every call.
+// log nodes keep their pages; the others make a new page each time they are selected, three of
+// them from what a query reads from the card just then.
 #ifndef ICINFO_GUI_TPM_TYPE_H
 #define ICINFO_GUI_TPM_TYPE_H
 
@@ -8,17 +9,26 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class TpmIntLogWidget;
 class TpmMainLogWidget;
 class TpmWidget;
 
+// Gives a node's page, in the GUI thread, from what was read for it.
+using PageMaker = std::function<TpmWidget*()>;
+
 class TpmType {
 public:
     virtual ~TpmType();
     virtual QString name() const = 0;
-    virtual TpmWidget* widget() = 0;
+    // Reads what the node's page shows and gives back what makes the page. A node that reads the
+    // card runs its query here, in the calling thread, until it ends or cancel is set; the
+    // window calls it in a thread of its own. The others read nothing.
+    virtual PageMaker readPage(const std::atomic<bool>& cancel) const = 0;
+    virtual bool readsCard() const { return false; }
     // Whether the node keeps its page (the page is then not the caller's to destroy).
     virtual bool keepsPage() const { return false; }
     // Ends the loading its page does in the background, for good: the window is going.
@@ -31,7 +41,7 @@ public:
     explicit TpmMainLog(int total);
     ~TpmMainLog() override;
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
     bool keepsPage() const override { return true; }
     void stop() override;
 
@@ -45,7 +55,7 @@ public:
     explicit TpmIntLog(int total);
     ~TpmIntLog() override;
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
     bool keepsPage() const override { return true; }
     void stop() override;
 
@@ -56,19 +66,22 @@ private:
 class TpmWho : public TpmType {
 public:
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
+    bool readsCard() const override { return true; }
 };
 
 class TpmKeyInfo : public TpmType {
 public:
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
+    bool readsCard() const override { return true; }
 };
 
 class TpmDevice : public TpmType {
 public:
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
+    bool readsCard() const override { return true; }
 };
 
 class TpmUsers : public TpmType {
@@ -76,7 +89,7 @@ public:
     explicit TpmUsers(std::unique_ptr<UsersInfo> users);
     ~TpmUsers() override;
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
     const UsersInfo& users() const { return *users_; }
 
 private:
@@ -88,7 +101,7 @@ public:
     // The user belongs to its parent node's UsersInfo.
     explicit TpmUser(const UserInfo* user) : user_(user) {}
     QString name() const override;
-    TpmWidget* widget() override;
+    PageMaker readPage(const std::atomic<bool>& cancel) const override;
 
 private:
     const UserInfo* user_;

@@ -1,7 +1,6 @@
 #include "TpmWhoWidget.h"
 
 #include "LogTableHtml.h"
-#include "device_loaders.h"
 #include "property_table.h"
 #include "view_settings.h"
 
@@ -16,8 +15,8 @@ const QString columnsPrefix = QStringLiteral("_treeDataWho");
 
 } // namespace
 
-TpmWhoWidget::TpmWhoWidget()
-    : record_(loadWhoInfo()), table_(newPropertyTable(this, tr("Parameter"), tr("Value"))),
+TpmWhoWidget::TpmWhoWidget(const WhoInfo& record)
+    : record_(record), table_(newPropertyTable(this, tr("Parameter"), tr("Value"))),
       blocked_(new QCheckBox(tr("Blocked flag"), this)),
       administrator_(new QCheckBox(tr("Administrator"), this)),
       changePassword_(new QCheckBox(tr("Change password permission"), this)),
@@ -32,7 +31,7 @@ TpmWhoWidget::TpmWhoWidget()
 
 TpmWhoWidget::~TpmWhoWidget() {
     // A page that could not read its data never showed its table: the stored widths stay.
-    if (record_->error.isEmpty())
+    if (record_.error.isEmpty())
         saveColumnWidths(table_, columnsPrefix);
 }
 
@@ -41,8 +40,8 @@ QList<QCheckBox*> TpmWhoWidget::flagBoxes() const {
 }
 
 QStringList TpmWhoWidget::flagFields() const {
-    return {record_->blockedFlag, record_->administrator, record_->changePasswordPermission,
-            record_->autologonEnabled};
+    return {record_.blockedFlag, record_.administrator, record_.changePasswordPermission,
+            record_.autologonEnabled};
 }
 
 bool TpmWhoWidget::isYes(const QString& flag) const {
@@ -50,19 +49,19 @@ bool TpmWhoWidget::isYes(const QString& flag) const {
 }
 
 QList<PropertyRow> TpmWhoWidget::rows() const {
-    return {{tr("AUM ID"), record_->aumId, true},
-            {tr("Last name"), record_->lastName, false},
-            {tr("First name"), record_->firstName, false},
-            {tr("Fathers name"), record_->fathersName, false},
-            {tr("Login"), record_->login, false},
-            {tr("Successful logins"), record_->successfulLogins, false},
-            {tr("Failed logins"), record_->failedLogins, false}};
+    return {{tr("AUM ID"), record_.aumId, true},
+            {tr("Last name"), record_.lastName, false},
+            {tr("First name"), record_.firstName, false},
+            {tr("Fathers name"), record_.fathersName, false},
+            {tr("Login"), record_.login, false},
+            {tr("Successful logins"), record_.successfulLogins, false},
+            {tr("Failed logins"), record_.failedLogins, false}};
 }
 
 void TpmWhoWidget::fillData() {
     delete layout();
-    if (!record_->error.isEmpty()) {
-        showLoadError(this, record_->error);
+    if (!record_.error.isEmpty()) {
+        showLoadError(this, record_.error);
         table_->hide();
         flags_->hide();
         for (QCheckBox* box : flagBoxes())

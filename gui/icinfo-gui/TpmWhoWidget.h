@@ -6,8 +6,6 @@
 #include "TpmWidget.h"
 #include "device_records.h"
 
-#include <memory>
-
 class QCheckBox;
 class QGroupBox;
 class QTreeWidget;
@@ -15,8 +13,8 @@ class QTreeWidget;
 class TpmWhoWidget : public TpmWidget {
     Q_OBJECT
 public:
-    // Reads the current user now.
-    TpmWhoWidget();
+    // Shows the current user read for it (its error in a box, and then nothing).
+    explicit TpmWhoWidget(const WhoInfo& record);
     ~TpmWhoWidget() override;
 
     QWidget* pageWidget() override { return this; }
@@ -43,7 +41,7 @@ private:
     void fillData();
     static void keepState(QCheckBox* box, int state);
 
-    std::unique_ptr<WhoInfo> record_;
+    WhoInfo record_;
     QTreeWidget* table_;
     QCheckBox* blocked_;
     QCheckBox* administrator_;

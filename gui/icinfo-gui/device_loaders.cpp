@@ -76,15 +76,15 @@ bool readUsersPage(int page, QList<UserInfo>& users, QString& error) {
 
 } // namespace
 
-std::unique_ptr<KeyInfo> loadKeyInfo() {
-    const ToolResult result = runConsoleTool({"-k"});
+std::unique_ptr<KeyInfo> loadKeyInfo(const std::atomic<bool>* cancel) {
+    const ToolResult result = runConsoleTool({"-k"}, cancel);
     return std::make_unique<KeyInfo>(KeyInfo{result.error, result.output});
 }
 
-std::unique_ptr<DeviceInfo> loadDeviceInfo() {
+std::unique_ptr<DeviceInfo> loadDeviceInfo(const std::atomic<bool>* cancel) {
     auto info = std::make_unique<DeviceInfo>();
     QStringList fields;
-    info->error = dataFields(runConsoleTool({"-p", "-d"}), fields);
+    info->error = dataFields(runConsoleTool({"-p", "-d"}, cancel), fields);
     if (fields.size() >= 8) {
         QString* target[] = {&info->serialNumber,     &info->productionTime,
                              &info->productionDate,   &info->installationTime,
@@ -96,10 +96,10 @@ std::unique_ptr<DeviceInfo> loadDeviceInfo() {
     return info;
 }
 
-std::unique_ptr<WhoInfo> loadWhoInfo() {
+std::unique_ptr<WhoInfo> loadWhoInfo(const std::atomic<bool>* cancel) {
     auto info = std::make_unique<WhoInfo>();
     QStringList fields;
-    info->error = dataFields(runConsoleTool({"-p", "-w"}), fields);
+    info->error = dataFields(runConsoleTool({"-p", "-w"}, cancel), fields);
     if (fields.size() == 11) {
         QString* target[] = {&info->aumId,           &info->lastName,
                              &info->firstName,       &info->fathersName,

@@ -15,9 +15,10 @@ class QProgressBar;
 
 enum LogType { MainLog = 0, IntegrityLog = 1 };
 
-std::unique_ptr<KeyInfo> loadKeyInfo();
-std::unique_ptr<DeviceInfo> loadDeviceInfo();
-std::unique_ptr<WhoInfo> loadWhoInfo();
+// A set cancel ends the query's run early, as a failed wait.
+std::unique_ptr<KeyInfo> loadKeyInfo(const std::atomic<bool>* cancel = nullptr);
+std::unique_ptr<DeviceInfo> loadDeviceInfo(const std::atomic<bool>* cancel = nullptr);
+std::unique_ptr<WhoInfo> loadWhoInfo(const std::atomic<bool>* cancel = nullptr);
 
 // The record counts of both logs; -1 for a count that cannot be read.
 struct LogTotals {

@@ -2,7 +2,7 @@
 // wait limit with its failure shown, and closing the window ends a load and its tool at once.
 #include "CentralWidget.h"
 #include "MainWindow.h"
-#include "TpmDeviceWidget.h"
+#include "TpmKeyInfoWidget.h"
 #include "TpmMainLogWidget.h"
 #include "TpmWhoWidget.h"
 #include "console_tool.h"
@@ -10,6 +10,7 @@
 #include "gui_test_main.h"
 #include "hung_tool.h"
 #include "log_fixtures.h"
+#include "printed_pdf.h"
 #include "scripted_dialogs.h"
 
 #include <QElapsedTimer>
@@ -26,6 +27,12 @@ const std::chrono::milliseconds shortLimit = 3s;
 
 const QStringList fixedNodes = {"Main device log", "Integrity control device log", "Who",
                                 "Key info", "Device information"};
+
+// A click on the tree's top-level item, as a person makes it.
+void click(QTreeWidget* tree, int item) {
+    const QRect place = tree->visualItemRect(tree->topLevelItem(item));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+}
 
 QStringList topTexts(QTreeWidget* tree) {
     QStringList texts;
@@ -127,38 +134,72 @@ private slots:
         QTreeWidget* tree = central.tree();
         tree->setCurrentItem(tree->topLevelItem(1));
         QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
-        QElapsedTimer selecting;
-        selecting.start();
-        tree->setCurrentItem(tree->topLevelItem(2));
-        QVERIFY(selecting.elapsed() < 30000);
+        QVERIFY(showPageOf(central, tree->topLevelItem(2)));
         QVERIFY(fake_->heldRunAlive());
         auto* who = qobject_cast<TpmWhoWidget*>(central.pages()->currentWidget());
         QVERIFY(who);
         QCOMPARE(who->table()->topLevelItem(4)->text(1), QString("akornilov"));
     }
 
-    // Another node is picked while the current user's query runs: once that page is built, the
-    // page of the node picked last is on show, and the user's page is gone.
-    void aSelectionDuringAPageQueryIsShownAfterIt() {
+    // Who, then Device information, whose query hangs, then Key info, picked with the mouse:
+    // while the device is read the blank page shows (and prints nothing) under the wait cursor,
+    // and the device's page never shows, not even once its query would have ended.
+    void onlyThePageOfTheLastSelectionEverShows() {
+        QStringList shown;
+        MainWindow window;
+        window.show();
+        CentralWidget& central = *window.centralArea();
+        QVERIFY(waitForLoad(central));
+        fake_->hold(deviceArguments);
+        Watchdog watchdog(*fake_);
+        connect(central.pages(), &QStackedWidget::currentChanged, this,
+                [&] { shown << central.pages()->currentWidget()->metaObject()->className(); });
+        QTreeWidget* tree = central.tree();
+        click(tree, 2);
+        QVERIFY(QTest::qWaitFor([&] { return !central.reading(); }, arrivalLimitMs));
+        QVERIFY(qobject_cast<TpmWhoWidget*>(central.pages()->currentWidget()));
+
+        click(tree, 4);
+        QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
+        QCOMPARE(central.pages()->currentWidget(), central.blankPage());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(4)});
+        PrintedPdf blank;
+        central.print(blank.printer());
+        QVERIFY(!blank.exists());
+
+        click(tree, 3);
+        QVERIFY(!fake_->heldRunAlive());
+        QVERIFY(QTest::qWaitFor([&] { return !central.reading(); }, arrivalLimitMs));
+        fake_->release();
+        QCoreApplication::processEvents();
+        QVERIFY(qobject_cast<TpmKeyInfoWidget*>(central.pages()->currentWidget()));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(3));
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(3)});
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shown, QStringList({"TpmWhoWidget", "QWidget", "TpmKeyInfoWidget"}));
+        QCOMPARE(central.pages()->count(), 2);
+    }
+
+    // Ctrl+R while the current user's query hangs: the query ends at once and the tree is loaded
+    // anew.
+    void ctrlRDuringAPageQueryReloads() {
+        MainWindow window;
+        QVERIFY(showActive(window));
+        CentralWidget& central = *window.centralArea();
         fake_->hold({"-p", "-w"});
         Watchdog watchdog(*fake_);
-        CentralWidget central;
+        click(central.tree(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return fake_->heldRunStarted(); }, arrivalLimitMs));
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(!fake_->heldRunAlive());
+        QVERIFY(central.loading());
         QVERIFY(waitForLoad(central));
-        QTreeWidget* tree = central.tree();
-        QTimer picker;
-        connect(&picker, &QTimer::timeout, [&] {
-            if (!fake_->heldRunStarted())
-                return;
-            picker.stop();
-            tree->setCurrentItem(tree->topLevelItem(4));
-            fake_->release();
-        });
-        picker.start(0);
-        tree->setCurrentItem(tree->topLevelItem(2));
-        QVERIFY(!picker.isActive());
-        QCOMPARE(tree->currentItem(), tree->topLevelItem(4));
-        QVERIFY(qobject_cast<TpmDeviceWidget*>(central.pages()->currentWidget()));
-        QCOMPARE(central.pages()->count(), 2);
+        QCOMPARE(fake_->runs().count(countArguments), 2);
+        QCOMPARE(central.pages()->currentWidget(), central.blankPage());
+        QCOMPARE(topTexts(central.tree()), fixedNodes + QStringList("Users"));
+        QVERIFY(!QApplication::overrideCursor());
     }
 };
 

@@ -1,14 +1,28 @@
 #include "log_fixtures.h"
 
 #include "CentralWidget.h"
+#include "MainWindow.h"
 #include "device_loaders.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 
 bool waitForLoad(CentralWidget& central) {
     return QTest::qWaitFor([&] { return !central.loading(); }, arrivalLimitMs);
+}
+
+bool showActive(MainWindow& window) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) && waitForLoad(*window.centralArea());
+}
+
+bool showPageOf(CentralWidget& central, QTreeWidgetItem* item) {
+    central.tree()->setCurrentItem(item);
+    return QTest::qWaitFor([&] { return !central.reading(); }, arrivalLimitMs);
 }
 
 bool waitForRecord(TpmLogReader* reader, int row) {

@@ -17,6 +17,8 @@
 #include <memory>
 
 class CentralWidget;
+class MainWindow;
+class QTreeWidgetItem;
 
 // Generous: the sanitizer build starts a shell and a tool per page.
 const int arrivalLimitMs = 60000;
@@ -47,6 +49,11 @@ protected:
 
 // Waits until the window's load cycle is over.
 bool waitForLoad(CentralWidget& central);
+// Shows the window, makes it the active one (its shortcuts work then) and waits for its first
+// load.
+bool showActive(MainWindow& window);
+// Selects the item and waits until its page is on show (its query, when it has one, ended).
+bool showPageOf(CentralWidget& central, QTreeWidgetItem* item);
 
 // Asks for a record (through ask) and waits until the reader has announced it in the GUI
 // thread; true at once when it is stored.

@@ -68,6 +68,20 @@ int loadQueries(const FakeIcinfo& fake) {
     return queries;
 }
 
+// The two languages a window is shown in: English, and Russian from the viewer's catalogue.
+void languageRows() {
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Russian") << "icinfo-gui_ru";
+}
+
+// Puts a row's catalogue, if it has one, into the translator and installs it; the translator
+// leaves the application as it goes.
+bool installCatalogue(QTranslator& translator, const QString& catalogue) {
+    return catalogue.isEmpty() || (translator.load(catalogue, ICINFO_GUI_DIR) &&
+                                   QCoreApplication::installTranslator(&translator));
+}
+
 int devicQueries(const FakeIcinfo& fake) {
     return static_cast<int>(fake.runs().count({"-p", "-d"}));
 }
@@ -124,14 +138,14 @@ private slots:
         CentralWidget central;
         QVERIFY(waitForLoad(central));
         QTreeWidget* tree = central.tree();
-        tree->setCurrentItem(tree->topLevelItem(4));
+        QVERIFY(showPageOf(central, tree->topLevelItem(4)));
         QPointer<QWidget> device = central.pages()->currentWidget();
         QVERIFY(qobject_cast<TpmDeviceWidget*>(device));
-        tree->setCurrentItem(tree->topLevelItem(2));
+        QVERIFY(showPageOf(central, tree->topLevelItem(2)));
         QVERIFY(device.isNull());
         QPointer<QWidget> who = central.pages()->currentWidget();
         QVERIFY(qobject_cast<TpmWhoWidget*>(who));
-        tree->setCurrentItem(tree->topLevelItem(4));
+        QVERIFY(showPageOf(central, tree->topLevelItem(4)));
         QVERIFY(who.isNull());
         QCOMPARE(devicQueries(*fake_), 2 + 1);
 
@@ -178,18 +192,11 @@ private slots:
 
     // At first start, with a wide page on show, the navigation pane shows every entry whole;
     // the width the user drags it to is the width of the next start.
-    void theEntriesPaneFitsItsWidestEntry_data() {
-        QTest::addColumn<QString>("catalogue");
-        QTest::newRow("English") << QString();
-        QTest::newRow("Russian") << "icinfo-gui_ru";
-    }
+    void theEntriesPaneFitsItsWidestEntry_data() { languageRows(); }
     void theEntriesPaneFitsItsWidestEntry() {
         QFETCH(QString, catalogue);
         QTranslator translator;
-        if (!catalogue.isEmpty()) {
-            QVERIFY(translator.load(catalogue, ICINFO_GUI_DIR));
-            QCoreApplication::installTranslator(&translator);
-        }
+        QVERIFY(installCatalogue(translator, catalogue));
         int userWidth = 0;
         {
             MainWindow window;
@@ -198,7 +205,7 @@ private slots:
             QTreeWidget* tree = window.centralArea()->tree();
             QVERIFY(waitForLoad(*window.centralArea()));
             tree->setCurrentItem(tree->topLevelItem(0));
-            tree->setCurrentItem(tree->topLevelItem(4));
+            QVERIFY(showPageOf(*window.centralArea(), tree->topLevelItem(4)));
             QCoreApplication::sendPostedEvents();
             const int entries = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
             QVERIFY2(tree->viewport()->width() >= entries,
@@ -220,7 +227,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(waitForLoad(*window.centralArea()));
         QCOMPARE(window.centralArea()->tree()->parentWidget()->width(), userWidth);
-        QCoreApplication::removeTranslator(&translator);
     }
 
     // The logs are counted once, before either lists a record; from a fresh start to the first
@@ -229,10 +235,10 @@ private slots:
         CentralWidget central;
         QVERIFY(waitForLoad(central));
         QTreeWidget* tree = central.tree();
-        tree->setCurrentItem(tree->topLevelItem(0));
+        QVERIFY(showPageOf(central, tree->topLevelItem(0)));
         auto* mainLog = qobject_cast<TpmMainLogWidget*>(central.pages()->currentWidget());
         QVERIFY(mainLog && waitForRecord(mainLog->model()->reader(), 0));
-        tree->setCurrentItem(tree->topLevelItem(1));
+        QVERIFY(showPageOf(central, tree->topLevelItem(1)));
         auto* integrityLog = qobject_cast<TpmIntLogWidget*>(central.pages()->currentWidget());
         QVERIFY(integrityLog && waitForRecord(integrityLog->model()->reader(), 0));
         const QList<QStringList> runs = fake_->runs();
@@ -246,11 +252,8 @@ private slots:
     // tree lists every node once.
     void ctrlRTwiceRunsOneLoad() {
         MainWindow window;
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showActive(window));
         CentralWidget& central = *window.centralArea();
-        QVERIFY(waitForLoad(central));
         QTimer again;
         connect(&again, &QTimer::timeout, [&] {
             if (central.tree()->isEnabled())
@@ -302,7 +305,7 @@ private slots:
         PrintedPdf blank;
         central.print(blank.printer());
         QVERIFY(!blank.exists());
-        central.tree()->setCurrentItem(central.tree()->topLevelItem(2));
+        QVERIFY(showPageOf(central, central.tree()->topLevelItem(2)));
         PrintedPdf who;
         central.print(who.printer());
         QVERIFY(who.text().contains("Login: akornilov"));

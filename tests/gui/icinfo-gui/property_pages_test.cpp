@@ -3,6 +3,7 @@
 #include "TpmUserWidget.h"
 #include "TpmUsersWidget.h"
 #include "TpmWhoWidget.h"
+#include "device_loaders.h"
 #include "gui_test_main.h"
 #include "log_fixtures.h"
 #include "printed_pdf.h"
@@ -60,7 +61,7 @@ private slots:
                          deviceHeader +
                              "1042;14:30;12/03/2019;09:15;02/09/2019;\"A<B & C\";4B;A0.A1\r\n");
         ScriptedDialogs dialogs;
-        TpmDeviceWidget page;
+        TpmDeviceWidget page(*loadDeviceInfo());
         QCOMPARE(tableRows(page.table()),
                  QStringList({"Device serial number=1042", "Device production time=14:30",
                               "Device production date=12/03/2019", "Device installation time=09:15",
@@ -91,7 +92,7 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
         {
-            TpmDeviceWidget page;
+            TpmDeviceWidget page(*loadDeviceInfo());
             QCOMPARE(page.table()->topLevelItemCount(), 7);
             QCOMPARE(page.table()->topLevelItem(6)->text(1), QString());
             page.table()->setColumnWidth(0, 33);
@@ -120,7 +121,7 @@ private slots:
         QFETCH(QList<bool>, checked);
         fake_->setOutput({"-p", "-w"}, whoHeader + "0C.3A;Kornilov;Anton;Ilyich;akornilov;27;2;" +
                                            flags + "\r\n");
-        TpmWhoWidget page;
+        TpmWhoWidget page(*loadWhoInfo());
         QList<bool> shown;
         for (QCheckBox* box : page.flagBoxes())
             shown << box->isChecked();
@@ -133,7 +134,7 @@ private slots:
         fake_->setOutput({"-p", "-w"},
                          whoHeader +
                              "0C.3A;Kornilov;Anton;Ilyich;akornilov;27;2;NO;YES;NO;YES\r\n");
-        TpmWhoWidget page;
+        TpmWhoWidget page(*loadWhoInfo());
         page.show();
         for (QCheckBox* box : page.flagBoxes()) {
             const bool before = box->isChecked();
@@ -146,7 +147,7 @@ private slots:
     void theWhoDocumentSpellsTheFlags() {
         fake_->setOutput({"-p", "-w"},
                          whoHeader + "0C.3A;Kornilov;Anton;Ilyich;akornilov;27;2;YES;NO;;yes\r\n");
-        TpmWhoWidget page;
+        TpmWhoWidget page(*loadWhoInfo());
         const QString document = page.document();
         QVERIFY(document.contains(label("Blocked flag") + plain("yes") + label("Administrator") +
                                   plain("no") + label("Change password permission") + plain("no") +
@@ -163,7 +164,7 @@ private slots:
         dialogs.answerMessage(QMessageBox::Ok);
         PrintedPdf pdf;
         {
-            TpmWhoWidget page;
+            TpmWhoWidget page(*loadWhoInfo());
             QCOMPARE(page.layout(), nullptr);
             QCOMPARE(dialogs.messages().size(), 1);
             QCOMPARE(dialogs.messages().at(0).text, QString("Error: authentication required.\r\n"));
@@ -182,7 +183,7 @@ private slots:
         fake_->setOutputOfRun(1, {"-k"}, QByteArray(), "Error while starting icinfo");
         fake_->setOutput({"-k"}, "Checking connected AUM ... Error: AUM wasn't connected.\r\n");
         ScriptedDialogs dialogs;
-        TpmKeyInfoWidget page;
+        TpmKeyInfoWidget page(TpmKeyInfoWidget::read());
         QVERIFY(dialogs.messages().isEmpty());
         QCOMPARE(page.textView()->toPlainText().trimmed(),
                  QString("Checking connected AUM ... Error: AUM wasn't connected."));
@@ -201,7 +202,7 @@ private slots:
         fake_->setOutput({"-k"}, QByteArray(), "boom");
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
-        TpmKeyInfoWidget page;
+        TpmKeyInfoWidget page(TpmKeyInfoWidget::read());
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.messages().at(0).text, QString("boom"));
         QCOMPARE(page.layout(), nullptr);

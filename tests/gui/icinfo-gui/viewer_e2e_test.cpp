@@ -105,8 +105,9 @@ private slots:
             QVERIFY(translator.load(translation, ICINFO_BAT_DIR));
             QCoreApplication::installTranslator(&translator);
         }
-        QCOMPARE(loadWhoInfo()->administrator, administrator);
-        const TpmWhoWidget page;
+        const auto who = loadWhoInfo();
+        QCOMPARE(who->administrator, administrator);
+        const TpmWhoWidget page(*who);
         QCoreApplication::removeTranslator(&translator);
         QList<bool> checked;
         for (const QCheckBox* box : page.flagBoxes())
