@@ -284,7 +284,8 @@ void CentralWidget::readSettings(QSettings& settings) {
 
 // Without a stored layout the splitter squeezes the pane to its least width as soon as a page
 // wider than the rest of the window is shown, cutting the names short. So at first start the pane
-// keeps the width of its widest entry (the window grows instead) until the user takes its handle.
+// keeps the width of its widest entry until the user takes its handle; every page fits beside it
+// in the default window.
 void CentralWidget::fitPaneToEntries() {
     if (paneRestored_ || paneMovedByUser_)
         return;

@@ -2,6 +2,7 @@
 
 #include "console_tool.h"
 #include "log_message_text.h"
+#include "wrapping_row_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,15 +13,13 @@
 TpmMainLogRecordWidget::TpmMainLogRecordWidget(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* first = new QHBoxLayout;
-    // Four short fields share a row: the date and the time keep room for their whole form, so
-    // that a narrow page does not cut a date to its last digits.
-    fields_[0] = addField(first, tr("Record number"));
-    fields_[1] = addField(first, tr("Session ID"));
-    fields_[2] = addField(first, tr("Record Date"), QStringLiteral("00/00/0000"));
-    fields_[3] = addField(first, tr("Record Time"), QStringLiteral("00:00"));
-    first->addStretch();
-    first->addStretch();
+    // Four short fields share a row, which wraps on a narrow page: the date and the time keep
+    // room for their whole form, so that a narrow page does not cut a date to its last digits.
+    auto* first = new WrappingRowLayout;
+    fields_[0] = addField(pairIn(first), tr("Record number"));
+    fields_[1] = addField(pairIn(first), tr("Session ID"));
+    fields_[2] = addField(pairIn(first), tr("Record Date"), QStringLiteral("00/00/0000"));
+    fields_[3] = addField(pairIn(first), tr("Record Time"), QStringLiteral("00:00"));
     layout->addLayout(first);
     const QString rowLabels[] = {tr("AUM ID"), tr("Last name"), tr("First name"),
                                  tr("Fathers name"), tr("Login")};
@@ -32,6 +31,14 @@ TpmMainLogRecordWidget::TpmMainLogRecordWidget(QWidget* parent) : QWidget(parent
     layout->addWidget(new QLabel(tr("Message") + QLatin1Char(':'), this));
     message_ = new QTextEdit(this);
     layout->addWidget(message_);
+}
+
+QBoxLayout* TpmMainLogRecordWidget::pairIn(QLayout* row) {
+    auto* pair = new QWidget(this);
+    auto* layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(pair);
+    return layout;
 }
 
 QLineEdit* TpmMainLogRecordWidget::addField(QBoxLayout* row, const QString& label,

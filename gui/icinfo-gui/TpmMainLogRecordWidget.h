@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QBoxLayout;
+class QLayout;
 class QLineEdit;
 class QTextEdit;
 
@@ -19,9 +21,10 @@ public:
     void clear();
 
 private:
+    // A widget in the row that holds a label and its field side by side.
+    QBoxLayout* pairIn(QLayout* row);
     // A labelled read-only field in the row, at least as wide as longest when it is given.
-    QLineEdit* addField(class QBoxLayout* row, const QString& label,
-                        const QString& longest = QString());
+    QLineEdit* addField(QBoxLayout* row, const QString& label, const QString& longest = QString());
     static void setupLineEdit(QLineEdit* edit);
 
     // Record number, session ID, date, time, AUM ID, last, first and father's name, login.

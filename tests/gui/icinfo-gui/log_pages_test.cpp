@@ -9,6 +9,7 @@
 #include "view_settings.h"
 
 #include <QLineEdit>
+#include <QSet>
 #include <QSettings>
 #include <QSplitter>
 #include <QTextEdit>
@@ -40,6 +41,32 @@ QStringList storedKeys() {
 class LogPagesTest : public FakeIcinfoTest {
     Q_OBJECT
 private slots:
+    // The first row's four fields share one line on a wide pane and wrap on a narrow one, where
+    // none is cut: the pane's least width is that of its widest field with its label.
+    void theRecordPanesFirstRowWrapsOnANarrowPane() {
+        TpmMainLogRecordWidget pane;
+        const QList<QLineEdit*> firstRow = pane.findChildren<QLineEdit*>().mid(0, 4);
+        auto lines = [&] {
+            QSet<int> tops;
+            for (const QLineEdit* field : firstRow) {
+                const QRect place(field->mapTo(&pane, QPoint()), field->size());
+                if (field->width() < field->minimumSizeHint().width() ||
+                    place.right() >= pane.width())
+                    return -1;
+                tops << place.top();
+            }
+            return tops.size();
+        };
+        pane.show();
+        pane.resize(pane.sizeHint().width(), 400);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(lines(), 1);
+        QVERIFY(pane.minimumSizeHint().width() < pane.sizeHint().width() / 2);
+        pane.resize(pane.minimumSizeHint().width(), 400);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(lines(), 4);
+    }
+
     void theRecordPaneShowsTheCurrentLoadedRecord() {
         setLog(*fake_, MainLog, 150);
         fake_->hold(pageArguments(MainLog, 100, 50));

@@ -248,6 +248,39 @@ private slots:
         QVERIFY(runs.indexOf({"-p", "-n"}) < runs.indexOf(pageArguments(MainLog, 0, 100)));
     }
 
+    // No page makes the window grow: with no stored settings every entry shows in the default
+    // 800 x 600 window, the size stored at close.
+    void everyPageFitsTheDefaultWindow_data() { languageRows(); }
+    void everyPageFitsTheDefaultWindow() {
+        QFETCH(QString, catalogue);
+        QTranslator translator;
+        QVERIFY(installCatalogue(translator, catalogue));
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            CentralWidget& central = *window.centralArea();
+            QVERIFY(waitForLoad(central));
+            QCOMPARE(window.size(), QSize(800, 600));
+            QList<QTreeWidgetItem*> entries;
+            for (int i = 0; i < central.tree()->topLevelItemCount(); ++i) {
+                entries << central.tree()->topLevelItem(i);
+                for (int j = 0; j < entries.last()->childCount(); ++j)
+                    entries << entries.last()->child(j);
+            }
+            for (QTreeWidgetItem* entry : entries) {
+                QVERIFY(showPageOf(central, entry));
+                QCoreApplication::sendPostedEvents();
+                QVERIFY2(window.size() == QSize(800, 600), qPrintable(QString("%1: %2 x %3")
+                                                                          .arg(entry->text(0))
+                                                                          .arg(window.width())
+                                                                          .arg(window.height())));
+            }
+            window.close();
+        }
+        QCOMPARE(viewerSettings()->value("size").toSize(), QSize(800, 600));
+    }
+
     // Ctrl+R pressed on the window, then again once the load has begun: one load runs, and the
     // tree lists every node once.
     void ctrlRTwiceRunsOneLoad() {
