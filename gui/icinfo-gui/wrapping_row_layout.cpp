@@ -1,7 +1,5 @@
 #include "wrapping_row_layout.h"
 
-#include <QWidget>
-
 #include <algorithm>
 
 WrappingRowLayout::~WrappingRowLayout() {
@@ -52,18 +50,18 @@ int WrappingRowLayout::arrange(const QRect& rect, bool place) const {
     int top = area.top();
     for (int first = 0; first < items_.size();) {
         // A line holds at least one widget, and every further one that fits at its least width.
-        int least = items_.at(first)->minimumSize().width();
+        int lineWidth = items_.at(first)->minimumSize().width();
         int end = first + 1;
         for (; end < items_.size(); ++end) {
             const int more = gap + items_.at(end)->minimumSize().width();
-            if (least + more > area.width())
+            if (lineWidth + more > area.width())
                 break;
-            least += more;
+            lineWidth += more;
         }
         int height = 0;
         for (int i = first; i < end; ++i)
             height = std::max(height, items_.at(i)->sizeHint().height());
-        const int spare = std::max(0, area.width() - least) / (end - first);
+        const int spare = std::max(0, area.width() - lineWidth) / (end - first);
         for (int left = area.left(), i = first; place && i < end; ++i) {
             QLayoutItem* item = items_.at(i);
             const int least = item->minimumSize().width();
